@@ -125,6 +125,74 @@ std::vector<std::uint8_t> Make_Stream(unsigned frames, bool with_errors, std::si
     return stream;
 }
 
+// The damage of the analysis' damage classes, once in every frame (bytes per frame are reported as processed, so
+// that the time per byte compares with the intact stream's).
+enum class Shape { Noise_After_Frame, Zeros_After_Frame, Packet_Repeated, Frame_Start_Lost, Channel_Start_Lost };
+
+std::vector<std::uint8_t> Make_Damaged_Stream(unsigned frames, Shape shape) {
+    std::vector<std::uint8_t> stream;
+    std::uint32_t noise = 0x9E3779B9u;
+    for (unsigned i = 0; i < frames; ++i) {
+        auto frame = Make_Frame(i, true);
+        switch (shape) {
+        case Shape::Noise_After_Frame: // 4 KiB of bytes of no frame after it
+            for (unsigned k = 0; k < 4096; ++k) {
+                noise = noise * 1664525u + 1013904223u;
+                frame.push_back(static_cast<std::uint8_t>(noise >> 24));
+            }
+            break;
+        case Shape::Zeros_After_Frame: // 1,360 zero bytes added after its header
+            frame.insert(frame.begin() + 80, 1360, 0);
+            break;
+        case Shape::Packet_Repeated: { // a transfer packet (6 blocks) read twice in its middle
+            const std::vector<std::uint8_t> packet(frame.begin() + 70000, frame.begin() + 70480);
+            frame.insert(frame.begin() + 70480, packet.begin(), packet.end());
+            break;
+        }
+        case Shape::Frame_Start_Lost: // its first 24 blocks lost, the header among them
+            frame.erase(frame.begin(), frame.begin() + 24 * 80);
+            break;
+        case Shape::Channel_Start_Lost: // 24 blocks and 7 bytes lost at the start of its eighth DIF sequence
+            frame.erase(frame.begin() + 7 * 12000, frame.begin() + 7 * 12000 + 24 * 80 + 7);
+            break;
+        }
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    return stream;
+}
+
+void Run_Scan(benchmark::State& state, const std::vector<std::uint8_t>& stream) {
+    const std::uint64_t chunk = static_cast<std::uint64_t>(state.range(0));
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        Null_Host host;
+        orbicle::DvDif_Header_State dif;
+        orbicle::DvDif_Analysis analysis(host, dif);
+        analysis.Start_Input(true, false);
+        std::uint64_t consumed = 0;
+        while (consumed + 80 <= stream.size()) {
+            orbicle::DvDif_Scan_Buffer buffer;
+            buffer.Data = stream.data() + consumed;
+            buffer.Size = std::min<std::uint64_t>(chunk, stream.size() - consumed);
+            buffer.File_Offset = consumed;
+            buffer.Stream_Bytes_Before = consumed;
+            buffer.Bytes_Before = consumed; // the stream before the buffer is readable there, as in a mapped file
+            buffer.File_Size = stream.size();
+            analysis.Parse_Whole_Buffer(buffer);
+            consumed += buffer.Offset;
+        }
+        analysis.Summarize_Errors();
+        frames = analysis.State.Analysis_Frame_Number;
+        benchmark::DoNotOptimize(frames);
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+void DvDif_Scan_Damage(benchmark::State& state, Shape shape) {
+    Run_Scan(state, Make_Damaged_Stream(50, shape));
+}
+
 void Scan(benchmark::State& state, bool with_errors, std::size_t cut = 0) {
     const auto stream = Make_Stream(50, with_errors, cut);
     const std::uint64_t chunk = static_cast<std::uint64_t>(state.range(0));
@@ -134,7 +202,8 @@ void Scan(benchmark::State& state, bool with_errors, std::size_t cut = 0) {
         orbicle::DvDif_Header_State dif;
         orbicle::DvDif_Analysis analysis(host, dif);
         analysis.Start_Input(true, false);
-        // The framework keeps the bytes a buffer leaves; here the next buffer simply starts at them.
+        // The framework keeps the bytes a buffer leaves; here the next buffer simply starts at them, with the bytes before
+        // it readable as the file reader's view of a mapped file has them.
         std::uint64_t consumed = 0;
         while (consumed + 80 <= stream.size()) {
             orbicle::DvDif_Scan_Buffer buffer;
@@ -142,6 +211,7 @@ void Scan(benchmark::State& state, bool with_errors, std::size_t cut = 0) {
             buffer.Size = std::min<std::uint64_t>(chunk, stream.size() - consumed);
             buffer.File_Offset = consumed;
             buffer.Stream_Bytes_Before = consumed;
+            buffer.Bytes_Before = consumed; // the stream before the buffer is readable there, as in a mapped file
             buffer.File_Size = stream.size();
             analysis.Parse_Whole_Buffer(buffer);
             consumed += buffer.Offset;
@@ -168,6 +238,21 @@ void DvDif_Scan_Burst_In_Every_Frame(benchmark::State& state) {
     Scan(state, false, 24 * 80 + 7);
 }
 
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Noise_After_Each_Frame, Shape::Noise_After_Frame)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Zeros_After_Each_Header, Shape::Zeros_After_Frame)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Packet_Repeated_In_Each_Frame, Shape::Packet_Repeated)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Start_Of_Each_Frame_Lost, Shape::Frame_Start_Lost)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Sequence_Start_Lost_In_Each_Frame, Shape::Channel_Start_Lost)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_Clean)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_With_Errors)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_Bytes_Lost_In_Every_Frame)->Arg(65536)->Unit(benchmark::kMillisecond);

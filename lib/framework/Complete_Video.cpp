@@ -83,10 +83,11 @@ void File__Analyze::Complete_Video_Stream(std::uint64_t position) {
     // counts frames (a container's tag or packet counter says nothing of them), with no jump past frames on the
     // way. A container counts the frames of every track: one with text or other tracks beside the video counted
     // theirs too.
+    // A file cut short holds fewer frames than its stream has: its frames counted are not the stream's count.
     if (Text(*this, Video, position, "FrameCount").empty() && (Frame_Count_Counts_Frames || Value_Origin == 1) &&
         Frame_Count != 0 && Frame_Count != No_Value && Source_Size != No_Value &&
-        Source_Offset + Buffer_Cursor == Source_Size && !Jumped_Forward && Count_Streams(Video) == 1 &&
-        Count_Streams(StreamKind::Audio) == 0 &&
+        Text(*this, StreamKind::General, 0, "IsTruncated").empty() && Source_Offset + Buffer_Cursor == Source_Size &&
+        !Jumped_Forward && Count_Streams(Video) == 1 && Count_Streams(StreamKind::Audio) == 0 &&
         (Value_Origin == 1 || (Count_Streams(StreamKind::Text) == 0 && Count_Streams(StreamKind::Other) == 0)))
         Fill_Field_UInt64(Video, 0, frame_count_index, Frame_Count);
 

@@ -115,6 +115,19 @@ TEST(DvWraps, AviCutShortGivesItsPartialLastFrameFromAStreamAsFromTheFile) {
     }
 }
 
+// A Matroska file cut short inside a cluster: its frame count is doubtful whether it is read by name or from
+// standard input, and both give the same lines and the same warning.
+TEST(DvWraps, MatroskaCutShortWarnsOfItsFrameCountFromAStreamAsFromTheFile) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string mkv = ebml_writer::Dv_Matroska(ebml_writer::Split_Frames(Thirteen_Frames(), Pal_Frame));
+    Write_Text(folder, "cut.mkv", mkv.substr(0, 7 * Pal_Frame + 777));
+    const auto from_file = Run_Command("--verbosity=10 cut.mkv", folder.Path);
+    EXPECT_NE(from_file.Out.find("frame count is maybe incoherant"), std::string::npos) << from_file.Out;
+    const auto from_stream = Run_Script(folder.Path, "\"$T\" --verbosity=10 - < cut.mkv");
+    EXPECT_EQ(from_stream.Out.substr(from_stream.Out.find('\n')), from_file.Out.substr(from_file.Out.find('\n')));
+}
+
 } // namespace dv_wraps_test
 
 namespace dv_wraps_test {

@@ -103,7 +103,8 @@ std::vector<std::uint8_t> Noise(std::size_t size, std::uint32_t seed) {
 }
 
 constexpr std::size_t Pal_Frame = 144000;
-constexpr std::size_t DvDif_Test_Run = orbicle::DvDif_Misfit_Run_Limit;
+// Half the IDs in a row that a stretch overwritten in place damages.
+constexpr std::size_t DvDif_Test_Run = 16;
 constexpr std::size_t Ntsc_Frame = 120000;
 
 struct Damage_Case {
@@ -167,13 +168,14 @@ INSTANTIATE_TEST_SUITE_P(LostAndAddedBytes, DvDifAlignment,
                                                        12,
                                                        {{6 * Pal_Frame, 0, Zeros(77)}},
                                                        {5}},
-                                           // Bytes that belong to no frame mark the frame after them.
+                                           // Bytes that belong to no frame mark the frame they follow: they
+                                           // may have been put inside its last block.
                                            Damage_Case{"4 KiB of noise between frames 5 and 6",
                                                        Dv_System::System_625_50,
                                                        Dv_Rate::Rate_25,
                                                        12,
                                                        {{6 * Pal_Frame, 0, Noise(4096, 7)}},
-                                                       {6}},
+                                                       {5}},
                                            Damage_Case{"a whole block cut from frame 5",
                                                        Dv_System::System_625_50,
                                                        Dv_Rate::Rate_25,
@@ -212,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(LostAndAddedBytes, DvDifAlignment,
                                                        Dv_Rate::Rate_25,
                                                        6,
                                                        {{3 * Ntsc_Frame, 0, Noise(1 << 20, 3)}},
-                                                       {3}}));
+                                                       {2}}));
 
 TEST(DvDifAlignmentDetail, DamagedIdLeavesOnlyItsBlockOut) {
     // One block's ID overwritten in place, and ten null blocks: the rest of the frame is counted as before, and

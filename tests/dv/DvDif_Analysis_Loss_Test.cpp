@@ -279,8 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Flip_Case{"FSP of a 50 Mbit/s frame", "ffmpeg-dv50-3.dv", 288000, 1, 1, 0x04},
                       Flip_Case{"FSC of the second channel's header", "ffmpeg-dv50-3.dv", 288000, 1, 144001, 0x08}));
 
-TEST(DvDifForeignBytes, BytesOfNoFrameMarkTheFrameAfterThem) {
-    // 4 KiB of bytes that are no DV between two frames: every frame is reported, the frame after them is marked.
+TEST(DvDifForeignBytes, BytesOfNoFrameMarkTheFrameTheyFollow) {
+    // 4 KiB of bytes that are no DV between two frames: every frame is reported, the frame before them is marked
+    // (bytes put inside its last block could not be told from bytes after it), the frame after them is not.
     const std::vector<std::uint8_t> intact = Dv_Fixture("ntsc-clean-10.dv");
     std::vector<std::uint8_t> stream = intact;
     std::vector<std::uint8_t> foreign(4096);
@@ -294,7 +295,7 @@ TEST(DvDifForeignBytes, BytesOfNoFrameMarkTheFrameAfterThem) {
     const Analysed got = Analyse_Frames(stream, 65536);
     ASSERT_EQ(got.Frames.size(), expected.Frames.size());
     for (std::size_t frame = 0; frame < got.Frames.size(); ++frame) {
-        if (frame == 4) {
+        if (frame == 3) {
             EXPECT_EQ(Error_Column(got.Frames[frame].Errors, 4), "misaligned DIFs");
         } else {
             EXPECT_TRUE(got.Frames[frame].Same_Line(expected.Frames[frame])) << "frame " << frame;

@@ -260,7 +260,10 @@ std::vector<Truth_Case> Stated_Cases() {
     cases.push_back(Row("the block after frame 5's header lost", "pal", Op::Loss, 5, 80, 80).States_That({5, 1}));
     cases.push_back(Row("17 blocks lost 3 blocks before frame 5's end", "pal", Op::Loss, 6, -20 * 80, 17 * 80)
                         .States_That({5, 17}));
-    cases.push_back(Row("the last 50 bytes of frame 5 and 30 of frame 6 lost", "pal", Op::Loss, 6, -50, 80));
+    // A loss across the frame end: the bytes of frame 6's header left after it are the tail of that header, not its
+    // ID. (Exactly 80 bytes lost there leave frame 6's first subcode block at its place: its blocks' IDs cannot
+    // tell that loss from one of frame 6's header alone.)
+    cases.push_back(Row("the last 50 bytes of frame 5 and 20 of frame 6 lost", "pal", Op::Loss, 6, -50, 70));
     cases.push_back(Row("FSP of frame 5's second channel's header", "dv50-pal", Op::Flip, 5, dv50 / 2 + 1, 0, 0x04));
     cases.push_back(
         Row("FSP of frame 5's third channel's header", "hd-1080i60", Op::Flip, 5, 2 * hd60 / 4 + 1, 0, 0x04));

@@ -88,7 +88,7 @@ inline const std::vector<System_Spec>& Systems() {
         add("dv50-ntsc", Dv_System::System_525_60, Dv_Rate::Rate_50, -1, -1, 1);   // two channels, sound in the first
         add("hd-1080i50", Dv_System::System_625_50, Dv_Rate::Rate_100, -1, 20);    // SMPTE 370M, 4 x 12 sequences
         add("hd-1080i60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 20, 1); // 4 x 10, sound in the first
-        add("hd-720p60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 24);     // 4 x 10 sequences, STYPE 24
+        add("hd-720p60", Dv_System::System_525_60, Dv_Rate::Rate_50, -1, 24);      // SMPTE 370M, 2 x 10 sequences
         return list;
     }();
     return systems;

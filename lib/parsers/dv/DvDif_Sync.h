@@ -12,6 +12,50 @@ inline constexpr std::uint64_t Block_Size = 80;
 inline constexpr std::uint64_t Sequence_Start_Bytes = 8 * Block_Size;
 inline constexpr std::uint64_t No_Position = ~std::uint64_t(0);
 
+inline constexpr std::uint64_t Sequence_Blocks = 150;
+
+// Section type and block number of each block of a DIF sequence: header, subcode 0-1, VAUX 0-2, then nine times an
+// audio block n followed by video blocks 15n to 15n + 14 (IEC 61834-2). As the first four bytes of a block read
+// little-endian: SCT in bits 5-7, DBN in bits 16-23 (the DIF sequence number, bits 12-15, is added per sequence).
+struct Sequence_Grid {
+    std::uint32_t Ids[Sequence_Blocks];
+};
+constexpr std::uint32_t Grid_Id(std::uint32_t sct, std::uint32_t dbn) {
+    return sct << 5 | dbn << 16;
+}
+constexpr Sequence_Grid Make_Sequence_Grid() {
+    Sequence_Grid grid{};
+    grid.Ids[0] = Grid_Id(0, 0);
+    for (std::uint32_t k = 0; k < 2; ++k)
+        grid.Ids[1 + k] = Grid_Id(1, k);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        grid.Ids[3 + k] = Grid_Id(2, k);
+    for (std::uint32_t a = 0; a < 9; ++a) {
+        grid.Ids[6 + 16 * a] = Grid_Id(3, a);
+        for (std::uint32_t v = 0; v < 15; ++v)
+            grid.Ids[7 + 16 * a + v] = Grid_Id(4, 15 * a + v);
+    }
+    return grid;
+}
+inline constexpr Sequence_Grid Grid = Make_Sequence_Grid();
+
+// The place in its DIF sequence of a block with a section type (index bits 8-10) and a block number (bits 0-7), or
+// 255 when the section has no block of that number.
+struct Place_Table {
+    std::uint8_t Places[8 * 256];
+};
+constexpr Place_Table Make_Place_Table() {
+    Place_Table table{};
+    for (auto& place : table.Places)
+        place = 255;
+    for (std::uint32_t place = 0; place < Sequence_Blocks; ++place) {
+        const std::uint32_t id = Grid.Ids[place];
+        table.Places[((id >> 5) & 7) << 8 | (id >> 16)] = static_cast<std::uint8_t>(place);
+    }
+    return table;
+}
+inline constexpr Place_Table Places = Make_Place_Table();
+
 inline std::uint32_t Block_Id(const std::uint8_t* block) {
     return static_cast<std::uint32_t>(block[0]) << 16 | static_cast<std::uint32_t>(block[1]) << 8 | block[2];
 }
@@ -48,6 +92,45 @@ inline std::uint64_t Find_Sequence_Start(const std::uint8_t* data, std::uint64_t
             static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - data) - Vaux2_Dbn;
         if (Is_Sequence_Start(data + candidate) && (!frame_only || Is_Frame_Header(data + candidate))) return candidate;
         from = candidate + 1;
+    }
+    return No_Position;
+}
+
+// Blocks in a row in the order of a DIF sequence's blocks (DIF sequences in turn) that make the bytes DV where no
+// frame start has been seen: a stream that begins inside a frame (one cut, or read from a pipe in the middle).
+inline constexpr unsigned Block_Run = 32;
+
+// Whether the Block_Run blocks at block are blocks of DIF sequences in order: each one's section type and block
+// number those of the place after the one before in its DIF sequence, its DIF sequence the same or the next one
+// (the first of the stream's system, 0, after any), its channel bits the same within a DIF sequence.
+inline bool Is_Block_Run(const std::uint8_t* block) {
+    auto place_of = [](const std::uint8_t* b) { return Places.Places[(b[0] >> 5) << 8 | b[2]]; };
+    unsigned place = place_of(block);
+    unsigned dseq = block[1] >> 4;
+    if (place == 255 || (block[0] | block[1] | block[2]) == 0) return false;
+    for (unsigned k = 1; k < Block_Run; ++k) {
+        const std::uint8_t* const next = block + k * Block_Size;
+        const unsigned next_place = place_of(next);
+        if (next_place != (place + 1) % Sequence_Blocks) return false;
+        const unsigned next_dseq = next[1] >> 4;
+        if (next_place == 0 ? next_dseq != dseq + 1 && next_dseq != 0 : next_dseq != dseq) return false;
+        if (next_place != 0 && ((next[1] ^ block[(k - 1) * Block_Size + 1]) & 0x0C) != 0) return false;
+        place = next_place;
+        dseq = next_dseq;
+    }
+    return true;
+}
+
+// The first position p in [from, last] (data holds at least last + Block_Run blocks) that begins a run of blocks
+// (Is_Block_Run), or No_Position.
+inline std::uint64_t Find_Block_Run(const std::uint8_t* data, std::uint64_t from, std::uint64_t last) {
+    for (std::uint64_t p = from; p <= last; ++p) {
+        // Consecutive section types and block numbers of the first two blocks before the whole run is tested.
+        const unsigned place = Places.Places[(data[p] >> 5) << 8 | data[p + 2]];
+        if (place == 255) continue;
+        const std::uint8_t* const next = data + p + Block_Size;
+        if (Places.Places[(next[0] >> 5) << 8 | next[2]] != (place + 1) % Sequence_Blocks) continue;
+        if (Is_Block_Run(data + p)) return p;
     }
     return No_Position;
 }

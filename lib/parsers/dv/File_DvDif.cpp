@@ -83,7 +83,7 @@ bool File_DvDif::Test_File_Header() {
     container = container || (b[0] == 0x06 && b[1] == 0x0E && b[2] == 0x2B && b[3] == 0x34); // MXF (SMPTE UL)
     container = container || (b[0] == 0x1A && b[1] == 0x45 && b[2] == 0xDF && b[3] == 0xA3); // Matroska (EBML)
     container = container || (gxf_leader && b[14] == 0xE1 && b[15] == 0xE2);                 // GXF
-    container = container || std::memcmp(b, "LEITCH\0\0", 8) == 0;                          // LXF
+    container = container || std::memcmp(b, "LEITCH\0\0", 8) == 0;                           // LXF
     for (const char* type : Box_Types)
         container = container || std::memcmp(b + 4, type, 4) == 0; // QuickTime, MP4
     if (!container) return true;
@@ -99,6 +99,17 @@ bool File_DvDif::Find_Sync() {
     const std::uint64_t found =
         dvdif::Find_Sequence_Start(Buffer_Data, Buffer_Cursor, Buffer_Length - Frame_Start_Bytes);
     if (found == dvdif::No_Position) {
+        // A stream without a size (a pipe) that begins inside a frame is DV by its blocks' IDs too: it is known at
+        // once, before the frame start that may lie more than a frame further (the scan of the analysis takes the
+        // blocks before it as the end of a frame).
+        constexpr std::uint64_t Run_Bytes = dvdif::Block_Run * Block_Size;
+        if (!Is_Accepted() && !Is_Sub_Parser && Source_Size == No_Value && Buffer_Length - Buffer_Cursor >= Run_Bytes) {
+            const std::uint64_t run = dvdif::Find_Block_Run(Buffer_Data, Buffer_Cursor, Buffer_Length - Run_Bytes);
+            if (run != dvdif::No_Position) {
+                Buffer_Cursor = run;
+                return true;
+            }
+        }
         // The last positions that cannot hold eight blocks yet are searched again with the next bytes.
         Buffer_Cursor = Buffer_Length - (Frame_Start_Bytes - 1);
         return false;

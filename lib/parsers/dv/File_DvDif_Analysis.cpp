@@ -13,60 +13,25 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orbicle {
 
 namespace {
 
 constexpr std::uint64_t No_Offset = ~std::uint64_t(0);
 using dvdif::Block_Size;
-constexpr std::uint64_t Sequence_Blocks = 150;
 // Channels of a frame: one at 25 Mbit/s, two at 50, four at 100 (SMPTE 314M, 370M).
 constexpr std::uint8_t DvDif_Max_Frame_Channels = 4;
 // Bytes of a new buffer joined behind the carry: room for a run of misfits begun in the carry to end, and for a
 // frame start test after it.
 constexpr std::uint64_t Join_Bytes = 4096;
 
-// Section type and block number of each block of a DIF sequence: header, subcode 0-1, VAUX 0-2, then nine times an
-// audio block n followed by video blocks 15n to 15n + 14 (IEC 61834-2). As the first four bytes of a block read
-// little-endian: SCT in bits 5-7, DBN in bits 16-23 (the DIF sequence number, bits 12-15, is added per sequence).
-struct Sequence_Grid {
-    std::uint32_t Ids[Sequence_Blocks];
-};
-constexpr std::uint32_t Grid_Id(std::uint32_t sct, std::uint32_t dbn) {
-    return sct << 5 | dbn << 16;
-}
-constexpr Sequence_Grid Make_Sequence_Grid() {
-    Sequence_Grid grid{};
-    grid.Ids[0] = Grid_Id(0, 0);
-    for (std::uint32_t k = 0; k < 2; ++k)
-        grid.Ids[1 + k] = Grid_Id(1, k);
-    for (std::uint32_t k = 0; k < 3; ++k)
-        grid.Ids[3 + k] = Grid_Id(2, k);
-    for (std::uint32_t a = 0; a < 9; ++a) {
-        grid.Ids[6 + 16 * a] = Grid_Id(3, a);
-        for (std::uint32_t v = 0; v < 15; ++v)
-            grid.Ids[7 + 16 * a + v] = Grid_Id(4, 15 * a + v);
-    }
-    return grid;
-}
-constexpr Sequence_Grid Grid = Make_Sequence_Grid();
-
-// The place in its DIF sequence of a block with a section type (index bits 8-10) and a block number (bits 0-7), or
-// 255 when the section has no block of that number.
-struct DvDif_Scan_Place_Table {
-    std::uint8_t Places[8 * 256];
-};
-constexpr DvDif_Scan_Place_Table Make_DvDif_Scan_Place_Table() {
-    DvDif_Scan_Place_Table table{};
-    for (auto& place : table.Places)
-        place = 255;
-    for (std::uint32_t place = 0; place < Sequence_Blocks; ++place) {
-        const std::uint32_t id = Grid.Ids[place];
-        table.Places[((id >> 5) & 7) << 8 | (id >> 16)] = static_cast<std::uint8_t>(place);
-    }
-    return table;
-}
-constexpr DvDif_Scan_Place_Table DvDif_Scan_Places = Make_DvDif_Scan_Place_Table();
+using dvdif::Grid;
+using dvdif::Sequence_Blocks;
+constexpr const dvdif::Place_Table& DvDif_Scan_Places = dvdif::Places;
 // How far ahead of the block it reads the scan asks for the bytes.
 constexpr std::uint64_t Scan_Prefetch_Bytes = 32 * Block_Size;
 // The bits of a block's first four bytes (read little-endian) that its place decides: SCT, Dseq and DBN.
@@ -113,16 +78,25 @@ inline std::uint32_t DvDif_Channel_Bits(std::uint64_t channel) {
 }
 constexpr std::uint32_t DvDif_Channel_Mask = 0x0C00;
 
-// The channel most of the seven blocks after a DIF sequence's header say they belong to (the header's own bits may
-// be damaged); the header's on a tie.
+// The channel the blocks after a DIF sequence's header say they belong to (the header's own bits may be damaged):
+// the channel of the run of blocks right after it whose IDs are those of their places, when that run is long enough
+// to outvote the header, else the header's own. Blocks of another channel after the run (a loss right after the
+// header's first blocks) do not vote.
 inline unsigned DvDif_Following_Channel(const std::uint8_t* header) {
-    unsigned votes[4] = {};
-    for (unsigned k = 1; k < 8; ++k)
-        ++votes[DvDif_Channel_Of(DvDif_Scan_Word(header + k * Block_Size))];
-    unsigned best = DvDif_Channel_Of(DvDif_Scan_Word(header));
-    for (unsigned channel = 0; channel < 4; ++channel)
-        if (votes[channel] > votes[best]) best = channel;
-    return best;
+    static constexpr std::uint32_t Expected[8] = {0x000000, 0x200000, 0x200001, 0x400000,
+                                                  0x400001, 0x400002, 0x600000, 0x800000};
+    const unsigned own = DvDif_Channel_Of(DvDif_Scan_Word(header));
+    const std::uint8_t* const first = header + Block_Size;
+    if ((dvdif::Block_Id(first) & 0xE0F0FF) != Expected[1]) return own;
+    const unsigned channel = DvDif_Channel_Of(DvDif_Scan_Word(first));
+    if (channel == own) return own;
+    unsigned run = 1;
+    for (unsigned k = 2; k < 8; ++k, ++run) {
+        const std::uint8_t* const block = header + k * Block_Size;
+        if ((dvdif::Block_Id(block) & 0xE0F0FF) != Expected[k] || DvDif_Channel_Of(DvDif_Scan_Word(block)) != channel)
+            break;
+    }
+    return run >= 2 ? channel : own;
 }
 
 inline std::int32_t Clamp_To_Int32(std::int64_t value) {
@@ -145,6 +119,81 @@ void Add_Candidate(std::vector<DvDif_Track_Candidate>& list, std::int32_t value,
 inline bool Has_Even_Parity_Byte(std::uint8_t first, std::uint8_t second) {
     if (first == 0xFF || second == 0xFF) return false;
     return (__builtin_popcount(first) & 1) == 0 || (__builtin_popcount(second) & 1) == 0;
+}
+
+constexpr std::uint32_t No_Place = ~std::uint32_t(0);
+constexpr std::uint32_t No_Timecode = ~std::uint32_t(0);
+
+// The value of the first time code pack of a subcode block (pack 0x13 of its six SSYBs, IEC 61834-4, SMPTE 12M) that
+// holds one, as seconds << 8 | frames; No_Timecode when none does.
+inline std::uint32_t DvDif_Block_Timecode(const std::uint8_t* block) {
+    for (int k = 0; k < 6; ++k) {
+        const std::uint8_t* const pack = block + 6 + 8 * k;
+        if (pack[0] != 0x13) continue;
+        const std::uint8_t frames = Bcd(pack[1], 2), seconds = Bcd(pack[2], 3), minutes = Bcd(pack[3], 3),
+                           hours = Bcd(pack[4], 2);
+        if (frames == 45 || seconds == 85 || minutes == 85 || hours == 45) continue;
+        return (std::uint32_t(hours) * 3600 + minutes * 60 + seconds) << 8 | frames;
+    }
+    return No_Timecode;
+}
+
+// Whether a block is the header of a DIF sequence 0 (section type 0, DIF sequence 0, block number 0) of any channel.
+inline bool DvDif_Is_Header_Shaped(std::uint32_t word) {
+    return (word & 0x00FFFFFF) != 0 && (word & DvDif_Scan_Place_Mask) == 0;
+}
+
+// Whether a block is a null block: its three ID bytes are zero.
+inline bool DvDif_Is_Null_Block(const std::uint8_t* block) {
+    return (block[0] | block[1] | block[2]) == 0;
+}
+
+// Whether a block's ID carries the section type, DIF sequence and block number of a place of a frame of `sequences`
+// DIF sequences per channel (its channel bits are not compared: every channel repeats the same DIF sequences).
+inline bool DvDif_Has_Place_Id(std::uint32_t word, std::uint64_t place, unsigned sequences) {
+    return (word & 0x00FFFFFF) != 0 &&
+           (word & DvDif_Scan_Place_Mask) == (Grid.Ids[place % Sequence_Blocks] |
+                                              static_cast<std::uint32_t>(place / Sequence_Blocks % sequences) << 12);
+}
+
+// The place in a frame of `sequences` DIF sequences per channel of a block of a channel, from its ID, or No_Place (a
+// null block, a section without such a block number, a DIF sequence the system does not have).
+inline std::uint32_t DvDif_Place_Of(std::uint32_t word, unsigned channel, unsigned sequences) {
+    if ((word & 0x00FFFFFF) == 0) return No_Place;
+    const unsigned in_sequence = DvDif_Scan_Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
+    const unsigned dseq = (word >> 12) & 0x0F;
+    if (in_sequence == 255 || dseq >= sequences) return No_Place;
+    return static_cast<std::uint32_t>((channel * sequences + dseq) * Sequence_Blocks + in_sequence);
+}
+
+// The first offset r in [from, last] at which the blocks at r and r + 80 are consecutive blocks of one section: the
+// same section type and DIF sequence, block numbers n and n + 1. No_Offset when there is none. data holds at least
+// last + 83 bytes.
+inline std::uint64_t DvDif_Find_Consecutive_Pair(const std::uint8_t* data, std::uint64_t from, std::uint64_t last) {
+    const auto pair = [data](std::uint64_t r) {
+        return static_cast<std::uint8_t>(data[r + 2] + 1) == data[r + 82] && ((data[r] ^ data[r + 80]) & 0xE0) == 0 &&
+               ((data[r + 1] ^ data[r + 81]) & 0xF0) == 0;
+    };
+    std::uint64_t r = from;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sct = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i dseq = _mm_set1_epi8(static_cast<char>(0xF0));
+    const auto load = [data](std::uint64_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+    for (; r <= last && last - r >= 15; r += 16) {
+        __m128i match = _mm_cmpeq_epi8(_mm_add_epi8(load(r + 2), one), load(r + 82));
+        if (_mm_movemask_epi8(match) == 0) continue;
+        match = _mm_and_si128(match, _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(load(r), load(r + 80)), sct), zero));
+        match =
+            _mm_and_si128(match, _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(load(r + 1), load(r + 81)), dseq), zero));
+        const int mask = _mm_movemask_epi8(match);
+        if (mask) return r + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; r <= last; ++r)
+        if (pair(r)) return r;
+    return No_Offset;
 }
 
 } // namespace
@@ -185,14 +234,16 @@ struct DvDif_Analysis::Scan_Region {
     std::uint64_t Joined = 0;      // Data[0, Joined) is the carry, whose file offsets start at Carry_File
     std::uint64_t Carry_File = 0;
     std::uint64_t Buffer_File = 0; // file offset of Data[Joined]
-    // Steps that start before Stop are taken; the region is left at a block boundary past Stop once no run of
-    // misfits is under way (Data holds enough bytes beyond Stop for that). Stop == Size: the region ends what the
-    // scan has, and what cannot be decided yet is carried.
+    // Steps that start before Stop are taken; the region is left at a block boundary past Stop once no decision is
+    // pending (Data holds enough bytes beyond Stop for that). Stop == Size: the region ends what the scan has, and
+    // what cannot be decided yet is carried.
     std::uint64_t Stop = 0;
     DvDif_Scan_Buffer* Buffer = nullptr; // the held buffer, when Data is its bytes
     // No byte follows the region's (the end of the stream, or a buffer that holds one whole frame): what would
     // wait for more bytes is decided with those there.
     bool Final = false;
+    // A frame start follows the region's bytes (the stream's first bytes before its first frame start).
+    bool Frame_Start_After = false;
 
     bool Ends_Data() const { return Stop == Size; }
     std::uint64_t File_Offset(std::uint64_t at) const {
@@ -237,15 +288,19 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
         S.Frame_Start_Position = stream;
         S.Frame_Start_Offset = static_cast<std::int64_t>(buffer.File_Offset + offset);
         S.Frame_Channels = 1;
-        S.Misfit_Run = 0;
         S.Last_Fit_End = stream;
+        S.Extras_End = stream;
+        S.Segment_Count = 0;
+        Add_Segment(0);
     }
 
     Stopped_For_Demux = false;
     bool carried = false;
-    if (!S.Carry.empty() && offset < size) {
+    while (!S.Carry.empty() && offset < size) {
         const std::uint64_t joined = S.Carry.size();
-        const std::uint64_t extra = std::min<std::uint64_t>(size - offset, Join_Bytes);
+        const std::uint64_t want = std::max(Join_Bytes, S.Join_Need > joined ? S.Join_Need - joined : 0);
+        const std::uint64_t extra = std::min<std::uint64_t>(size - offset, want);
+        S.Join_Need = 0;
         Scan_Region region;
         if (joined <= offset + buffer.Bytes_Before &&
             std::memcmp(data + offset - joined, S.Carry.data(), joined) == 0) {
@@ -268,9 +323,19 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
         if (region.Ends_Data()) {
             Keep_Carry(region, stopped);
             carried = true;
-        } else {
-            offset += std::max(stopped, joined) - joined;
+            break;
         }
+        if (S.Join_Need || (S.Aligned && S.Pending_Null_Blocks)) {
+            // What the carry began needs more of the new bytes at once (the run of blocks that tells whether a frame
+            // begins, null blocks whose end is not found yet): carried again with those joined, and looked at with
+            // as many as it needs.
+            Keep_Carry(region, stopped);
+            offset += extra;
+            stream += extra;
+            continue;
+        }
+        offset += std::max(stopped, joined) - joined;
+        break;
     }
     if (!carried && offset <= size) {
         Scan_Region region;
@@ -285,27 +350,31 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
         if (Stopped_For_Demux) {
             buffer.Offset = stopped;
             S.Scan_End = buffer.Stream_Bytes_Before + stopped;
+            Remember_Bytes(data, stopped, buffer.Stream_Bytes_Before);
             Host.Mark_Element_Waiting();
             return;
         }
         Keep_Carry(region, stopped);
     }
     S.Scan_End = buffer.Stream_Bytes_Before + size;
+    // A buffer with the file's bytes in front of it (a view of a mapped file) keeps them there for the next one.
+    if (buffer.Bytes_Before < DvDif_Recent_Bytes) Remember_Bytes(data, size, buffer.Stream_Bytes_Before);
 
     // Before acceptance the element loop parses the same bytes afterwards (it detects and describes the stream).
     buffer.Offset = Host.Is_Accepted() ? size : 0;
     if (buffer.File_Size != No_Offset && buffer.File_Size != 0)
         Host.Set_Progress(static_cast<float>(buffer.File_Offset) / static_cast<float>(buffer.File_Size));
     if (S.Frame_Always_Complete) { // the buffer was one frame
-        if (S.Aligned && S.Misfit_Run == 0) Count_Pending_Null_Blocks();
+        if (S.Aligned) Count_Pending_Null_Blocks();
         S.Pending_Null_Blocks = 0;
+        S.Doubtful_Null_Blocks = 0;
         if (S.Frame_Open) Report_Frame();
         S.Frame_Open = false;
         S.Aligned = false;
         S.Carry.clear();
         S.Carry_Skip = 0;
-        S.Misfit_Run = 0;
-        S.Rest_Search = false;
+        S.Join_Need = 0;
+        S.Search_Frame_Starts_Only = true;
         S.Search_From = S.Scan_End;
     }
     Dif.Previous_SCT = 4; // so that the block-order check accepts a header block next
@@ -330,80 +399,108 @@ void DvDif_Analysis::Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64
         S.Pre_Frame_File_Offset = buffer.File_Offset + offset;
     }
     const std::uint64_t kept = S.Pre_Frame.size();
-    // Bytes that do not go on from those kept (a jump), or that lie past what a frame's end can take, end it.
-    if (position > kept || position >= DvDif_Pre_Frame_Limit) return done();
+    // Bytes that do not go on from those kept (a jump) end it; past what a frame's end can take, no more are kept.
+    if (position > kept) return done();
     const std::uint64_t end = std::min(position + (size - offset), DvDif_Pre_Frame_Limit);
-    if (end <= kept) return;
-    const std::uint8_t* const from = buffer.Data + offset + (kept - position);
-    S.Pre_Frame.insert(S.Pre_Frame.end(), from, from + (end - kept));
+    if (end > kept) {
+        const std::uint8_t* const from = buffer.Data + offset + (kept - position);
+        S.Pre_Frame.insert(S.Pre_Frame.end(), from, from + (end - kept));
+    }
+    // No frame start in all of them (every frame's first blocks damaged): they are scanned with their blocks placed
+    // by their IDs, and the scan goes on so after them.
+    if (S.Pre_Frame.size() == DvDif_Pre_Frame_Limit && S.Search_Frame_Starts_Only && !S.Frame_Open &&
+        S.Frame_Start_Offset == -1 && Host.Is_Accepted()) {
+        // The system from the blocks: DIF sequences 10 and 11 (a header followed by its first subcode block) are
+        // 625/50's.
+        bool pal = false;
+        const std::uint8_t* const bytes = S.Pre_Frame.data();
+        for (std::uint64_t q = 0; q + Block_Size + 3 <= S.Pre_Frame.size() && !pal; ++q) {
+            const std::uint8_t* const b = bytes + q;
+            pal = (b[0] & 0xE0) == 0 && (b[1] >> 4) >= 10 && (b[1] >> 4) <= 11 && b[2] == 0 && (b[80] & 0xE0) == 0x20 &&
+                  (b[81] >> 4) == (b[1] >> 4) && b[82] == 0;
+        }
+        Dif.DSF = pal;
+        S.Frame_Sequences = pal ? 12 : 10;
+        Scan_Region region;
+        region.Data = S.Pre_Frame.data();
+        region.Size = S.Pre_Frame.size();
+        region.Buffer_File = S.Pre_Frame_File_Offset;
+        region.Stop = region.Size;
+        S.Search_Frame_Starts_Only = false;
+        S.Aligned = false;
+        S.Search_From = 0;
+        S.Carry.clear();
+        S.Carry_Skip = 0;
+        S.Join_Need = 0;
+        Keep_Carry(region, Scan_Bytes(region, 0));
+        S.Scan_End = region.Size;
+        Remember_Bytes(region.Data, region.Size, 0);
+        done();
+    }
 }
 
-// The first frame start of the stream lies at stream position first_start, past its first byte: the blocks before
-// it that name places of a frame (after its header) are the frame before it, reported first with the places before
-// the stream's first byte missing. The frame takes the system of the header that follows it.
-void DvDif_Analysis::Open_Partial_First_Frame(std::uint64_t first_start, const std::uint8_t* header) {
+// The first frame start of the stream lies at stream position first_start, past its first byte: the bytes before it
+// are scanned as the rest of a frame that began before the stream (its blocks placed by their IDs, the places before
+// the stream's first byte missing), in the system of the header that follows.
+void DvDif_Analysis::Scan_Pre_Frame(std::uint64_t first_start, const std::uint8_t* header, std::uint64_t available) {
     DvDif_Analysis_State& S = State;
     S.Pre_Frame_State = 2;
     if (S.Pre_Frame.size() < first_start) return;
     Dif.DSF = (header[3] & 0x80) != 0;
     Dif.APT = header[4] & 0x07;
-    S.Frame_Sequences = Dif.DSF ? 12 : 10;
-    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
-    const std::uint8_t* const data = S.Pre_Frame.data();
-    for (std::uint64_t q = 0; q + Block_Size <= first_start; ++q) {
-        const std::uint32_t word = DvDif_Scan_Word(data + q);
-        if ((word & 0x00FFFFFF) == 0) continue;
-        const unsigned in_sequence = DvDif_Scan_Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
-        const unsigned dseq = (word >> 12) & 0x0F;
-        const unsigned channel = DvDif_Channel_Of(word);
-        if (in_sequence == 255 || dseq >= S.Frame_Sequences || (in_sequence == 0 && dseq == 0 && channel == 0))
-            continue;
-        const std::uint64_t place = channel * sequence_places + dseq * Sequence_Blocks + in_sequence;
-        // The next block fits the place after it; the last block before the frame start ends its channel.
-        const bool fits = q + 2 * Block_Size <= first_start
-                              ? Fits_Frame_Place(DvDif_Scan_Word(data + q + Block_Size), place + 1)
-                              : (place + 1) % sequence_places == 0;
-        if (!fits) continue;
-
-        Scan_Region region;
-        region.Data = data;
-        region.Size = first_start;
-        region.Buffer_File = S.Pre_Frame_File_Offset;
-        region.Stop = first_start;
-        region.Final = true;
-        S.Frame_Open = true;
-        S.Aligned = true;
-        S.Frame_Start_Position = q - place * Block_Size; // before the stream's start, modulo 2^64
-        S.Frame_Start_Offset = static_cast<std::int64_t>(S.Pre_Frame_File_Offset);
-        S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
-        S.Misfit_Run = 0;
-        S.Last_Fit_End = q;
-        Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
-        const std::uint64_t keep_from = Keep_From;
-        Scan_Bytes(region, q);
-        Keep_From = keep_from;
-        S.Rest_Search = false;
-        break;
+    // The signal type the concealment counts need, from the VAUX source pack of the frame that follows (the cut may
+    // have taken the first frame's): in the three VAUX blocks after its header and subcode (IEC 61834-4).
+    for (std::uint64_t k = 3; k < 6 && Dif.Video_STYPE == 255 && (k + 1) * Block_Size <= available; ++k) {
+        const std::uint8_t* const block = header + k * Block_Size;
+        for (int i = 0; i < 15; ++i) {
+            const std::uint8_t* const pack = block + 3 + 5 * i;
+            if (pack[0] != 0x60) continue;
+            Dif.System_Is_50 = (pack[3] & 0x20) != 0;
+            Dif.Video_STYPE = pack[3] & 0x1F;
+            break;
+        }
     }
+    S.Frame_Sequences = Dif.DSF ? 12 : 10;
+    Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
+    Scan_Region region;
+    region.Data = S.Pre_Frame.data();
+    region.Size = first_start;
+    region.Buffer_File = S.Pre_Frame_File_Offset;
+    region.Stop = first_start;
+    region.Final = true;
+    region.Frame_Start_After = true;
+    const std::uint64_t keep_from = Keep_From;
+    S.Aligned = false;
+    S.Search_Frame_Starts_Only = false;
+    S.Search_From = 0;
+    Scan_Bytes(region, 0);
+    Keep_From = keep_from;
+    if (S.Aligned) Count_Pending_Null_Blocks(); // null blocks up to the frame start were the frame's
+    S.Pending_Null_Blocks = 0;
+    S.Doubtful_Null_Blocks = 0;
 }
 
 void DvDif_Analysis::Handle_Jump() {
     DvDif_Analysis_State& S = State;
-    S.Rest_Search = false;
+    // The bytes kept to be looked at with the next ones end what was read before the jump: decided with those there.
+    Flush_Carry();
     S.Carry.clear();
     S.Carry_Skip = 0;
+    S.Join_Need = 0;
     S.Pending_Null_Blocks = 0;
+    S.Doubtful_Null_Blocks = 0;
     S.Scan_End = No_Offset;
     S.Aligned = false;
-    S.Misfit_Run = 0;
+    S.Search_Frame_Starts_Only = true;
     S.Search_From = 0;
+    S.Recent_Size = 0;
+    S.Pending_Header = false;
 }
 
 // The end of the stream: what the scan kept to look at again with the next bytes is scanned with what is there.
 void DvDif_Analysis::Flush_Carry() {
     DvDif_Analysis_State& S = State;
-    if (S.Carry.empty() || (!S.Aligned && !S.Rest_Search) || S.Frame_Always_Complete || S.Scan_End == No_Offset ||
-        S.Scan_End < S.Carry.size()) {
+    if (S.Carry.empty() || S.Frame_Always_Complete || S.Scan_End == No_Offset || S.Scan_End < S.Carry.size()) {
         S.Carry.clear();
         S.Carry_Skip = 0;
         return;
@@ -422,6 +519,7 @@ void DvDif_Analysis::Flush_Carry() {
     Scan_Bytes(region, S.Carry_Skip);
     S.Carry.clear();
     S.Carry_Skip = 0;
+    S.Join_Need = 0;
 }
 
 void DvDif_Analysis::Keep_Carry(const Scan_Region& region, std::uint64_t resume) {
@@ -435,30 +533,62 @@ void DvDif_Analysis::Keep_Carry(const Scan_Region& region, std::uint64_t resume)
     S.Carry.assign(region.Data + from, region.Data + region.Size);
     S.Carry_File_Offset = region.File_Offset(from);
     S.Carry_Skip = std::min<std::uint64_t>(resume, region.Size) - from;
+    if (S.Join_Need) S.Join_Need -= std::min(S.Join_Need, from); // counted from the region's start until now
 }
 
-// Where the next frame start may lie, when the alignment is lost at the block at position or is still in doubt
-// there: inside the last block that fitted (bytes lost or added inside it leave its ID intact), or, when blocks
-// that look null came since, a few blocks before the first misfit (misaligned data reads payload bytes as IDs,
-// and zero payload looks null; the next frame's first blocks do not).
-std::uint64_t DvDif_Analysis::Search_Start(std::uint64_t position) const {
-    const DvDif_Analysis_State& S = State;
-    const std::uint64_t first_doubt = S.Misfit_Run ? S.Run_Start : position;
-    const std::uint64_t lookback = DvDif_Search_Lookback_Blocks * Block_Size;
-    return std::max(S.Last_Fit_End - (Block_Size - 1), first_doubt > lookback ? first_doubt - lookback : 0);
-}
-
-void DvDif_Analysis::Lose_Alignment(std::uint64_t position) {
+// Keeps the last bytes scanned (stream positions from stream_base) in the ring of recent bytes.
+void DvDif_Analysis::Remember_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base) {
     DvDif_Analysis_State& S = State;
-    S.Search_From = Search_Start(position);
+    if (!data || !size) return;
+    const std::uint64_t end = stream_base + size;
+    if (S.Recent_Size && end <= S.Recent_End) return;   // kept already
+    if (!S.Recent_Size || stream_base > S.Recent_End) { // not contiguous with what is kept: anew
+        S.Recent_Size = 0;
+        S.Recent_End = stream_base;
+    }
+    if (S.Recent.empty()) S.Recent.resize(DvDif_Recent_Bytes);
+    const std::uint64_t from = std::max(S.Recent_End, end > DvDif_Recent_Bytes ? end - DvDif_Recent_Bytes : 0);
+    for (std::uint64_t position = from; position < end;) {
+        const std::uint64_t slot = position % DvDif_Recent_Bytes;
+        const std::uint64_t count = std::min(end - position, DvDif_Recent_Bytes - slot);
+        std::memcpy(S.Recent.data() + slot, data + (position - stream_base), count);
+        position += count;
+    }
+    S.Recent_Size = std::min(DvDif_Recent_Bytes, S.Recent_Size + (end - S.Recent_End));
+    S.Recent_End = end;
+}
+
+// The 80 bytes of the stream at a position: in the region, in front of the held buffer, or among the recent bytes
+// (copied to scratch when they are not in one piece). Null when they are not there any more.
+const std::uint8_t* DvDif_Analysis::Stream_Bytes(const Scan_Region& region, std::uint64_t position,
+                                                 std::uint8_t* scratch) const {
+    const DvDif_Analysis_State& S = State;
+    const std::uint64_t base = region.Stream_Base;
+    if (position >= base && region.Size >= Block_Size && position - base <= region.Size - Block_Size)
+        return region.Data + (position - base);
+    if (region.Buffer && position < base && base - position <= region.Buffer->Bytes_Before &&
+        position + Block_Size <= base + region.Size)
+        return region.Data - (base - position);
+    const std::uint64_t recent_start = S.Recent_End - S.Recent_Size;
+    for (std::uint64_t i = 0; i < Block_Size; ++i) {
+        const std::uint64_t at = position + i;
+        if (at >= base && at - base < region.Size)
+            scratch[i] = region.Data[at - base];
+        else if (at >= recent_start && at < S.Recent_End)
+            scratch[i] = S.Recent[at % DvDif_Recent_Bytes];
+        else
+            return nullptr;
+    }
+    return scratch;
+}
+
+void DvDif_Analysis::Lose_Alignment(std::uint64_t search_from) {
+    DvDif_Analysis_State& S = State;
+    S.Search_From = search_from;
     S.Aligned = false;
-    S.Misfit_Run = 0;
-    S.Pending_Null_Blocks = 0; // they were not the frame's
-    // The rest of the open frame may lie further on (a burst of lost blocks, a later channel whose first blocks were
-    // lost): it is looked for up to one frame's length past its last block that fitted.
-    S.Rest_Search = S.Frame_Open;
-    S.Rest_Search_End = S.Last_Fit_End + std::uint64_t(S.Frame_Sequences) * Sequence_Blocks * Block_Size *
-                                             std::max<std::uint8_t>(S.Frame_Channels, 1);
+    S.Search_Frame_Starts_Only = !S.Frame_Open;
+    S.Pending_Null_Blocks = 0; // found again with the block after them when they were the frame's
+    S.Doubtful_Null_Blocks = 0;
 }
 
 // Whether a frame starting at stream position start has bytes that belong to no frame before it: at least a block's
@@ -466,8 +596,7 @@ void DvDif_Analysis::Lose_Alignment(std::uint64_t position) {
 bool DvDif_Analysis::Foreign_Bytes_Before(std::uint64_t start) const {
     const DvDif_Analysis_State& S = State;
     if (!S.Frame_Open || S.Frame_Always_Complete) return false;
-    const std::uint64_t grid_end =
-        S.Frame_Start_Position + std::uint64_t(S.Frame_Sequences) * Sequence_Blocks * S.Frame_Channels * Block_Size;
+    const std::uint64_t grid_end = S.Frame_Start_Position + Frame_Places() * Block_Size;
     return start > grid_end && start - grid_end >= Block_Size;
 }
 
@@ -476,34 +605,83 @@ void DvDif_Analysis::Count_Pending_Null_Blocks() {
     S.Null_Block_Count += S.Pending_Null_Blocks;
     S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + S.Pending_Null_Blocks);
     S.Pending_Null_Blocks = 0;
+    S.Doubtful_Null_Blocks = 0;
 }
 
-// A frame starts at region offset at (a frame header followed by the first blocks of its DIF sequence 0): the
-// open frame is closed, and the header's system and track application ID are taken.
-void DvDif_Analysis::Start_Frame(const Scan_Region& region, std::uint64_t at) {
+// The place after the last one the open frame filled (or, for a frame opened without its header, its first).
+std::uint64_t DvDif_Analysis::Next_Place() const {
+    return (State.Last_Fit_End - State.Frame_Start_Position) / Block_Size;
+}
+
+// Places of the open frame: every place of each channel of the stream's frames, and of each channel it reached.
+std::uint64_t DvDif_Analysis::Frame_Places() const {
+    const DvDif_Analysis_State& S = State;
+    return std::uint64_t(S.Frame_Sequences) * Sequence_Blocks * std::max(S.Frame_Channels, S.Stream_Channels);
+}
+
+// The open frame goes on at place (its blocks read one after the other from there): a new segment of the frame.
+void DvDif_Analysis::Add_Segment(std::uint64_t place, bool jumped) {
     DvDif_Analysis_State& S = State;
-    const std::uint8_t* const block = region.Data + at;
-    const std::uint64_t position = region.Stream_Base + at;
+    if (S.Segment_Count == DvDif_Segment_Limit) { // the oldest goes: repeats come soon after what they repeat
+        std::copy(S.Segments.begin() + 1, S.Segments.end(), S.Segments.begin());
+        --S.Segment_Count;
+    }
+    S.Segments[S.Segment_Count++] = {place, S.Frame_Start_Position, jumped};
+}
+
+// The open frame's time code (seconds << 8 | frames): its own, or, before its subcode was read, the one expected
+// after the frame before; No_Timecode when neither is known.
+std::uint32_t DvDif_Analysis::Open_Frame_Timecode() const {
+    const DvDif_Analysis_State& S = State;
+    const DvDif_Timecode_Record& tc = S.Current_Timecode.Known ? S.Current_Timecode : S.Expected_Timecode;
+    if (!tc.Known) return No_Timecode;
+    return (std::uint32_t(tc.Hours) * 3600 + tc.Minutes * 60 + tc.Seconds) << 8 | tc.Frames;
+}
+
+// Whether the open frame's blocks from place on were another frame's, put in the stream (not a frame of their own,
+// since the open frame's next block at place follows them): fewer than a DIF sequence's worth, taken after the
+// frame skipped places or bytes to them, or right after the frame's header.
+bool DvDif_Analysis::Took_Foreign_Blocks(std::uint64_t place) const {
+    const DvDif_Analysis_State& S = State;
+    if (!S.Segment_Count) return false;
+    const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
+    const std::uint64_t next_place = Next_Place();
+    if (last.Jumped) return last.Place >= place && next_place - last.Place < DvDif_Frame_Proof_Blocks;
+    return S.Segment_Count == 1 && last.Place == 0 && place <= 1 && next_place < DvDif_Frame_Proof_Blocks;
+}
+
+// A frame starts at region offset at (a frame header): the open frame is closed, and the header's system and track
+// application ID are taken.
+void DvDif_Analysis::Start_Frame(const Scan_Region& region, std::uint64_t at) {
+    Start_Frame_At(region.Data + at, region.Stream_Base + at, region.File_Offset(at), region.Size - at);
+}
+
+// The frame start of a header block (with available bytes from it there) at a stream position and file offset.
+void DvDif_Analysis::Start_Frame_At(const std::uint8_t* block, std::uint64_t position, std::uint64_t file_offset,
+                                    std::uint64_t available) {
+    DvDif_Analysis_State& S = State;
+    S.Pending_Header = false;
     if (S.Pre_Frame_State == 1) {
-        if (!S.Frame_Open && S.Frame_Start_Offset == -1 && position > 0) Open_Partial_First_Frame(position, block);
+        if (!S.Frame_Open && S.Frame_Start_Offset == -1 && position > 0) Scan_Pre_Frame(position, block, available);
         S.Pre_Frame_State = 2;
         std::vector<std::uint8_t>().swap(S.Pre_Frame);
     }
-    const bool foreign = Foreign_Bytes_Before(position);
     const bool system_known = S.Frame_Open || S.Analysis_Frame_Number > 0;
     // Null blocks before a frame start found at its place in the grid were the open frame's.
-    if (S.Aligned && S.Misfit_Run == 0) Count_Pending_Null_Blocks();
+    if (S.Aligned) Count_Pending_Null_Blocks();
     S.Pending_Null_Blocks = 0;
+    S.Doubtful_Null_Blocks = 0;
     if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
     S.Frame_Open = true;
     S.Aligned = true;
-    S.Rest_Search = false;
+    S.Search_Frame_Starts_Only = false;
     S.Frame_Start_Position = position;
-    S.Frame_Start_Offset = static_cast<std::int64_t>(region.File_Offset(at));
+    S.Frame_Start_Offset = static_cast<std::int64_t>(file_offset);
     S.Frame_Channels = 1;
-    S.Misfit_Run = 0;
     S.Last_Fit_End = S.Frame_Start_Position + Block_Size;
-    S.Frame_Misaligned = foreign;
+    S.Extras_End = S.Last_Fit_End;
+    S.Segment_Count = 0;
+    Add_Segment(0);
     Dif.APT = block[4] & 0x07;
     // One header bit does not change the stream's system: the frame keeps it until its blocks say otherwise.
     const bool header_dsf = (block[3] & 0x80) != 0;
@@ -512,6 +690,32 @@ void DvDif_Analysis::Start_Frame(const Scan_Region& region, std::uint64_t at) {
     Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
     S.Frame_Sequences = Dif.DSF ? 12 : 10;
     ++S.Channel0_Block_Count; // the header is a block of the frame's first channel
+}
+
+// Opens the frame whose block of place first_place (not its header) lies at region offset at: its first blocks
+// were lost or damaged, and it keeps the system of the stream. The block itself is read by the scan.
+void DvDif_Analysis::Open_Found_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t first_place) {
+    DvDif_Analysis_State& S = State;
+    const std::uint64_t position = region.Stream_Base + at;
+    // The frame's first bytes that are there: where its header would lie, but not before the previous frame's end.
+    std::uint64_t first = at >= first_place * Block_Size ? at - first_place * Block_Size : 0;
+    if (S.Frame_Open && S.Last_Fit_End > region.Stream_Base)
+        first = std::max(first, std::min(S.Last_Fit_End - region.Stream_Base, at));
+    if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
+    S.Pending_Header = false;
+    S.Dsf_In_Doubt = false;
+    S.Frame_Open = true;
+    S.Aligned = true;
+    S.Search_Frame_Starts_Only = false;
+    S.Frame_Start_Position = position - first_place * Block_Size;
+    S.Frame_Start_Offset = static_cast<std::int64_t>(region.File_Offset(first));
+    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    S.Frame_Channels = static_cast<std::uint8_t>(std::min<std::uint64_t>(first_place / sequence_places + 1, 4));
+    S.Last_Fit_End = position;
+    S.Extras_End = position;
+    S.Segment_Count = 0;
+    Add_Segment(first_place);
+    Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
 }
 
 // Searches the region from at (or from where the search stood) for the next frame start. Found: the frame is
@@ -526,144 +730,432 @@ std::uint64_t DvDif_Analysis::Search_Frame_Start(const Scan_Region& region, std:
         return Keep_From;
     }
     const std::uint64_t last = region.Size - dvdif::Sequence_Start_Bytes;
-    const std::uint64_t found = dvdif::Find_Sequence_Start(region.Data, from, last, true);
+    std::uint64_t found = dvdif::Find_Sequence_Start(region.Data, from, last, true);
+    // A frame header whose first blocks after it were damaged (null, or out of step by bytes added) before that.
+    const std::uint64_t to = found == dvdif::No_Position ? last : found;
+    for (std::uint64_t q = from; q < to; ++q) {
+        const std::uint8_t* const block = region.Data + q;
+        if (block[2] == 0 && (block[1] & 0xFC) == 0x04 && (block[0] & 0xE0) == 0 && dvdif::Is_Frame_Header(block) &&
+            Header_Fits_On(region, q, true) == 1) {
+            found = q;
+            break;
+        }
+    }
     if (found == dvdif::No_Position) {
         S.Search_From = region.Stream_Base + last + 1;
         Keep_From = last + 1;
         return last + 1;
     }
+    const bool foreign = Foreign_Bytes_Before(region.Stream_Base + found);
     Start_Frame(region, found);
+    if (foreign) S.Frame_Misaligned = true;
     return found + Block_Size;
 }
 
-// Whether a block's first four bytes fit a place of the open frame (its channel's bits included); at the start of a
-// channel, the header of the next frame fits too (the frame ends there).
-bool DvDif_Analysis::Fits_Frame_Place(std::uint32_t word, std::uint64_t place) const {
-    if ((word & 0x00FFFFFF) == 0) return false;
-    const std::uint64_t sequence_places = std::uint64_t(State.Frame_Sequences) * Sequence_Blocks;
-    const std::uint64_t channel = place / sequence_places;
-    if (place % sequence_places == 0 && (word & (DvDif_Scan_Place_Mask | DvDif_Channel_Mask)) == DvDif_Channel_Bits(0))
-        return true;
-    if (channel >= DvDif_Max_Frame_Channels) return false;
-    return (word & (DvDif_Scan_Place_Mask | DvDif_Channel_Mask)) ==
-           (Grid.Ids[place % Sequence_Blocks] | (place / Sequence_Blocks % State.Frame_Sequences) << 12 |
-            DvDif_Channel_Bits(channel));
+// Whether the block at region offset at is placed by its ID: it names a place of a frame of the stream's system
+// (channel from its FSC and FSP bits; a DIF sequence 0 header's from the blocks after it) and the next blocks name
+// the places after it in the same channel, or, past a channel's last place, a DIF sequence 0 header. At the end of
+// the stream, the blocks there are enough.
+bool DvDif_Analysis::Is_Placed_Block(const Scan_Region& region, std::uint64_t at, std::uint32_t& place) const {
+    const std::uint8_t* const block = region.Data + at;
+    const std::uint64_t left = region.Size - at;
+    const unsigned sequences = State.Frame_Sequences;
+    const std::uint64_t channel_places = std::uint64_t(sequences) * Sequence_Blocks;
+    const std::uint32_t word = DvDif_Scan_Word(block);
+    const bool header = DvDif_Is_Header_Shaped(word);
+    const unsigned channel =
+        header && left >= dvdif::Sequence_Start_Bytes ? DvDif_Following_Channel(block) : DvDif_Channel_Of(word);
+    place = DvDif_Place_Of(word, channel, sequences);
+    if (place == No_Place) return false;
+    // A channel the stream's frames do not have (after its first frame, whose channels are still to be seen).
+    const DvDif_Analysis_State& S = State;
+    if (S.Analysis_Frame_Number && place / channel_places >= std::max(S.Stream_Channels, S.Frame_Channels))
+        return false;
+    bool crossed = false; // a channel start lies among the blocks that confirm it
+    for (unsigned k = 1; k <= DvDif_Place_Confirm_Blocks; ++k) {
+        // At the end of the bytes before a frame start, the frame start is the block after the channel's last.
+        if (left < (k + 1) * Block_Size)
+            return region.Frame_Start_After ? (place + k) % channel_places == 0 : region.Final;
+        const std::uint32_t next = DvDif_Scan_Word(block + k * Block_Size);
+        const std::uint64_t next_place = place + k;
+        if (next_place % channel_places == 0) { // the next channel's header, or the next frame's
+            if (!DvDif_Is_Header_Shaped(next)) return false;
+            crossed = true;
+            continue;
+        }
+        if (!DvDif_Has_Place_Id(next, next_place, sequences)) return false;
+        // The block's channel bits agree with those of the blocks after it (one damaged bit places no block).
+        if (!header && !crossed && (next & DvDif_Channel_Mask) != (word & DvDif_Channel_Mask)) return false;
+    }
+    return true;
 }
 
-// The rest of the open frame, after the blocks stopped fitting and the short search found nothing there: searched
-// byte by byte from where the alignment was lost, for the first 80-byte stretch whose ID names a place of the open
-// frame after the last that fitted (the channel from its FSC and FSP bits) and whose next blocks fit the places after
-// it, or for the next frame start. Past one frame's length the frame start alone is searched. Answers as
-// Search_Frame_Start does.
-std::uint64_t DvDif_Analysis::Search_Frame_Rest(const Scan_Region& region, std::uint64_t at) {
-    DvDif_Analysis_State& S = State;
+// Searches the region from at for the first block placed by its ID (Is_Placed_Block). Candidates are where two
+// blocks in a row are consecutive blocks of one section (same section type and DIF sequence, block numbers n and
+// n + 1), as 129 of the 150 pairs of a DIF sequence are: a byte comparison the processor makes 16 at a time. Found:
+// true, at and place set; the blocks just before it that fit the places before it are found by Walk_Back. Not
+// found: false, at where the search goes on when more bytes are there.
+bool DvDif_Analysis::Find_Placed_Block(const Scan_Region& region, std::uint64_t& at, std::uint32_t& place) const {
     const std::uint8_t* const data = region.Data;
     const std::uint64_t size = region.Size;
-    const std::uint64_t base = region.Stream_Base;
-    std::uint64_t from = at;
-    if (S.Search_From > base) from = std::max(from, S.Search_From - base);
-    // Bytes a candidate needs after it: a frame start's eight blocks, or at the end of the data the blocks that
-    // confirm a place.
-    const std::uint64_t needed =
-        region.Final ? (1 + DvDif_Rest_Confirm_Blocks) * Block_Size : dvdif::Sequence_Start_Bytes;
-    if (from > size || size - from < needed) {
-        Keep_From = std::min(from, size);
-        return Keep_From;
+    // A candidate needs the blocks that confirm it and, for a DIF sequence header, the seven that tell its channel.
+    const std::uint64_t needed = region.Final ? 2 * Block_Size : dvdif::Sequence_Start_Bytes;
+    if (at > size || (size - at < needed && !region.Frame_Start_After)) return false;
+    if (size < needed) { // a region before a frame start that holds fewer blocks than a pair
+        for (std::uint64_t q = at; q + Block_Size <= size; ++q)
+            if (Is_Placed_Block(region, q, place)) {
+                at = q;
+                return true;
+            }
+        return false;
     }
     const std::uint64_t last = size - needed;
-    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
-    const std::uint64_t next_place = (S.Last_Fit_End - S.Frame_Start_Position) / Block_Size;
-    for (std::uint64_t q = from; q <= last; ++q) {
-        if (base + q > S.Rest_Search_End) { // the rest of the frame is not there: the next frame start is searched
-            S.Rest_Search = false;
-            S.Search_From = base + q;
-            return Search_Frame_Start(region, q);
+    // Inside the last block taken (bytes lost from its end), every offset is looked at: a block found there may be
+    // followed by blocks of other sections (a frame's header and its subcode).
+    const std::uint64_t taken = std::max(State.Frame_Open ? State.Last_Fit_End : 0, State.Extras_End);
+    for (; at <= last && region.Stream_Base + at < taken; ++at)
+        if (Is_Placed_Block(region, at, place)) return true;
+    // Right after it (after a repeated block, the next one), a block that is not the first of a pair.
+    if (at <= last && region.Stream_Base + at == taken && Is_Placed_Block(region, at, place)) return true;
+    for (std::uint64_t r = at; r <= last; ++r) {
+        r = DvDif_Find_Consecutive_Pair(data, r, last);
+        if (r == No_Offset) break;
+        if (Is_Placed_Block(region, r, place)) {
+            at = r;
+            return true;
         }
-        const std::uint32_t word = DvDif_Scan_Word(data + q);
-        if ((word & 0x00FFFFFF) == 0) continue;
-        const unsigned in_sequence = DvDif_Scan_Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
-        if (in_sequence == 255) continue;
-        const unsigned dseq = (word >> 12) & 0x0F;
-        const unsigned channel = DvDif_Channel_Of(word);
-        if (in_sequence == 0 && dseq == 0 && channel == 0) {
-            if (size - q < dvdif::Sequence_Start_Bytes) continue;
-            if (dvdif::Is_Sequence_Start(data + q)) {
-                Start_Frame(region, q);
-                return q + Block_Size;
+    }
+    // Before a frame start, the last blocks of the frame before it are confirmed by it (a stream cut so that fewer
+    // than two of them are left).
+    if (region.Frame_Start_After && size >= Block_Size)
+        for (std::uint64_t q = std::max(at, size > 3 * Block_Size ? size - 3 * Block_Size : 0); q <= size - Block_Size;
+             ++q)
+            if (Is_Placed_Block(region, q, place)) {
+                at = q;
+                return true;
             }
-            // The next frame's header, its first blocks after it lost: the blocks that follow name later places of
-            // its first channel.
-            const std::uint32_t next = DvDif_Scan_Word(data + q + Block_Size);
-            const unsigned next_in_sequence = DvDif_Scan_Places.Places[((next >> 5) & 7) << 8 | (next >> 16 & 0xFF)];
-            const unsigned next_dseq = (next >> 12) & 0x0F;
-            if ((next & 0x00FFFFFF) == 0 || next_in_sequence == 255 || DvDif_Channel_Of(next) != 0 ||
-                next_dseq >= S.Frame_Sequences || (next_in_sequence == 0 && next_dseq == 0))
-                continue;
-            const std::uint64_t later_place = next_dseq * Sequence_Blocks + next_in_sequence;
-            bool fits = true;
-            for (unsigned k = 1; k <= DvDif_Rest_Confirm_Blocks && fits; ++k)
-                fits = Fits_Frame_Place(DvDif_Scan_Word(data + q + (k + 1) * Block_Size), later_place + k);
-            if (!fits) continue;
-            Start_Frame(region, q);
-            Resume_Frame_At(region, q + Block_Size, later_place);
-            return q + Block_Size;
-        }
-        if (dseq >= S.Frame_Sequences) continue;
-        const std::uint64_t place = channel * sequence_places + dseq * Sequence_Blocks + in_sequence;
-        if (place < next_place) continue;
-        bool fits = true;
-        for (unsigned k = 1; k <= DvDif_Rest_Confirm_Blocks && fits; ++k)
-            fits = q + (k + 1) * Block_Size <= size &&
-                   Fits_Frame_Place(DvDif_Scan_Word(data + q + k * Block_Size), place + k);
-        if (!fits) continue;
-        Resume_Frame_At(region, q, place);
-        return q;
-    }
-    S.Search_From = base + last + 1;
-    Keep_From = last + 1;
-    return last + 1;
+    at = last + 1;
+    return false;
 }
 
-// The long search found the block of a later place of the open frame at region offset at: the grid goes on there.
-// The places in between are missing; bytes lost or added that are not whole places mark the frame.
-void DvDif_Analysis::Resume_Frame_At(const Scan_Region& region, std::uint64_t at, std::uint64_t place) {
-    DvDif_Analysis_State& S = State;
+// The first of the blocks just before the placed block at region offset at (of place) that fit the places before it,
+// or are null blocks there: not before the end of what the open frame took, not before first_place. Answers its
+// offset (at itself when none fits).
+std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t at, std::uint64_t place,
+                                        std::uint64_t first_place) const {
+    const DvDif_Analysis_State& S = State;
+    const std::uint64_t base = region.Stream_Base;
+    // Not before the bytes taken (a block found inside the last one taken was found there by the search).
+    const std::uint64_t taken = std::max(S.Frame_Open ? S.Last_Fit_End : 0, S.Extras_End);
+    const std::uint64_t floor = taken > base ? taken - base : 0;
+    // The blocks before it carry the channel bits of their places (a DIF sequence 0 header may have damaged ones).
+    const std::uint64_t channel_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    std::uint64_t q = at;
+    while (place > first_place && q >= floor + Block_Size) {
+        const std::uint8_t* const block = region.Data + q - Block_Size;
+        const std::uint32_t word = DvDif_Scan_Word(block);
+        const std::uint64_t before = place - 1;
+        if (DvDif_Is_Null_Block(block)
+                ? before % channel_places == 0 // no header is a null block
+                : !DvDif_Has_Place_Id(word, before, S.Frame_Sequences) ||
+                      (before % channel_places != 0 &&
+                       (word & DvDif_Channel_Mask) != DvDif_Channel_Bits(before / channel_places)))
+            break;
+        q -= Block_Size;
+        --place;
+    }
+    return q;
+}
+
+// Whether the block at region offset at repeats, byte for byte, the block the open frame read at place a moment
+// before (a duplicated transfer packet).
+bool DvDif_Analysis::Is_Copy(const Scan_Region& region, std::uint64_t at, std::uint64_t place) const {
+    const DvDif_Analysis_State& S = State;
+    if (!S.Frame_Open || region.Size - at < Block_Size) return false;
     const std::uint64_t position = region.Stream_Base + at;
-    const std::uint64_t next_place = (S.Last_Fit_End - S.Frame_Start_Position) / Block_Size;
-    const std::uint64_t expected = S.Last_Fit_End + (place - next_place) * Block_Size; // had whole places gone only
-    // Found inside the last block that fitted: bytes of it were lost.
-    const bool out_of_step = position < S.Last_Fit_End || (position - S.Last_Fit_End) % Block_Size != 0;
-    if (out_of_step || position > expected) S.Frame_Misaligned = true;
-    // Bytes lost inside the last block that fitted leave its ID in place, not its payload.
-    if (out_of_step && next_place) Revoke_Touched_Block(region, next_place - 1);
-    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
-    S.Frame_Channels = std::max<std::uint8_t>(S.Frame_Channels, static_cast<std::uint8_t>(place / sequence_places + 1));
-    // Null blocks right before the block found, at their places, were the frame's (a damaged ID before a stretch of
-    // null blocks); those read out of step before are not counted.
-    std::uint64_t nulls = 0;
-    while (place - nulls > next_place && at >= (nulls + 1) * Block_Size &&
-           position - (nulls + 1) * Block_Size >= S.Last_Fit_End) {
-        const std::uint8_t* const block = region.Data + at - (nulls + 1) * Block_Size;
-        if (std::any_of(block, block + Block_Size, [](std::uint8_t byte) { return byte != 0; })) break;
-        ++nulls;
-    }
-    S.Frame_Start_Position = position - place * Block_Size;
-    S.Last_Fit_End = position;
-    S.Aligned = true;
-    S.Rest_Search = false;
-    S.Misfit_Run = 0;
-    S.Pending_Null_Blocks = static_cast<std::uint32_t>(nulls);
-    Count_Pending_Null_Blocks();
+    std::uint64_t original = No_Offset;
+    for (std::size_t k = S.Segment_Count; k-- > 0;)
+        if (S.Segments[k].Place <= place) {
+            original = S.Segments[k].Frame_Start + place * Block_Size;
+            break;
+        }
+    if (original == No_Offset || original >= position || position - original > DvDif_Recent_Bytes ||
+        original + Block_Size > S.Last_Fit_End)
+        return false;
+    std::uint8_t scratch[Block_Size];
+    const std::uint8_t* const bytes = Stream_Bytes(region, original, scratch);
+    return bytes && std::memcmp(bytes, region.Data + at, Block_Size) == 0;
 }
 
-// Scans the region from offset at. While aligned, each block is taken at its place in the open frame: the place
-// in the DIF sequence gives its section type and block number, the sequence its DIF sequence number. Blocks that
-// fit are counted; a null block counts as such; blocks that do not fit are left out. Where the blocks stop fitting
-// (and where a frame holds all its blocks and no frame start follows at once), Realign looks for where they go on:
-// the rest of the same frame out of step (bytes lost or added), or the next frame with damaged first blocks. When
-// it finds nothing, a run of misfits (or the frame's end) ends the alignment: the frame ends at the last block that
-// fitted and the next frame start is searched from there. Answers where the scan stopped: past Stop for a region
-// that does not end the data, else the offset from which the rest must be carried.
+// A block that fits no place the grid gives its position was placed by its ID (at region offset at, of place, with
+// the blocks before it found by Walk_Back): the one rule of the scan. A later place of the open frame goes on with it
+// (the places in between are missing); a place the frame filled already is a repeat of the block there (it fills
+// nothing) or the next frame's, whose places before it are missing. Bytes lost or added that are not whole blocks
+// mark the frame; where bytes were lost inside the last block read, what it counted is taken back.
+DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std::uint64_t& at, std::uint64_t place) {
+    DvDif_Analysis_State& S = State;
+    const std::uint64_t base = region.Stream_Base;
+    const std::uint64_t position = base + at;
+    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    const std::uint32_t word = DvDif_Scan_Word(region.Data + at);
+    const bool frame_header = place == 0 && DvDif_Is_Header_Shaped(word);
+
+    if (!S.Frame_Open) { // the first frame of a stream cut inside it
+        if (frame_header) {
+            Start_Frame(region, at);
+            at += Block_Size;
+        } else {
+            Open_Found_Frame(region, at, place);
+        }
+        return Step::Go_On;
+    }
+
+    const std::uint64_t next_place = Next_Place();
+    // Bytes there are between the last block the frame took and this one, and the places skipped: as many bytes as
+    // places, the places' blocks are there but unreadable; fewer whole blocks, they were lost; bytes not a whole
+    // number of blocks, out of step.
+    // A block found inside the last block taken: bytes of that block were lost (bytes lost from a block's end cannot
+    // be told from bytes lost from the start of the next one: the later block is taken as the touched one).
+    const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
+    const std::int64_t present = static_cast<std::int64_t>(position - taken);
+    const bool out_of_step =
+        static_cast<std::int64_t>(position - S.Last_Fit_End) % static_cast<std::int64_t>(Block_Size) != 0;
+    const bool touched = present < 0 && S.Last_Fit_End == taken;
+    const auto added = [&](std::uint64_t skipped_places) {
+        return present > static_cast<std::int64_t>(skipped_places * Block_Size);
+    };
+    // Bytes lost out of step with less than a block's worth left before the block found: they are the head of the
+    // block after the last one taken (its ID: the loss began after that block), or the tail of a block whose head
+    // was lost, when the loss most likely began inside the last block taken (it began at its end only at one of its
+    // 80 bytes). What the last block counted is taken back then.
+    const auto remnant_is_next_head = [&] {
+        if (present <= 0 || present >= static_cast<std::int64_t>(Block_Size)) return true;
+        std::uint8_t scratch[Block_Size];
+        const std::uint8_t* const rest = Stream_Bytes(region, taken, scratch);
+        if (!rest) return true;
+        const std::uint64_t next = std::min(next_place, Frame_Places()) % Frame_Places();
+        const std::uint32_t id = Grid.Ids[next % Sequence_Blocks] | (next / Sequence_Blocks % S.Frame_Sequences) << 12;
+        const std::uint8_t expected[2] = {static_cast<std::uint8_t>(id & 0xE0),
+                                          static_cast<std::uint8_t>(id >> 8 & 0xF0)};
+        static constexpr std::uint8_t Masks[2] = {0xE0, 0xF0};
+        // The section type and DIF sequence (the block number may be among the bytes lost).
+        for (std::int64_t k = 0; k < std::min<std::int64_t>(present, 2); ++k)
+            if ((rest[k] & Masks[k]) != expected[k]) return false;
+        return true;
+    };
+    const auto lost_inside_last = [&](std::uint64_t skipped_places) {
+        return out_of_step && S.Last_Fit_End == taken && !added(skipped_places) &&
+               present < static_cast<std::int64_t>(skipped_places * Block_Size) && !remnant_is_next_head();
+    };
+
+    if (place >= next_place && place < std::uint64_t(DvDif_Max_Frame_Channels) * sequence_places) {
+        if (added(place - next_place) || out_of_step) S.Frame_Misaligned = true;
+        if ((touched || lost_inside_last(place - next_place)) && next_place)
+            Revoke_Touched_Block(region, next_place - 1);
+        S.Frame_Start_Position = position - place * Block_Size;
+        S.Last_Fit_End = position;
+        S.Extras_End = position;
+        S.Frame_Channels = std::max(S.Frame_Channels,
+                                    static_cast<std::uint8_t>(std::min<std::uint64_t>(place / sequence_places + 1, 4)));
+        S.Aligned = true;
+        Add_Segment(place, place > next_place || present != 0);
+        return Step::Go_On;
+    }
+
+    // A header whose own bits say a further channel, before blocks that carry the open frame's time code: another
+    // frame's header put in before the open frame's own blocks, not the next frame's start. It fills nothing.
+    if (frame_header && DvDif_Channel_Of(word) != 0 && region.Size - at >= 2 * Block_Size &&
+        Open_Frame_Timecode() != No_Timecode &&
+        DvDif_Block_Timecode(region.Data + at + Block_Size) == Open_Frame_Timecode()) {
+        S.Frame_Misaligned = true;
+        S.Extras_End = position + Block_Size;
+        S.Search_From = S.Extras_End;
+        at += Block_Size;
+        return Step::Go_On;
+    }
+
+    if (place < next_place && Is_Copy(region, at, place)) {
+        // The blocks after a repeat are off the frame's grid by the repeats: the next is placed by its ID too.
+        S.Frame_Misaligned = true;
+        S.Extras_End = position + Block_Size;
+        S.Search_From = S.Extras_End;
+        at += Block_Size;
+        return Step::Go_On;
+    }
+
+    if (!frame_header && !S.Frame_Always_Complete) {
+        std::uint64_t resume_at = 0;
+        std::uint32_t resume_place = 0;
+        bool own = false;
+        switch (Test_Next_Frame(region, at, place, resume_at, resume_place, own)) {
+        case Frame_Test::Wait:
+            S.Search_From = position;
+            Keep_From = std::min(at, Keep_From);
+            S.Join_Need = std::max<std::uint64_t>(S.Join_Need,
+                                                  at + (DvDif_Frame_Proof_Blocks + Sequence_Blocks + 4) * Block_Size);
+            return Step::Wait;
+        case Frame_Test::Foreign: // another frame's blocks, then the open frame goes on
+            S.Frame_Misaligned = true;
+            S.Extras_End = base + resume_at;
+            at = resume_at;
+            return Place_Found(region, at, resume_place);
+        case Frame_Test::Next_Frame:
+            break;
+        }
+        // The blocks after it say the open frame's time code, and the open frame's blocks from that place on are a
+        // short run it read last: they were another frame's, put in at their own places.
+        const bool same_time_code = own && next_place - place < DvDif_Frame_Proof_Blocks;
+        if (same_time_code || Took_Foreign_Blocks(place)) {
+            // The open frame goes on at place: the blocks it took there are given back.
+            for (std::uint64_t p = place; p < next_place; ++p)
+                Revoke_Block(region, p, S.Frame_Start_Position + p * Block_Size, true);
+            S.Frame_Misaligned = true;
+            S.Frame_Start_Position = position - place * Block_Size;
+            S.Last_Fit_End = position;
+            S.Extras_End = position;
+            S.Aligned = true;
+            Add_Segment(place, true);
+            return Step::Go_On;
+        }
+    }
+
+    // The next frame. Its places before this block are missing, and so are the open frame's after its last. Bytes
+    // there are beyond what those places take belong to no frame: they follow the open frame's last block (and may
+    // have been put inside it), and mark that frame; the next one starts after them.
+    const std::int64_t extra =
+        present -
+        static_cast<std::int64_t>((Frame_Places() - std::min(next_place, Frame_Places()) + place) * Block_Size);
+    if (extra > 0) S.Frame_Misaligned = true;
+    // Out of step after the open frame's last block, with the next frame's first blocks gone and less than two
+    // blocks' worth lost: the bytes between are the head of the next frame's header (its ID bytes: the loss began
+    // after the frame end), or the tail of a block whose head went with the open frame's last bytes (a loss across
+    // the frame end, which took some of them).
+    const std::uint64_t skipped = Frame_Places() - std::min(next_place, Frame_Places()) + place;
+    const bool lost_inside = !touched && lost_inside_last(skipped);
+    if (lost_inside && place > 0 &&
+        static_cast<std::int64_t>(place * Block_Size) - present < static_cast<std::int64_t>(2 * Block_Size))
+        S.Frame_Misaligned = true;
+    if ((touched || lost_inside) && next_place) Revoke_Touched_Block(region, next_place - 1);
+    if (touched) S.Frame_Misaligned = true;
+    if (frame_header) {
+        Start_Frame(region, at);
+        if (DvDif_Channel_Of(word) != 0) S.Frame_Damaged_Header = true; // the blocks after it say channel 0
+        at += Block_Size;
+    } else {
+        Open_Found_Frame(region, at, place);
+    }
+    return Step::Go_On;
+}
+
+// A block of a place before the open frame's last (not a repeat, not a header) at region offset at: the next frame,
+// whose first blocks were lost, when the blocks after it go on in order for a DIF sequence's worth, to the end of
+// that frame or of the stream; another frame's blocks when, before that, the open frame's next places come back
+// (resume_at, resume_place). own: a block in order carries the open frame's time code.
+DvDif_Analysis::Frame_Test DvDif_Analysis::Test_Next_Frame(const Scan_Region& region, std::uint64_t at,
+                                                           std::uint64_t place, std::uint64_t& resume_at,
+                                                           std::uint32_t& resume_place, bool& own) const {
+    const std::uint64_t next_place = Next_Place();
+    const std::uint64_t places = Frame_Places();
+    const std::uint32_t own_timecode = Open_Frame_Timecode();
+    std::uint64_t in_order = 0;
+    // The time codes are looked at past the open frame's next place too (a DIF sequence further at most): blocks
+    // that carry the open frame's own are its blocks.
+    const auto decided = [&](std::uint64_t p) {
+        return in_order >= DvDif_Frame_Proof_Blocks &&
+               (own || own_timecode == No_Timecode || p < next_place || p >= next_place + Sequence_Blocks);
+    };
+    for (std::uint64_t q = at, p = place; p < places && !decided(p); q += Block_Size, ++p) {
+        if (region.Size - q < 3 * Block_Size) return region.Final ? Frame_Test::Next_Frame : Frame_Test::Wait;
+        const std::uint8_t* const block = region.Data + q;
+        const std::uint32_t word = DvDif_Scan_Word(block);
+        if (DvDif_Has_Place_Id(word, p, State.Frame_Sequences)) {
+            ++in_order;
+            if (!own && own_timecode != No_Timecode && ((word >> 5) & 7) == 1)
+                own = DvDif_Block_Timecode(block) == own_timecode;
+            continue;
+        }
+        if (DvDif_Is_Null_Block(block)) continue;
+        // The open frame's next places (after the run, or before what it has reached: it cannot go back), or a
+        // frame start before the run reached its frame's end.
+        std::uint32_t other = 0;
+        if (Is_Placed_Block(region, q, other) &&
+            ((other >= next_place && (p < next_place || other < p)) || (other == 0 && DvDif_Is_Header_Shaped(word)))) {
+            resume_at = q;
+            resume_place = other;
+            return Frame_Test::Foreign;
+        }
+    }
+    return Frame_Test::Next_Frame;
+}
+
+// The scan is not at a block that fits its place: the next block placed by its ID is searched (a frame start only,
+// before the first frame and after a jump) and placed. Wait: the bytes to decide are not all there yet (Keep_From
+// set); at is where the scan goes on.
+DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std::uint64_t& at) {
+    DvDif_Analysis_State& S = State;
+    const std::uint64_t base = region.Stream_Base;
+    if (S.Search_Frame_Starts_Only) {
+        at = Search_Frame_Start(region, at);
+        return S.Aligned ? Step::Go_On : Step::Wait;
+    }
+    std::uint64_t found = at;
+    if (S.Search_From > base) found = std::max(found, S.Search_From - base);
+    std::uint32_t place = 0;
+    if (!Find_Placed_Block(region, found, place)) {
+        S.Search_From = base + found;
+        // A few blocks before where the search goes on are kept: those that fit the places before what it finds.
+        const std::uint64_t back = 4 * Block_Size;
+        Keep_From = std::min(found, found > back ? found - back : 0);
+        at = found;
+        return Step::Wait;
+    }
+    if (S.Pending_Header) {
+        // A block of a later place of the header's frame past the header: that frame started at the header.
+        S.Pending_Header = false;
+        if (place >= 1 && base + found >= S.Pending_Header_Position + Block_Size) {
+            const std::array<std::uint8_t, Block_Size> header = S.Header_Bytes;
+            Start_Frame_At(header.data(), S.Pending_Header_Position, S.Pending_Header_File_Offset, Block_Size);
+            if (DvDif_Channel_Of(DvDif_Scan_Word(header.data())) != 0) S.Frame_Damaged_Header = true;
+        }
+    }
+    const std::uint64_t next_place = S.Frame_Open ? Next_Place() : 0;
+    std::uint64_t first = Walk_Back(region, found, place, place >= next_place ? next_place : 0);
+    place -= static_cast<std::uint32_t>((found - first) / Block_Size);
+    if (S.Frame_Open && place < next_place) {
+        // The next frame: the blocks right before it that fit the open frame's last places are the open frame's
+        // (its blocks after a loss that are not found as a pair of one section, or by the walk back of the next
+        // frame's channel). The open frame goes on with them.
+        const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
+        const std::uint64_t floor = taken > base ? taken - base : 0;
+        const std::uint64_t channel_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+        std::uint64_t q = first;
+        std::uint64_t p = Frame_Places();
+        while (p > next_place && q >= floor + Block_Size) {
+            const std::uint32_t word = DvDif_Scan_Word(region.Data + q - Block_Size);
+            if (!DvDif_Has_Place_Id(word, p - 1, S.Frame_Sequences) ||
+                ((p - 1) % channel_places != 0 &&
+                 (word & DvDif_Channel_Mask) != DvDif_Channel_Bits((p - 1) / channel_places)))
+                break;
+            q -= Block_Size;
+            --p;
+        }
+        if (q < first) {
+            first = q;
+            place = static_cast<std::uint32_t>(p);
+        }
+    }
+    at = first;
+    S.Placed_At = base + found;
+    return Place_Found(region, at, place);
+}
+
+// Scans the region from offset at. While aligned, each block is taken at its place in the open frame: the place in
+// the DIF sequence gives its section type and block number, the sequence its DIF sequence number. Blocks that fit
+// are counted; null blocks are counted once a block that fits follows them. A block that fits not (bytes lost or
+// added, a damaged ID, a repeat, the next frame without its header, the end of a frame's channels without the next
+// frame's header) ends the step: unless it repeats a block just read, the next block placed by its ID is searched
+// from just inside the last block that fitted, and Place_Found decides what it is. Answers where the scan stopped:
+// past Stop for a region that does not end the data, else the offset from which the rest must be carried.
 std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_t at) {
     DvDif_Analysis_State& S = State;
     const std::uint8_t* const data = region.Data;
@@ -679,8 +1171,8 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
     Keep_From = No_Offset;
     for (;;) {
         if (!S.Aligned) {
-            at = S.Rest_Search ? Search_Frame_Rest(region, at) : Search_Frame_Start(region, at);
-            if (!S.Aligned) return at;
+            if (Search_Step(region, at) == Step::Wait) return at;
+            continue;
         }
 
         std::uint64_t block_index = (base + at - S.Frame_Start_Position) / Block_Size;
@@ -689,20 +1181,38 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         unsigned sequence = static_cast<unsigned>(block_index / Sequence_Blocks % sequences);
         std::uint64_t channel = block_index / Sequence_Blocks / sequences;
         std::uint64_t check_at = std::min(hand_over, demux_at);
-        // The run bookkeeping stays in registers while blocks fit; keep_run writes it back before it is read. The
-        // end of the last block that fitted is noted only when doubt begins: until then it is where the scan is.
-        std::uint32_t misfits = S.Misfit_Run;
-        std::uint32_t run_nulls = S.Run_Null_Blocks;
+        // The bookkeeping stays in registers while blocks fit; keep_run writes it back before it is read. The end of
+        // the last block that fitted is noted only when null blocks are pending: until then it is where the scan is.
         std::uint32_t pending_nulls = S.Pending_Null_Blocks;
+        std::uint32_t doubtful_nulls = S.Doubtful_Null_Blocks;
         std::uint64_t fit_end = S.Last_Fit_End - base; // in the region (modulo 2^64 when before it)
         const auto keep_run = [&] {
-            S.Misfit_Run = misfits;
-            S.Run_Null_Blocks = run_nulls;
             S.Pending_Null_Blocks = pending_nulls;
-            S.Last_Fit_End = base + (misfits || pending_nulls ? fit_end : at);
+            S.Doubtful_Null_Blocks = doubtful_nulls;
+            S.Last_Fit_End = base + (pending_nulls ? fit_end : at);
+            S.Extras_End = std::max(S.Extras_End, S.Last_Fit_End);
         };
-        bool lost = false;
-        Realign_Outcome realigned = Realign_Outcome::Go_On; // Moved: go on at the new place; Wait: for more bytes
+        bool misfit = false;
+        bool started = false; // the fast loop started a frame: the grid is set anew
+        // The header of a later channel at its place, whatever its own channel bits say (the blocks after it said
+        // the channel): a damaged bit marks the frame. The scan goes on with the channel's next block.
+        const auto take_channel_header = [&](const std::uint8_t* block, std::uint32_t word) {
+            if (DvDif_Channel_Of(word) != channel || ((block[3] & 0x80) != 0) != Dif.DSF) S.Frame_Damaged_Header = true;
+            if (pending_nulls) {
+                S.Null_Block_Count += pending_nulls;
+                S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
+                pending_nulls = 0;
+                doubtful_nulls = 0;
+            }
+            Scan_Channel_Header(block);
+            if (word & 0x0800)
+                ++S.Channel1_Block_Count;
+            else
+                ++S.Channel0_Block_Count;
+            at += Block_Size;
+            ++block_index;
+            place = 1;
+        };
 
         while (at < blocks_end) {
             if (at >= check_at) {
@@ -711,11 +1221,13 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                     Stopped_For_Demux = true;
                     return at;
                 }
-                if (misfits == 0) {
+                // While null blocks are pending, a slip found after them searches from before them: the region
+                // is scanned to its end and its last bytes carried.
+                if (!pending_nulls) {
                     keep_run();
                     return at;
                 }
-                check_at = at + Block_Size; // after the run
+                check_at = demux_at;
             }
 
             if (place == 0) {
@@ -737,61 +1249,73 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         channel = block_index / Sequence_Blocks / sequences;
                     }
                 }
-                const bool channels_end = sequence == 0 && channel == S.Frame_Channels;
-                const bool header_shaped =
-                    (block[0] & 0xE0) == 0 && (block[1] & 0xF0) == 0 && block[2] == 0 && (block[0] | block[1]) != 0;
-                const bool frame_header = dvdif::Is_Frame_Header(block);
-                bool further_channel_found = false;
-                if (frame_header || (channels_end && header_shaped)) {
-                    if (size - at < dvdif::Sequence_Start_Bytes) {
-                        if (frame_header || !region.Final) break; // its eight blocks are not all there yet
-                    } else if (dvdif::Is_Sequence_Start(block)) {
-                        // The channel the blocks after the header say: one damaged channel bit of the header
-                        // neither opens a frame inside one nor merges two frames.
-                        const bool first_channel = DvDif_Following_Channel(block) == 0;
-                        const bool new_frame = frame_header ? !channels_end || first_channel ||
-                                                                  S.Frame_Channels >= DvDif_Max_Frame_Channels
-                                                            : first_channel;
-                        if (new_frame) {
-                            keep_run();
-                            Start_Frame(region, at);
-                            if (!frame_header) S.Frame_Damaged_Header = true;
-                            misfits = S.Misfit_Run;
-                            pending_nulls = S.Pending_Null_Blocks;
-                            at += Block_Size;
-                            block_index = 1;
-                            sequences = S.Frame_Sequences;
-                            place = 1;
-                            sequence = 0;
-                            channel = 0;
-                            continue;
+                if (sequence == 0 && channel >= 1 && channel >= S.Frame_Channels) {
+                    // The end of the channels the frame reached: the next channel's header goes on with the frame
+                    // (50 and 100 Mbit/s), the next frame's header starts it. The channel is the one the blocks after
+                    // the header say: one damaged channel bit neither opens a frame inside one nor merges two.
+                    const std::uint32_t word = DvDif_Scan_Word(block);
+                    if (DvDif_Is_Header_Shaped(word)) {
+                        if (size - at < dvdif::Sequence_Start_Bytes && !region.Final) break; // its blocks to come
+                        unsigned voted = size - at >= dvdif::Sequence_Start_Bytes ? DvDif_Following_Channel(block)
+                                                                                  : DvDif_Channel_Of(word);
+                        // A header whose own bits say a further channel, before blocks of the open frame's first
+                        // channel that carry its time code: another frame's header put in, not the next frame's.
+                        // A header whose own bits say the channel the stream's frames have next is that
+                        // channel's, whatever blocks follow it (its frame lost its next blocks).
+                        if (voted == 0 && DvDif_Channel_Of(word) == channel && channel < S.Stream_Channels)
+                            voted = static_cast<unsigned>(channel);
+                        if (voted == 0 && DvDif_Channel_Of(word) != 0 && size - at >= 2 * Block_Size &&
+                            Open_Frame_Timecode() != No_Timecode &&
+                            DvDif_Block_Timecode(block + Block_Size) == Open_Frame_Timecode()) {
+                            misfit = true;
+                            break;
                         }
-                        if (frame_header) S.Frame_Damaged_Header = true; // a further channel's header, damaged
-                        ++S.Frame_Channels;
-                        further_channel_found = true;
-                    }
-                }
-                if (channels_end && !further_channel_found) {
-                    // Every block of the frame's channels is there: only the header of a further channel (50 and
-                    // 100 Mbit/s: FSC 1, or FSP 0) goes on with the frame.
-                    const bool further_channel =
-                        header_shaped && (block[1] & 0x0C) != 0x04 && S.Frame_Channels < DvDif_Max_Frame_Channels;
-                    if (!further_channel) {
-                        // The next frame, out of step or with damaged first blocks; else the frame start is
-                        // searched.
-                        keep_run();
-                        realigned = Realign(region, at, true);
-                        if (realigned != Realign_Outcome::Go_On) break;
-                        Lose_Alignment(base + at);
-                        lost = true;
+                        if (voted == 0) {
+                            const int fits = Header_Fits_On(region, at);
+                            if (fits < 0) break; // the blocks that tell are still to come
+                            if (fits == 0) {
+                                // No block of its frame follows it at its place: the frame starts there only if the
+                                // block found next is one of it (bytes added or lost after the header, not a stray
+                                // header or bytes that look like one).
+                                keep_run();
+                                std::memcpy(S.Header_Bytes.data(), block, Block_Size);
+                                S.Pending_Header = true;
+                                S.Pending_Header_Position = base + at;
+                                S.Pending_Header_File_Offset = region.File_Offset(at);
+                                misfit = true;
+                                break;
+                            }
+                            keep_run();
+                            // Null blocks right before it, at the frame's last places, were the frame's.
+                            Start_Frame(region, at);
+                            if (DvDif_Channel_Of(word) != 0) S.Frame_Damaged_Header = true;
+                            pending_nulls = 0;
+                            at += Block_Size;
+                            started = true;
+                            break;
+                        }
+                        if (voted == channel && channel < DvDif_Max_Frame_Channels) {
+                            ++S.Frame_Channels;
+                            take_channel_header(block, word);
+                        } else {
+                            misfit = true; // a channel the frame had, or one it cannot have: placed by its ID
+                            break;
+                        }
+                    } else {
+                        misfit = true; // the next frame without its header, or damage: placed by its ID
                         break;
                     }
-                    ++S.Frame_Channels;
+                } else if (sequence == 0 && channel >= 1) {
+                    // A later channel's header inside the frame (a frame opened at it).
+                    const std::uint32_t word = DvDif_Scan_Word(block);
+                    if (DvDif_Is_Header_Shaped(word)) take_channel_header(block, word);
                 }
             }
 
-            // The blocks of this DIF sequence, up to its end or to a step that must be looked at first.
-            const std::uint32_t sequence_id = sequence << 12; // the DIF sequence number as it stands in the ID
+            // The blocks of this DIF sequence, up to its end or to a step that must be looked at first. The DIF
+            // sequence number and the channel bits as they stand in the ID: a block of another channel at the same
+            // place of its DIF sequence is not this one.
+            const std::uint32_t sequence_id = sequence << 12 | DvDif_Channel_Bits(channel);
             const std::uint32_t* expected = Grid.Ids + place;
             const std::uint64_t stop = std::min({blocks_end, check_at, at + (Sequence_Blocks - place) * Block_Size});
             while (at < stop) {
@@ -803,12 +1327,12 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 // The ID bytes (and the byte after them) in one load: SCT in bits 5-7, Dseq in bits 12-15, DBN in
                 // bits 16-23.
                 const std::uint32_t word = DvDif_Scan_Word(block);
-                if ((word & DvDif_Scan_Place_Mask) == (*expected | sequence_id)) {
-                    if (misfits | pending_nulls) {
+                if ((word & (DvDif_Scan_Place_Mask | DvDif_Channel_Mask)) == (*expected | sequence_id)) {
+                    if (pending_nulls) {
                         S.Null_Block_Count += pending_nulls;
                         S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
                         pending_nulls = 0;
-                        misfits = 0;
+                        doubtful_nulls = 0;
                     }
                     switch ((word >> 5) & 7) {
                     case 4: { // video
@@ -823,17 +1347,18 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         break;
                     }
                     case 3: // audio
-                        S.Audio_Blocks_Seen[(block[1] >> 3) & 1][block[1] >> 4] |=
-                            static_cast<std::uint16_t>(1u << block[2]);
+                        S.Audio_Blocks_Seen[channel & 3][block[1] >> 4] |= static_cast<std::uint16_t>(1u << block[2]);
                         Scan_Audio(block, block_index);
                         break;
                     case 0: // header of a DIF sequence
                         Scan_Channel_Header(block);
                         break;
                     case 1: // subcode
+                        Keep_Pack_Values(block_index);
                         Scan_Subcode(block, block_index);
                         break;
                     default: // VAUX
+                        if (!Holds_Only_Empty_Packs(block)) Keep_Pack_Values(block_index);
                         Scan_Vaux(block);
                         break;
                     }
@@ -841,45 +1366,24 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         ++S.Channel1_Block_Count;
                     else
                         ++S.Channel0_Block_Count;
+                } else if (DvDif_Is_Null_Block(block)) {
+                    // A null block is counted once a block that fits confirms that the frame's blocks go on.
+                    if (!pending_nulls) fit_end = at;
+                    ++pending_nulls;
+                    if (!std::all_of(block + 3, block + Block_Size, [](std::uint8_t byte) { return byte == 0; }) &&
+                        ++doubtful_nulls >= DvDif_Doubtful_Null_Limit) {
+                        misfit = true;
+                        break;
+                    }
                 } else {
-                    if (!misfits && !pending_nulls) {
-                        // Doubt begins: a damaged block in place, or the first block out of step.
-                        fit_end = at;
-                        keep_run();
-                        realigned = Realign(region, at, false);
-                        if (realigned != Realign_Outcome::Go_On) break;
-                    }
-                    // A null block is counted once a block that fits confirms that the frame's blocks go on. Data
-                    // read out of step whose payload holds zeros looks null too: a null block whose other bytes are
-                    // not all zero is in doubt like a misfit, and one after a misfit counts towards the run.
-                    const bool null_id = (word & 0x00FFFFFF) == 0;
-                    if (null_id) ++pending_nulls;
-                    if (null_id &&
-                        std::all_of(block + 3, block + Block_Size, [](std::uint8_t byte) { return byte == 0; })) {
-                        if (misfits && misfits + ++run_nulls >= DvDif_Misfit_Run_Limit) {
-                            keep_run();
-                            Lose_Alignment(base + at);
-                            lost = true;
-                            break;
-                        }
-                    } else {
-                        if (misfits == 0) {
-                            S.Run_Start = base + at;
-                            run_nulls = 0;
-                        }
-                        if (++misfits + run_nulls >= DvDif_Misfit_Run_Limit) {
-                            keep_run();
-                            Lose_Alignment(base + at);
-                            lost = true;
-                            break;
-                        }
-                    }
+                    misfit = true;
+                    break;
                 }
                 at += Block_Size;
                 ++block_index;
                 ++expected;
             }
-            if (lost || realigned != Realign_Outcome::Go_On) break;
+            if (misfit) break;
             place = static_cast<unsigned>(expected - Grid.Ids);
             if (place == Sequence_Blocks) {
                 place = 0;
@@ -890,218 +1394,76 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             }
         }
 
-        if (realigned == Realign_Outcome::Moved) continue; // the blocks go on at the new place
-        if (realigned == Realign_Outcome::Wait) return at; // the bytes to decide are not all there yet
-        if (!lost) {
-            // The end of the bytes. The last block is kept, so that a slip found in the next bytes may still reach
-            // back into it; while blocks are in doubt, the bytes where a search would begin are kept too.
+        if (started) continue; // a frame started at its place: the grid goes on from its header
+        if (misfit) {
             keep_run();
-            Keep_From = at >= Block_Size ? at - Block_Size : 0;
-            if (misfits || pending_nulls) {
-                const std::uint64_t search = Search_Start(base + at) - 1;
-                Keep_From = search > base ? std::min(Keep_From, search - base) : 0;
-            }
-            return at;
+            // The block is placed by its ID: a repeat of one just read, a later place, the next frame.
+            const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
+            // From just inside the last block taken; past the block placed last, when the scan took nothing
+            // since (it did not go on where its blocks were found), so that each search moves on.
+            Lose_Alignment(std::max(taken > Block_Size - 1 ? taken - (Block_Size - 1) : 0, S.Placed_At + 1));
+            at = S.Search_From > base ? std::min(S.Search_From - base, at) : 0;
+            continue;
         }
-        at = S.Search_From > base ? S.Search_From - base : 0;
+        // The end of the bytes. The last block is kept, so that a slip found in the next bytes may still reach back
+        // into it; while null blocks are pending, the bytes from the last block that fitted are kept too (a few
+        // blocks of them at most: a long run of null blocks is found again by its end).
+        keep_run();
+        Keep_From = at >= Block_Size ? at - Block_Size : 0;
+        if (pending_nulls) {
+            const std::uint64_t from = fit_end >= Block_Size ? fit_end - Block_Size : 0;
+            const std::uint64_t kept = DvDif_Kept_Null_Blocks * Block_Size;
+            Keep_From = std::min(Keep_From, std::max(from, Keep_From > kept ? Keep_From - kept : 0));
+        }
+        return at;
     }
 }
 
-// Where the blocks stopped fitting at region offset at (frame_end: the grid reached the end of the frame's channels
-// and no frame start follows), the scan looks for where they go on: from just inside the last block that fitted
-// (bytes lost inside it leave its ID in place) to a few blocks further, the first block whose ID fits one of the
-// next places of the open frame, or one of the first places of a next frame (DIF sequence 0 of channel 0), and
-// whose next block fits the place after it. Found out of step with the grid, the frame goes on there (the places in
-// between stay empty) or the next frame opens there (the header's place empty when its ID was damaged). Go_On: the
-// grid still holds (nothing found, or what was found lies at its place), the caller goes on as before; Moved: at is
-// where the scan goes on; Wait: the bytes to decide are not all there yet (Keep_From set).
-DvDif_Analysis::Realign_Outcome DvDif_Analysis::Realign(const Scan_Region& region, std::uint64_t& at, bool frame_end) {
-    DvDif_Analysis_State& S = State;
-    const std::uint8_t* const data = region.Data;
-    const std::uint64_t size = region.Size;
-    const std::uint64_t base = region.Stream_Base;
-    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
-    const std::uint64_t places = sequence_places * S.Frame_Channels;
-    const std::uint64_t last_fit_end = S.Last_Fit_End; // stream positions from here on
-    const std::uint64_t next_place = (last_fit_end - S.Frame_Start_Position) / Block_Size;
-    const std::uint64_t grid_end = S.Frame_Start_Position + places * Block_Size;
-    const std::uint64_t position = base + at;
-    const std::uint64_t reach = DvDif_Realign_Window_Blocks * Block_Size;
-
-    // The window: from just inside the last block that fitted (at the frame's end in doubt, from just inside the
-    // last block of the grid), to a few blocks past it.
-    const auto inside = [](std::uint64_t block_end) {
-        return block_end >= Block_Size ? block_end - (Block_Size - 1) : 0;
-    };
-    std::uint64_t from = inside(last_fit_end);
-    if (frame_end) from = std::max(from, inside(position));
-    const bool reaches_last_fit = from == inside(last_fit_end) && last_fit_end >= base + Block_Size;
-    const std::uint64_t from_at = from > base ? from - base : 0;
-    std::uint64_t to_at = (frame_end ? position : last_fit_end) + reach - base;
-    if (to_at + dvdif::Sequence_Start_Bytes > size) {
-        if (!region.Final) {
-            // The last block that fitted is kept too, and while blocks are in doubt, where a search would begin.
-            Keep_From = std::min(at, from_at ? from_at - 1 : 0);
-            if (S.Misfit_Run || S.Pending_Null_Blocks) {
-                const std::uint64_t search = Search_Start(position) - 1;
-                Keep_From = search > base ? std::min(Keep_From, search - base) : 0;
-            }
-            return Realign_Outcome::Wait;
-        }
-        if (size < 2 * Block_Size) return Realign_Outcome::Go_On;
-        to_at = std::min(to_at, size - 2 * Block_Size);
+// Whether the blocks after a frame header at region offset at go on with its frame: the first that is not a null
+// block fits the places after it, or, a little further out of step (bytes added right after the header), its
+// subcode blocks follow (1: yes; 0: no, a stray header or garbage that looks like one; -1: the bytes that tell are
+// not there yet).
+int DvDif_Analysis::Header_Fits_On(const Scan_Region& region, std::uint64_t at, bool searching) const {
+    constexpr unsigned Null_Blocks_Passed = 16;
+    const unsigned sequences = State.Frame_Sequences;
+    for (unsigned k = 1;; ++k) {
+        // A header at its place followed by null blocks; one searched for needs a block of its frame after them.
+        if (k > Null_Blocks_Passed) return searching ? 0 : 1;
+        if (region.Size - at < (k + 1) * Block_Size) return region.Final && !searching ? 1 : -1;
+        const std::uint8_t* const block = region.Data + at + k * Block_Size;
+        if (searching ? std::all_of(block, block + Block_Size, [](std::uint8_t byte) { return byte == 0; })
+                      : DvDif_Is_Null_Block(block))
+            continue;
+        if (DvDif_Has_Place_Id(DvDif_Scan_Word(block), k, sequences)) return 1;
+        if (k > 1) return 0;
+        break;
     }
-
-    // At the frame's end, a frame header at its place in the grid followed by the first subcode block opens the
-    // next frame there (bytes lost or added among its first blocks are found again inside it).
-    if (frame_end && last_fit_end == position && size - at >= 2 * Block_Size && dvdif::Is_Frame_Header(data + at) &&
-        (DvDif_Scan_Word(data + at + Block_Size) & DvDif_Scan_Place_Mask) == Grid.Ids[1]) {
-        Start_Frame(region, at);
-        at += Block_Size;
-        return Realign_Outcome::Moved;
-    }
-
-    // The place (in the frame) of the block that fits an ID, after the last that fitted: the next places of the
-    // same frame first, then the first places of a next frame.
-    const auto fits_place = [&](std::uint32_t word, std::uint64_t frame_place) {
-        if ((word & 0x00FFFFFF) == 0) return false;
-        if (frame_place == places) return (word & DvDif_Scan_Place_Mask) == 0; // a header of DIF sequence 0
-        return (word & DvDif_Scan_Place_Mask) ==
-               (Grid.Ids[frame_place % Sequence_Blocks] | (frame_place / Sequence_Blocks % S.Frame_Sequences) << 12);
-    };
-    // Places of the same frame: from the next one to a few past the place the grid gives the byte (bytes lost move
-    // the blocks ahead of the grid, bytes added behind it).
-    const bool same_frame = !frame_end && next_place < places;
-    const std::uint64_t lfe_at = last_fit_end - base;
-    const std::uint64_t first_channel = next_place / sequence_places;
-    const std::uint64_t last_place_reached =
-        next_place + (to_at + Block_Size - std::min(to_at, lfe_at)) / Block_Size + DvDif_Realign_Places;
-    const std::uint64_t end_channel =
-        std::min<std::uint64_t>(S.Frame_Channels, last_place_reached / sequence_places + 1);
-    std::uint64_t found_at = No_Offset;
-    std::uint64_t found_place = 0;
-    bool new_frame = false;
-    for (std::uint64_t q = from_at; q <= to_at && found_at == No_Offset; ++q) {
-        const std::uint32_t word = DvDif_Scan_Word(data + q);
-        if ((word & 0x00FFFFFF) == 0) continue;
-        const unsigned in_sequence = DvDif_Scan_Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
-        if (in_sequence == 255) continue;
-        const unsigned dseq = (word >> 12) & 0x0F;
-        const std::uint32_t next_word = DvDif_Scan_Word(data + q + Block_Size);
-        if (same_frame && dseq < S.Frame_Sequences) {
-            const std::uint64_t grid_place = next_place + (q + Block_Size - std::min(q, lfe_at)) / Block_Size;
-            for (std::uint64_t c = first_channel; c < end_channel; ++c) {
-                const std::uint64_t frame_place = c * sequence_places + dseq * Sequence_Blocks + in_sequence;
-                if (frame_place >= next_place && frame_place < grid_place + DvDif_Realign_Places &&
-                    frame_place < places && fits_place(next_word, frame_place + 1)) {
-                    found_at = q;
-                    found_place = frame_place;
-                    break;
-                }
-            }
-            if (found_at != No_Offset) break;
-        }
-        // A next frame: a block of DIF sequence 0 of channel 0 (FSC 0, FSP 1) followed by the blocks of its next
-        // two places (three blocks: more than a few stray bytes in a block can fake), the span of the whole first
-        // eight blocks in the bytes.
-        if (dseq == 0 && in_sequence < DvDif_Realign_Places && ((word >> 8) & 0x0C) == 0x04 &&
-            q + dvdif::Sequence_Start_Bytes <= size + std::uint64_t(in_sequence) * Block_Size &&
-            q + 3 * Block_Size <= size) {
-            bool fits = true;
-            for (unsigned k = in_sequence + 1; k <= in_sequence + 2 && fits; ++k) {
-                const std::uint32_t later = DvDif_Scan_Word(data + q + (k - in_sequence) * Block_Size);
-                fits = (later & 0x00FFFFFF) != 0 && (later & DvDif_Scan_Place_Mask) == Grid.Ids[k];
-            }
-            if (fits) {
-                found_at = q;
-                found_place = in_sequence;
-                new_frame = true;
-            }
-        }
-    }
-    if (found_at == No_Offset) return Realign_Outcome::Go_On;
-
-    const std::uint64_t found = base + found_at;
-    // The places between the last block that fitted and the one found, and the bytes they would take.
-    const std::uint64_t skipped =
-        (new_frame ? places - std::min(next_place, places) + found_place : found_place - next_place) * Block_Size;
-    if (!new_frame && found == last_fit_end + skipped) return Realign_Outcome::Go_On; // a damaged block in place
-    if (new_frame && !frame_end && found == grid_end + found_place * Block_Size)
-        return Realign_Outcome::Go_On; // the grid reaches the next frame at its place
-    const bool overlap = found < last_fit_end;
-    const std::uint64_t extra = found > last_fit_end + skipped ? found - last_fit_end - skipped : 0;
-    // Bytes not a whole number of blocks were lost or added: the last block that fitted may hold some of them.
-    const bool touched = overlap || extra % Block_Size != 0;
-    if (touched && reaches_last_fit && next_place) Revoke_Touched_Block(region, next_place - 1);
-
-    // Null blocks right before the block found, at their places in the new step, were the frame's (a slip inside a
-    // stretch of null blocks); those read out of step before are not counted.
-    std::uint64_t nulls = 0;
-    const std::uint64_t first_null_place = new_frame ? 0 : next_place;
-    while (lfe_at <= found_at && found_at - lfe_at >= (nulls + 1) * Block_Size &&
-           found_place - nulls > first_null_place) {
-        const std::uint8_t* const block = data + found_at - (nulls + 1) * Block_Size;
-        if (std::any_of(block, block + Block_Size, [](std::uint8_t byte) { return byte != 0; })) break;
-        ++nulls;
-    }
-
-    if (!new_frame) {
-        if (touched || extra || (found - last_fit_end) % Block_Size != 0) S.Frame_Misaligned = true;
-        S.Frame_Start_Position = found - found_place * Block_Size;
-        S.Last_Fit_End = found;
-        S.Misfit_Run = 0;
-        S.Pending_Null_Blocks = static_cast<std::uint32_t>(nulls); // the others were read out of step
-        Count_Pending_Null_Blocks();
-        at = found_at;
-        return Realign_Outcome::Moved;
-    }
-
-    if (touched) S.Frame_Misaligned = true;
-    // Null blocks up to a next frame found at its place in the grid were the frame's; others were read out of step.
-    if (found != grid_end + found_place * Block_Size || S.Misfit_Run != 0) S.Pending_Null_Blocks = 0;
-    Open_Found_Frame(region, found_at, found_place);
-    S.Pending_Null_Blocks = static_cast<std::uint32_t>(nulls);
-    Count_Pending_Null_Blocks();
-    at = found_place == 0 ? found_at + Block_Size : found_at;
-    return Realign_Outcome::Moved;
-}
-
-// Opens the frame whose block of place first_place was found at region offset at (0: its header; else its first
-// blocks were lost or damaged, and the frame keeps the system of the frame before it).
-void DvDif_Analysis::Open_Found_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t first_place) {
-    if (first_place == 0) {
-        Start_Frame(region, at);
-        return;
-    }
-    DvDif_Analysis_State& S = State;
-    if (S.Aligned && S.Misfit_Run == 0) Count_Pending_Null_Blocks();
-    S.Pending_Null_Blocks = 0;
-    // The frame's first bytes that are there: where its header would lie, but not before the previous frame's end.
-    std::uint64_t first = at >= first_place * Block_Size ? at - first_place * Block_Size : 0;
-    if (S.Last_Fit_End > region.Stream_Base) first = std::max(first, std::min(S.Last_Fit_End - region.Stream_Base, at));
-    const std::uint64_t position = region.Stream_Base + at;
-    const bool foreign = Foreign_Bytes_Before(position - first_place * Block_Size);
-    if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
-    S.Frame_Misaligned = foreign;
-    S.Rest_Search = false;
-    S.Dsf_In_Doubt = false;
-    S.Frame_Open = true;
-    S.Aligned = true;
-    S.Frame_Start_Position = position - first_place * Block_Size;
-    S.Frame_Start_Offset = static_cast<std::int64_t>(region.File_Offset(first));
-    S.Frame_Channels = 1;
-    S.Misfit_Run = 0;
-    S.Last_Fit_End = position;
-    Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
+    // Up to a block's worth of bytes added after a header at its place: its two subcode blocks at some offset then.
+    if (searching) return 0;
+    const std::uint64_t from = at + Block_Size + 1;
+    const std::uint64_t to = at + 2 * Block_Size;
+    if (region.Size < to + 2 * Block_Size) return region.Final ? 0 : -1;
+    for (std::uint64_t q = from; q < to; ++q)
+        if (DvDif_Has_Place_Id(DvDif_Scan_Word(region.Data + q), 1, sequences) &&
+            DvDif_Has_Place_Id(DvDif_Scan_Word(region.Data + q + Block_Size), 2, sequences))
+            return 1;
+    return 0;
 }
 
 // The last block that fitted before a slip (it ends at Last_Fit_End, at place) may hold bytes of another block:
 // what it counted as an error of the frame is taken back, and its place counts as not seen.
 void DvDif_Analysis::Revoke_Touched_Block(const Scan_Region& region, std::uint64_t place) {
+    if (State.Last_Fit_End >= Block_Size) Revoke_Block(region, place, State.Last_Fit_End - Block_Size, false);
+}
+
+// What the block read at place (at stream position) counted as an error of the frame is taken back, and its place
+// counts as not seen; uncount: not as filled either.
+void DvDif_Analysis::Revoke_Block(const Scan_Region& region, std::uint64_t place, std::uint64_t position,
+                                  bool uncount) {
     DvDif_Analysis_State& S = State;
-    const std::uint64_t base = region.Stream_Base;
-    if (S.Last_Fit_End < base + Block_Size || S.Last_Fit_End - base > region.Size) return;
-    const std::uint8_t* const block = region.Data + (S.Last_Fit_End - base - Block_Size);
+    std::uint8_t scratch[Block_Size];
+    const std::uint8_t* const block = Stream_Bytes(region, position, scratch);
+    if (!block) return;
     const std::uint32_t word = DvDif_Scan_Word(block);
     if ((word & DvDif_Scan_Place_Mask) !=
         (Grid.Ids[place % Sequence_Blocks] | (place / Sequence_Blocks % S.Frame_Sequences) << 12))
@@ -1122,7 +1484,7 @@ void DvDif_Analysis::Revoke_Touched_Block(const Scan_Region& region, std::uint64
     case 3: { // audio
         const unsigned channel = (block[1] >> 3) & 1;
         const unsigned sequence = block[1] >> 4;
-        S.Audio_Blocks_Seen[channel][sequence] &= static_cast<std::uint16_t>(~(1u << block[2]));
+        S.Audio_Blocks_Seen[DvDif_Channel_Of(word)][sequence] &= static_cast<std::uint16_t>(~(1u << block[2]));
         if (mapped && S.Block_Status[place] == 2 && channel < S.Audio_Errors_Channels) {
             DvDif_Audio_Error_Record& record = S.Audio_Errors[channel][sequence];
             if (record.Count && --record.Count == 0) record.Values.clear();
@@ -1133,6 +1495,22 @@ void DvDif_Analysis::Revoke_Touched_Block(const Scan_Region& region, std::uint64
         break;
     }
     if (mapped) S.Block_Status[place] = 0;
+    if (place == S.Packs_Before_Place) { // its packs' values go too
+        S.Current_Timecode = S.Packs_Before.Timecode;
+        S.Current_Recorded_Date = S.Packs_Before.Date;
+        S.Current_Recorded_Time = S.Packs_Before.Time;
+        S.Packs_Before_Place = ~std::uint64_t(0);
+    }
+    if (uncount) {
+        std::uint16_t& count = word & 0x0800 ? S.Channel1_Block_Count : S.Channel0_Block_Count;
+        if (count) --count;
+    }
+}
+
+void DvDif_Analysis::Keep_Pack_Values(std::uint64_t place) {
+    DvDif_Analysis_State& S = State;
+    S.Packs_Before = {S.Current_Timecode, S.Current_Recorded_Date, S.Current_Recorded_Time};
+    S.Packs_Before_Place = place;
 }
 
 void DvDif_Analysis::Scan_Channel_Header(const std::uint8_t* block) {
@@ -1310,9 +1688,11 @@ void DvDif_Analysis::Scan_Audio(const std::uint8_t* block, std::uint64_t block_i
             if (S.Speed_Bytes.size() < DvDif_Speed_Bytes_Limit) S.Speed_Bytes.push_back(pack[3]);
             break;
         case 0x52:
+            Keep_Pack_Values(block_index);
             Apply_Recorded_Date(Bcd(pack[2], 2), Bcd(pack[3], 1), Bcd(pack[4], 4));
             break;
         case 0x53:
+            Keep_Pack_Values(block_index);
             Apply_Recorded_Time(Bcd(pack[1], 2), Bcd(pack[2], 3), Bcd(pack[3], 3), Bcd(pack[4], 2));
             break;
         default:

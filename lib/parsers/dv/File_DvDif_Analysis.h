@@ -139,29 +139,47 @@ inline constexpr std::size_t DvDif_Block_Status_Size = 7200;
 inline constexpr std::size_t DvDif_Track_Tally_Limit = 1024;
 // Speed bytes kept per frame: an extra-data item holds at most 255 of them.
 inline constexpr std::size_t DvDif_Speed_Bytes_Limit = 255;
-// Blocks in a row that do not fit their place in the DIF structure before the scan takes the data as out of step
-// (bytes lost or added in the transfer) and looks for the next frame start. One damaged ID or a short damaged
-// stretch in place stays inside its frame; misaligned data misfits almost every block (a random block fits its
-// place one time in 32768), so the run is reached within a few blocks.
-inline constexpr std::uint32_t DvDif_Misfit_Run_Limit = 16;
-// Blocks before the first misfit of a run in which the next frame start is looked for when the run ends the
-// alignment (misaligned reads of a frame's first blocks misfit at once).
-inline constexpr std::uint64_t DvDif_Search_Lookback_Blocks = 8;
-// Where the blocks stop fitting, the scan looks for where they go on (bytes lost or added inside a frame, a frame
-// whose first blocks are damaged): byte by byte from just inside the last block that fitted to this many blocks
-// past it, for a block that fits one of the next places (at most this many places past the one the grid gives its
-// position) and is followed by the block of the place after it. Up to a thousand bytes or so (two sectors, a few
-// transport packets) lost, or up to about ten blocks of bytes added, are found so; a longer stretch ends the frame
-// and the next frame start is searched instead.
-inline constexpr std::uint64_t DvDif_Realign_Window_Blocks = 12;
-inline constexpr std::uint64_t DvDif_Realign_Places = 16;
-// Blocks after the one found that must fit the places after it before the long search for the rest of a frame
-// re-aligns the grid there: payload bytes fake one ID now and then, three IDs in a row almost never.
-inline constexpr unsigned DvDif_Rest_Confirm_Blocks = 2;
+// Bytes of the stream kept behind the scan so that a block whose place is filled already can be compared with the
+// block at that place (duplicated transfer packets repeat blocks read a moment before): the longest repeat found
+// is about 200 blocks.
+inline constexpr std::uint64_t DvDif_Recent_Bytes = 16384;
+// Blocks after one whose ID places it (after a loss, bytes out of step, a new frame without its header) that must
+// name the places after it before the scan takes it: payload bytes fake one ID now and then, three in a row
+// almost never.
+inline constexpr unsigned DvDif_Place_Confirm_Blocks = 2;
+// Blocks of a frame whose header was lost (it opens at a place the open frame had passed) that must follow in
+// order before the open frame is ended there: a shorter run after which the open frame goes on was a stretch of
+// another frame's blocks, not a frame (one DIF sequence's worth).
+inline constexpr std::uint64_t DvDif_Frame_Proof_Blocks = 150;
+// Blocks with a zero ID but payload bytes in a row before the scan takes the data as out of step: bytes read out of
+// step whose payload holds zeros where IDs are expected look like null blocks; a deck's null blocks are zero
+// throughout, and one zeroed ID in place is followed by a block that fits.
+inline constexpr std::uint32_t DvDif_Doubtful_Null_Limit = 16;
+// Null blocks kept at the end of the bytes while they are pending, so that a slip found after them may still find
+// those at their places.
+inline constexpr std::uint64_t DvDif_Kept_Null_Blocks = 32;
+// Stretches of a frame read in one step, kept so that a block can be compared with the one read at its place.
+inline constexpr std::size_t DvDif_Segment_Limit = 16;
 // The bytes of the stream's start that are kept while its first frame start is not found (a file that begins
 // inside a frame): one frame of the largest family (four channels of twelve DIF sequences), and the first blocks of
 // the frame that follows it.
 inline constexpr std::uint64_t DvDif_Pre_Frame_Limit = 4 * 12 * 150 * 80 + 8 * 80;
+
+// A stretch of the open frame whose blocks were read one after the other: the place of its first block and where
+// the frame's header would lie for it (place p at Frame_Start + 80 p).
+struct DvDif_Frame_Segment {
+    std::uint64_t Place = 0;
+    std::uint64_t Frame_Start = 0;
+    bool Jumped = false; // it began past places the frame had not filled, or past bytes of no place
+};
+
+// The values packs of a frame set, kept before each block that carries such packs is read: a block found later
+// to hold bytes of another one (a loss inside it) gives them back.
+struct DvDif_Pack_Values {
+    DvDif_Timecode_Record Timecode;
+    DvDif_Recorded_Date Date;
+    DvDif_Recorded_Time Time;
+};
 
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
@@ -172,24 +190,33 @@ struct DvDif_Analysis_State {
     std::uint64_t Frame_Count_525_60 = 0;
     std::uint64_t Frame_Count_625_50 = 0;
 
-    // ---- Alignment on the DIF structure (stream positions: bytes handed to the parser before, not file offsets) --
+    // ---- Placement of the blocks in the frame grid (stream positions: bytes handed to the parser before) ----
     bool Frame_Open = false; // a frame is in progress; the next frame start or the end of the stream closes it
-    bool Aligned = false;    // the blocks of the open frame are read at their places; else a frame start is searched
-    // Of the open frame's header block; after bytes were lost or added inside the frame, where the header would
-    // lie for the blocks that follow (place = (position - Frame_Start_Position) / 80, modulo 2^64).
+    // The blocks are read at their places: the block at a position is expected at the place after the last one
+    // read. Else the next block placed by its ID is searched from Search_From.
+    bool Aligned = false;
+    // Only a frame start ends the search (before the first frame, after a jump); else any block placed by its ID.
+    bool Search_Frame_Starts_Only = true;
+    // Where the open frame's header would lie for the blocks that follow (place = (position - Frame_Start_Position)
+    // / 80, modulo 2^64): its header's position, moved where bytes were lost or added inside the frame.
     std::uint64_t Frame_Start_Position = 0;
-    std::uint8_t Frame_Sequences = 12;     // DIF sequences per channel of the open frame (its header's DSF)
-    std::uint8_t Frame_Channels = 1;       // channels the open frame holds so far (1 to 4)
-    std::uint32_t Misfit_Run = 0;          // blocks that did not fit their place since the last that did
-    std::uint64_t Run_Start = 0;           // the first of them
-    std::uint32_t Run_Null_Blocks = 0;     // blocks that looked null since the first misfit of the run
-    std::uint32_t Pending_Null_Blocks = 0; // null blocks since the last block that fitted, not counted yet
-    std::uint64_t Last_Fit_End = 0;        // after the last block of the open frame that fitted
-    std::uint64_t Search_From = 0;         // where the search for the next frame start goes on
-    // The blocks stopped fitting and the short search found nothing: the rest of the open frame is looked for up to
-    // Rest_Search_End (one frame's length past its last block that fitted), then the next frame start.
-    bool Rest_Search = false;
-    std::uint64_t Rest_Search_End = 0;
+    std::uint8_t Frame_Sequences = 12;      // DIF sequences per channel of the open frame (its header's DSF)
+    std::uint8_t Frame_Channels = 1;        // channels the open frame reached so far (1 to 4)
+    std::uint8_t Stream_Channels = 1;       // channels of the stream's frames: every place of each is the frame's
+    std::uint32_t Pending_Null_Blocks = 0;  // null blocks since the last block that fitted, not counted yet
+    std::uint32_t Doubtful_Null_Blocks = 0; // of those, blocks with a zero ID but not a zero payload
+    std::uint64_t Last_Fit_End = 0;         // after the last block that filled a place of the open frame
+    std::uint64_t Extras_End = 0;           // after the last block that repeated one read before (filling nothing)
+    std::uint64_t Search_From = 0;          // where the search for the next placed block goes on
+    std::uint64_t Placed_At = 0;            // the block the last search placed (a search after it starts past it)
+    // A frame header at the grid's frame end that no block of its frame followed at its place: the frame starts
+    // there when the block found next is of a later place of it.
+    bool Pending_Header = false;
+    std::uint64_t Pending_Header_Position = 0;
+    std::uint64_t Pending_Header_File_Offset = 0;
+    std::array<std::uint8_t, 80> Header_Bytes{};
+    std::array<DvDif_Frame_Segment, DvDif_Segment_Limit> Segments{};
+    std::uint8_t Segment_Count = 0;
     // The open frame's header said another system (DSF) than the stream's: the frame keeps the stream's until its
     // blocks say otherwise (where the two systems' grids part, after DIF sequence 9).
     bool Dsf_In_Doubt = false;
@@ -199,11 +226,18 @@ struct DvDif_Analysis_State {
     std::vector<std::uint8_t> Pre_Frame;
     std::uint64_t Pre_Frame_File_Offset = 0;
     std::uint64_t Scan_End = ~std::uint64_t(0); // after the last byte the scan took; all ones: none yet
-    // The last bytes taken, that must be looked at again with what follows them (a frame start whose eight blocks
-    // are not all there yet, a run of misfits, the tail of a search); never more than a few KiB.
+    // The last bytes taken, that must be looked at again with what follows them (a frame start whose blocks are not
+    // all there yet, the tail of a search, the run of blocks that tells whether a frame begins); never more than
+    // Join_Need bytes.
     std::vector<std::uint8_t> Carry;
     std::uint64_t Carry_File_Offset = 0;
     std::uint64_t Carry_Skip = 0; // carried bytes that were taken already (kept only for a search)
+    std::uint64_t Join_Need = 0;  // bytes from the carry's start the next step must see at once (0: the usual)
+    // The stream's last DvDif_Recent_Bytes bytes before the buffer, in a ring (position p at p % size), where the
+    // buffer does not keep them in front of itself.
+    std::vector<std::uint8_t> Recent;
+    std::uint64_t Recent_End = 0;  // stream position after the last byte kept
+    std::uint64_t Recent_Size = 0; // bytes kept, ending at Recent_End
 
     // ---- Per-frame counters and flags ----
     std::uint16_t Channel0_Block_Count = 0;
@@ -215,10 +249,12 @@ struct DvDif_Analysis_State {
     // The frame's header block is damaged where its section type, DIF sequence and block number are not: its channel
     // bits (FSC, FSP) or its system bit (DSF) differ from what the frame's other blocks say.
     bool Frame_Damaged_Header = false;
-    // Audio blocks of the frame that were there, per channel (FSC) and DIF sequence: bit n for DBN n.
-    std::array<std::array<std::uint16_t, 16>, 2> Audio_Blocks_Seen{};
+    // Audio blocks of the frame that were there, per DIF channel and DIF sequence: bit n for DBN n.
+    std::array<std::array<std::uint16_t, 16>, 4> Audio_Blocks_Seen{}; // per DIF channel (FSC, FSP)
     std::uint32_t Pack_Flags = 0;
     std::uint32_t Caption_Flags = 0;
+    DvDif_Pack_Values Packs_Before{}; // before the block read last that carries packs, of place Packs_Before_Place
+    std::uint64_t Packs_Before_Place = ~std::uint64_t(0);
     std::array<std::uint8_t, DvDif_Block_Status_Size> Block_Status{};
     // The vectors of the data model that are "created at first use" are fixed arrays with an existence flag, so
     // that a frame never allocates.
@@ -383,25 +419,43 @@ private:
     struct Scan_Region;
     // Scans region bytes from at; answers where it stopped (see the definition).
     std::uint64_t Scan_Bytes(const Scan_Region& region, std::uint64_t at);
+    // What a scan step found out of the grid: the scan goes on at the offset it answers, or waits for more bytes.
+    enum class Step { Go_On, Wait };
+    Step Search_Step(const Scan_Region& region, std::uint64_t& at);
     std::uint64_t Search_Frame_Start(const Scan_Region& region, std::uint64_t at);
-    std::uint64_t Search_Frame_Rest(const Scan_Region& region, std::uint64_t at);
-    void Resume_Frame_At(const Scan_Region& region, std::uint64_t at, std::uint64_t place);
-    bool Fits_Frame_Place(std::uint32_t word, std::uint64_t place) const;
+    bool Find_Placed_Block(const Scan_Region& region, std::uint64_t& at, std::uint32_t& place) const;
+    bool Is_Placed_Block(const Scan_Region& region, std::uint64_t at, std::uint32_t& place) const;
+    std::uint64_t Walk_Back(const Scan_Region& region, std::uint64_t at, std::uint64_t place,
+                            std::uint64_t first_place) const;
+    Step Place_Found(const Scan_Region& region, std::uint64_t& at, std::uint64_t place);
+    enum class Frame_Test { Next_Frame, Foreign, Wait };
+    Frame_Test Test_Next_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t place,
+                               std::uint64_t& resume_at, std::uint32_t& resume_place, bool& own) const;
+    bool Is_Copy(const Scan_Region& region, std::uint64_t at, std::uint64_t place) const;
+    const std::uint8_t* Stream_Bytes(const Scan_Region& region, std::uint64_t position, std::uint8_t* scratch) const;
+    void Remember_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base);
+    std::uint64_t Next_Place() const;
+    std::uint64_t Frame_Places() const;
+    void Add_Segment(std::uint64_t place, bool jumped = false);
+    bool Took_Foreign_Blocks(std::uint64_t place) const;
+    std::uint32_t Open_Frame_Timecode() const;
     void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64_t offset);
-    void Open_Partial_First_Frame(std::uint64_t first_start, const std::uint8_t* header);
+    void Scan_Pre_Frame(std::uint64_t first_start, const std::uint8_t* header, std::uint64_t available);
     bool Foreign_Bytes_Before(std::uint64_t start) const;
     void Start_Frame(const Scan_Region& region, std::uint64_t at);
-    std::uint64_t Search_Start(std::uint64_t position) const;
-    enum class Realign_Outcome { Go_On, Moved, Wait };
-    Realign_Outcome Realign(const Scan_Region& region, std::uint64_t& at, bool frame_end);
+    void Start_Frame_At(const std::uint8_t* block, std::uint64_t position, std::uint64_t file_offset,
+                        std::uint64_t available);
     void Open_Found_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t first_place);
     void Revoke_Touched_Block(const Scan_Region& region, std::uint64_t place);
+    void Revoke_Block(const Scan_Region& region, std::uint64_t place, std::uint64_t position, bool uncount);
+    int Header_Fits_On(const Scan_Region& region, std::uint64_t at, bool searching = false) const;
     void Flush_Carry();
-    void Lose_Alignment(std::uint64_t position);
+    void Lose_Alignment(std::uint64_t search_from);
     void Count_Pending_Null_Blocks();
     void Keep_Carry(const Scan_Region& region, std::uint64_t resume);
 
     // Block scanners; block_index: the block's position in the frame (byte distance from its start / 80).
+    void Keep_Pack_Values(std::uint64_t place);
     void Scan_Channel_Header(const std::uint8_t* block);
     void Scan_Subcode(const std::uint8_t* block, std::uint64_t block_index);
     void Scan_Vaux(const std::uint8_t* block);

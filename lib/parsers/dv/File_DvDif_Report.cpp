@@ -38,6 +38,25 @@ std::uint64_t Date_Time_Key(const DvDif_Recorded_Date& date, const DvDif_Recorde
            time.Seconds;
 }
 
+// The channels of a frame of a signal type (STYPE of the VAUX source pack), or 0 when the type does not say.
+std::uint8_t Channels_Of_Signal_Type(std::uint8_t stype) {
+    switch (stype) {
+    case 0x00: // 25 Mbit/s
+    case 0x01:
+        return 1;
+    case 0x04: // 50 Mbit/s
+    case 0x05:
+    case 0x18: // 720p
+    case 0x19:
+        return 2;
+    case 0x14: // 1080i, 1035i
+    case 0x15:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 bool DvDif_Analysis::Frame_Is_525_60() const {
@@ -262,14 +281,23 @@ void DvDif_Analysis::Report_Frame() {
         if (mask) S.Audio_Channel_Mask = mask;
     }
 
+    // Every place of each channel of the stream's frames is the frame's, so that a lost channel is missing: the
+    // channels its VAUX source pack names (SMPTE 314M, 370M: one at 25 Mbit/s, two at 50 Mbit/s and for 720-line
+    // DVCPRO HD, four for 1080-line), else the most a frame of the stream reached.
+    if (S.Frame_Open) {
+        const std::uint8_t named = (S.Pack_Flags & (1u << 3)) ? Channels_Of_Signal_Type(Dif.Video_STYPE) : 0;
+        S.Stream_Channels = named ? named : std::max(S.Stream_Channels, S.Frame_Channels);
+    }
+
     // Two channels (50 Mbit/s family) when the channels' block counts are balanced, else when the second
-    // channel dominates.
+    // channel dominates, or when the stream's frames have them (a frame that lost one).
     const int count0 = S.Channel0_Block_Count;
     const int count1 = S.Channel1_Block_Count;
     if (count0 || count1) {
         const int difference = count0 > count1 ? count0 - count1 : count1 - count0;
         Dif.Two_Channels_Seen = 2 * difference < count0 + count1 || count1 > count0;
     }
+    if (S.Frame_Open && S.Stream_Channels >= 2) Dif.Two_Channels_Seen = true;
 
     Send_Stream_Info();
 
@@ -611,7 +639,8 @@ void DvDif_Analysis::Report_Frame() {
 
     // 4: DIF incoherency: null blocks (three zero ID bytes), places of the frame that no block filled (bytes lost,
     // damaged IDs, a frame cut short), blocks found out of step (bytes lost or added that are not whole blocks).
-    const std::uint64_t places = S.Frame_Open ? std::uint64_t(S.Frame_Sequences) * 150 * S.Frame_Channels : 0;
+    const std::uint64_t places =
+        S.Frame_Open ? std::uint64_t(S.Frame_Sequences) * 150 * std::max(S.Frame_Channels, S.Stream_Channels) : 0;
     const std::uint64_t filled = std::uint64_t(S.Channel0_Block_Count) + S.Channel1_Block_Count;
     const std::uint64_t missing = places > filled ? places - filled : 0;
     const bool damaged_header = S.Frame_Damaged_Header || S.Dsf_In_Doubt;
@@ -812,7 +841,9 @@ void DvDif_Analysis::End_Frame() {
 
     // The time code expected next: one frame later (SMPTE 12M drop-frame counting skips frames 0 and 1 of
     // every minute not divisible by ten).
-    S.Expected_Timecode = S.Current_Timecode;
+    // A frame without a time code (its subcode blocks lost) still took a frame's time: the next frame is compared
+    // with the last one that had one, counted on.
+    if (S.Current_Timecode.Known) S.Expected_Timecode = S.Current_Timecode;
     if (S.Expected_Timecode.Known) {
         DvDif_Timecode_Record& tc = S.Expected_Timecode;
         ++tc.Frames;
@@ -832,10 +863,12 @@ void DvDif_Analysis::End_Frame() {
         }
     }
 
-    S.Previous_Recorded_Date = S.Current_Recorded_Date;
-    S.Previous_Recorded_Time = S.Current_Recorded_Time;
-    S.Expected_Recorded_Time = S.Current_Recorded_Time;
-    if (S.Expected_Recorded_Time.Known) {
+    if (S.Current_Recorded_Date.Known) S.Previous_Recorded_Date = S.Current_Recorded_Date;
+    if (S.Current_Recorded_Time.Known) {
+        S.Previous_Recorded_Time = S.Current_Recorded_Time;
+        S.Expected_Recorded_Time = S.Current_Recorded_Time;
+    }
+    if (S.Current_Recorded_Time.Known) {
         DvDif_Recorded_Time& time = S.Expected_Recorded_Time;
         if (++time.Seconds >= 60) {
             time.Seconds = 0;
@@ -855,7 +888,8 @@ void DvDif_Analysis::End_Frame() {
         else
             advance = false;
     }
-    if (advance && reference.Known && S.Current_Arb.Value != 15)
+    // A frame that kept no video block counts in the sequence too.
+    if (advance && reference.Known && (S.Current_Arb.Value != 15 || !S.Current_Arb.Known))
         reference.Value = reference.Value == 11 ? 0 : static_cast<std::uint8_t>(reference.Value + 1);
 
     Dif.Two_Channels_In_Stream = Dif.Two_Channels_In_Stream || Dif.Two_Channels_Seen;
@@ -866,7 +900,7 @@ void DvDif_Analysis::End_Frame() {
     S.Channel1_Block_Count = 0;
     Dif.AP3 = 255;
     S.Track_Word = 0x00FFFFFE;
-    S.Previous_Timecode = S.Current_Timecode;
+    if (S.Current_Timecode.Known) S.Previous_Timecode = S.Current_Timecode;
     S.Current_Timecode.Incoherent = S.Current_Timecode.Known = false;
     S.Current_Recorded_Date.Incoherent = S.Current_Recorded_Date.Known = false;
     S.Current_Recorded_Time.Incoherent = S.Current_Recorded_Time.Known = false;
@@ -897,6 +931,7 @@ void DvDif_Analysis::End_Frame() {
     S.Null_Block_Count = 0;
     S.Frame_Misaligned = false;
     S.Frame_Damaged_Header = false;
+    S.Packs_Before_Place = ~std::uint64_t(0);
     S.Dsf_In_Doubt = false;
     for (auto& channel : S.Audio_Blocks_Seen)
         channel.fill(0);

@@ -85,11 +85,12 @@ void DvDif_Analysis::Summarize_Errors() {
 
     Flush_Carry();
     // Null blocks at the very end of an aligned frame are its own.
-    if (S.Aligned && S.Misfit_Run == 0) {
+    if (S.Aligned) {
         S.Null_Block_Count += S.Pending_Null_Blocks;
         S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + S.Pending_Null_Blocks);
     }
     S.Pending_Null_Blocks = 0;
+    S.Doubtful_Null_Blocks = 0;
     Report_Frame(); // the frame in progress, at level 3 (the parser is finished)
     S.Frame_Open = false;
     const std::uint64_t frames = S.Analysis_Frame_Number;
@@ -150,7 +151,7 @@ void DvDif_Analysis::Summarize_Errors() {
 }
 
 void DvDif_Analysis::Compose_Summary(const DvDif_Analysis_State& C, std::uint64_t frames, vosk::WideString& short_text,
-                                    vosk::WideString& full_text) {
+                                     vosk::WideString& full_text) {
     if (frames) {
         Append_Ascii(full_text, "Frame Count: ");
         Append_Decimal(full_text, frames);
@@ -286,7 +287,6 @@ void DvDif_Analysis::Compose_Summary(const DvDif_Analysis_State& C, std::uint64_
         Append_Ascii(short_text, "No identified errors");
         Append_Ascii(full_text, "&&No identified errors");
     }
-
 }
 
 } // namespace orbicle

@@ -259,6 +259,12 @@ void File_Mk::Read_Element_Header() {
     if (!open_size && parent_end != No_Value && Plus_Or_Max(header, size) > Minus_Or_Zero(parent_end, position)) {
         Report_Parse_Error("TRUNCATED-ELEMENT:1");
         if (Header_Level == 1) Report_Truncated_File(Plus_Or_Max(position + header, size), true, "Matroska");
+    } else if (!open_size && Header_Level <= 1 && Source_Size != No_Value &&
+               Plus_Or_Max(position + header, size) > Source_Size &&
+               Query_Field_By_Name_Ref(StreamKind::General, 0, "IsTruncated").empty()) {
+        // The Segment, or one of its Clusters, runs past the end of the file: the file was cut, as a RIFF file
+        // whose chunk runs past its end.
+        Report_Truncated_File(Plus_Or_Max(position + header, size), true, "Matroska");
     }
 }
 
