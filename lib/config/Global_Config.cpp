@@ -2,6 +2,7 @@
 
 #include "config/Codec_Tables.h"
 #include "config/Curl_Library.h"
+#include "config/Event_Callback_Scope.h"
 #include "config/Event_Sender.h"
 #include "config/Field_Definitions.h"
 #include "config/Graph_Renderer.h"
@@ -485,7 +486,9 @@ void Global_Config::Send_Global_Event(const void* record, std::uint64_t size) {
         callback = Event_Callback;
         handle = Event_UserHandle;
     }
-    if (callback) callback(static_cast<const unsigned char*>(record), size, handle);
+    if (!callback) return;
+    const Event_Callback_Scope in_callback;
+    callback(static_cast<const unsigned char*>(record), size, handle);
 }
 
 void Global_Config::Send_Log_Event(std::uint8_t kind, std::uint8_t severity, std::uint32_t message_code,

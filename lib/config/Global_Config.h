@@ -364,7 +364,7 @@ public:
     vosk::WideString Set_Event_Callback(const vosk::WideString& value);
     Event_Callback_Function Get_Event_Callback() const { return Read(Event_Callback); }
     std::uint64_t Get_Event_UserHandle() const { return Read(Event_UserHandle); }
-    // Calls the global callback, under the lock, when one is registered.
+    // Calls the global callback, when one is registered, without the lock (the callback may call the library).
     void Send_Global_Event(const void* record, std::uint64_t size);
     // Builds and sends a 352-byte log event record (code 0x000F0000) holding the message in wide and local
     // code-page form.

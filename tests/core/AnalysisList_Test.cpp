@@ -1,5 +1,6 @@
 #include "core/AnalysisList.h"
 
+#include "config/Event_Records.h"
 #include "config/Global_Config.h"
 #include "core/OrbicleList_Internal.h"
 #include "core/Orbicle_Internal.h"
@@ -11,8 +12,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +383,135 @@ TEST(AnalysisList, CallbackAskingTheListWhileAnotherThreadAsksItDoesNotDeadlock)
         EXPECT_GT(callback.Events, 10u); // the file's start, and events of each of its 10 frames
         EXPECT_EQ(list.Get_Field_By_Name(0, StreamKind::Video, 0, u"Format", InfoColumn::Value, InfoColumn::Name),
                   u"DV");
+        list.Close(AnalysisList::All_Files);
+    }
+}
+
+// ---- Callbacks that call the list ----
+
+// A callback that runs an action at the file-start event of each source, with the number of that start (1 for the
+// first source announced).
+struct File_Start_Callback {
+    std::function<void(int start)> Action;
+    std::atomic<int> Starts{0};
+
+    static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
+        std::uint32_t code = 0;
+        if (size >= sizeof code) std::memcpy(&code, record, sizeof code);
+        if (code != orbicle::Event_Code_File_Start) return;
+        auto* self = reinterpret_cast<File_Start_Callback*>(handle);
+        self->Action(++self->Starts);
+    }
+    WideString Registration() const {
+        return W("CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Receive)) +
+                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    }
+};
+
+// Opens the two files on a list with the callback, threaded or not, and waits for the list's work to end. A list
+// that hangs is ended by ctest's time limit.
+void Open_Two_With_Callback(OrbicleList_Internal& list, bool threaded, const File_Start_Callback& callback,
+                            const std::string& first, const std::string& second) {
+    if (threaded) list.Set_Option(u"Thread", u"1");
+    list.Set_Option(u"File_DvDif_Analysis", u"1");
+    ASSERT_EQ(list.Set_Option(u"File_Event_CallBackFunction", callback.Registration()), u"");
+    list.Open(W(first), 0);
+    list.Open(W(second), 0);
+    while (list.Get_Progress() != OrbicleList_Internal::Progress_Done)
+        std::this_thread::yield();
+}
+
+// A callback closes files at a file start: the first file, the file of the analysis sending the event, or every file.
+// The Close used to stop the list's worker and wait for it while the worker waited for the analysis whose callback
+// was in Close (a hang in every threaded run); without "Thread" the analysis was deleted with the list's lock held.
+// The positions leave the list at once, the names waiting are dropped, a closed running analysis stops, and the
+// others go on.
+TEST(AnalysisList, CallbackClosingFilesDoesNotWaitOnItself) {
+    const std::string first = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    const std::string second = std::string(TRELVOX_FIXTURES) + "/ntsc-clean-10.dv";
+    enum class Closed { First, Own, Every };
+    struct Case {
+        const char* Name;
+        int At_Start; // 0: every start
+        Closed Position;
+        std::vector<std::string> Left; // the files in the list at the end
+    };
+    const std::vector<Case> cases = {
+        {"first file at every start", 0, Closed::First, {}},
+        {"first file at the second start", 2, Closed::First, {second}},
+        {"own file at the second start", 2, Closed::Own, {first}},
+        {"every file at the second start", 2, Closed::Every, {}},
+    };
+    for (const bool threaded : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (threaded ? ", threaded" : ", not threaded"));
+            OrbicleList_Internal list(4);
+            File_Start_Callback callback;
+            callback.Action = [&](int start) {
+                if (c.At_Start != 0 && start != c.At_Start) return;
+                switch (c.Position) {
+                case Closed::First:
+                    list.Close(0);
+                    break;
+                case Closed::Own:
+                    list.Close(list.Get_File_Count() - 1);
+                    break; // the analysis sending is the last
+                case Closed::Every:
+                    list.Close(AnalysisList::All_Files);
+                    break;
+                }
+            };
+            Open_Two_With_Callback(list, threaded, callback, first, second);
+
+            ASSERT_EQ(list.Get_File_Count(), c.Left.size());
+            for (std::size_t position = 0; position < c.Left.size(); ++position) {
+                EXPECT_EQ(list.Get_Source_Name(position), W(c.Left[position]));
+                // A file that the callback left alone is analysed to its end.
+                EXPECT_EQ(list.Get_Field_By_Name(position, StreamKind::Video, 0, u"FrameCount", InfoColumn::Value,
+                                                 InfoColumn::Name),
+                          u"10");
+            }
+            list.Close(AnalysisList::All_Files);
+            EXPECT_EQ(list.Get_File_Count(), 0u);
+        }
+    }
+}
+
+// The other operations of the list from a callback, at the first file's start: the queries answer, a file option
+// reaches the analyses, and an Open queues a name that is opened after the running analysis.
+TEST(AnalysisList, CallbackMayQueryOpenAndSetOptions) {
+    const std::string first = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    const std::string second = std::string(TRELVOX_FIXTURES) + "/ntsc-clean-10.dv";
+    const std::string third = std::string(TRELVOX_FIXTURES) + "/ntsc-pcm-6.dv";
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        OrbicleList_Internal list(4);
+        File_Start_Callback callback;
+        std::uint64_t count_seen = 0;
+        WideString name_seen;
+        WideString answer;
+        std::uint64_t opened_from_callback = ~std::uint64_t(0);
+        callback.Action = [&](int start) {
+            if (start != 1) return;
+            count_seen = list.Get_File_Count();
+            name_seen = list.Get_Source_Name(0);
+            list.Get_Stream_Count(0, StreamKind::Video, AnalysisList::All_Streams);
+            list.Get_Field_By_Name(0, StreamKind::General, 0, u"Format", InfoColumn::Value, InfoColumn::Name);
+            answer = list.Set_Option(u"File_DvDif_Analysis", u"1");
+            opened_from_callback = list.Open(W(third), 0);
+        };
+        Open_Two_With_Callback(list, threaded, callback, first, second);
+
+        EXPECT_EQ(count_seen, 1u);
+        EXPECT_EQ(name_seen, W(first));
+        EXPECT_EQ(answer, u"");
+        EXPECT_EQ(opened_from_callback, 0u); // queued: the running queue opens it
+        ASSERT_EQ(list.Get_File_Count(), 3u);
+        EXPECT_EQ(callback.Starts, 3);
+        for (std::uint64_t position = 0; position < 3; ++position)
+            EXPECT_EQ(
+                list.Get_Field_By_Name(position, StreamKind::Video, 0, u"Format", InfoColumn::Value, InfoColumn::Name),
+                u"DV");
         list.Close(AnalysisList::All_Files);
     }
 }
