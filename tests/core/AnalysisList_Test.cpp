@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace analysislist_test {
 
 using orbicle::AnalysisList;
@@ -514,6 +516,111 @@ TEST(AnalysisList, CallbackMayQueryOpenAndSetOptions) {
                 u"DV");
         list.Close(AnalysisList::All_Files);
     }
+}
+
+// ---- Options of the library while another list is read ----
+
+// Runs the threads that the test starts on one processor, as they inherit the processor set of the thread that
+// starts them: a thread is then preempted wherever it is, also while it holds a reference into what the other one
+// changes, which two threads on idle processors of their own rarely show. The test's own thread gets its set back.
+class One_Processor {
+public:
+    One_Processor() {
+        CPU_ZERO(&Saved);
+        if (sched_getaffinity(0, sizeof Saved, &Saved) != 0) return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &Saved)) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            Pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+            break;
+        }
+    }
+    ~One_Processor() {
+        if (Pinned) sched_setaffinity(0, sizeof Saved, &Saved);
+    }
+    One_Processor(const One_Processor&) = delete;
+    One_Processor& operator=(const One_Processor&) = delete;
+
+private:
+    cpu_set_t Saved;
+    bool Pinned = false;
+};
+
+// One thread sets, through one list, the library options that rebuild process-wide tables ("Reset" above all, which
+// cleared the field definitions, the codec, format and language tables in place) while other threads read the
+// fields of a finished analysis of another list and open a file in a container. A reader holds references into those
+// tables; they were freed under it (a use after free under the address sanitizer in every run on one processor). The
+// readers must read the same values all the while.
+TEST(AnalysisList, LibraryOptionsSetThroughOneListFreeNothingAnotherReads) {
+    const std::string dv = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    const std::string mov = std::string(TRELVOX_FIXTURES) + "/dv-in-mov.mov";
+    struct Option {
+        const char16_t* Name;
+        const char16_t* Value;
+    };
+    const std::vector<Option> options = {
+        {u"Reset", u""},
+        {u"Language", u"raw"},
+        {u"HideParameter", u"Video_Width"},
+        {u"Reset", u""},
+        {u"ShowParameter", u"Video_Width"},
+        {u"Info_Parameters", u""},
+        {u"Reset", u""},
+        {u"Info_Codecs", u""},
+        {u"Complete", u"1"},
+        {u"Inform", u"Summary"},
+    };
+    constexpr int Rounds = 40;
+    constexpr int Most_Reads = 100000;
+    constexpr int Most_Opens = 40;
+
+    const One_Processor pinned;
+    AnalysisList read;
+    ASSERT_EQ(read.Open(W(dv)), 1u);
+    const WideString format = read.Get_Field(0, StreamKind::Video, 0, u"Format");
+    const WideString width = read.Get_Field(0, StreamKind::Video, 0, u"Width");
+    const WideString width_unit = read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Unit);
+    const WideString formats = read.Get_Field(0, StreamKind::General, 0, u"Video_Format_List");
+    const WideString count = read.Get_Field(0, StreamKind::General, 0, u"VideoCount");
+    ASSERT_EQ(format, u"DV");
+    ASSERT_EQ(width_unit, u" pixel");
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread setter([&] {
+        AnalysisList set;
+        for (int round = 0; round < Rounds; ++round)
+            for (const Option& option : options)
+                set.Set_Option(option.Name, option.Value);
+        done = true;
+    });
+    std::thread reader([&] {
+        for (int index = 0; index < Most_Reads && !done; ++index) {
+            if (read.Get_Field(0, StreamKind::Video, 0, u"Format") != format ||
+                read.Get_Field(0, StreamKind::Video, 0, u"Width") != width ||
+                read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Unit) != width_unit ||
+                read.Get_Field(0, StreamKind::General, 0, u"Video_Format_List") != formats ||
+                read.Get_Field(0, StreamKind::General, 0, u"VideoCount") != count)
+                ++wrong;
+            read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Name_Translated);
+            read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Flags);
+            read.Get_Stream_Count(0, StreamKind::Video, 0);
+        }
+    });
+    std::thread opener([&] {
+        for (int index = 0; index < Most_Opens && !done; ++index) {
+            AnalysisList container;
+            if (container.Open(W(mov)) != 1 || container.Get_Field(0, StreamKind::Video, 0, u"Format") != u"DV")
+                ++wrong;
+        }
+    });
+    setter.join();
+    reader.join();
+    opener.join();
+    EXPECT_EQ(wrong, 0);
+    orbicle::Global_Config::Instance().Reset_To_Defaults(true);
 }
 
 } // namespace analysislist_test
