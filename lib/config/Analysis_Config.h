@@ -309,8 +309,9 @@ public:
     void Set_File_Curl_Option(const vosk::WideString& name, const vosk::WideString& value);
 
     // ---- Progress, 0 to 1 ----
-    float Get_Progress() const { return Read(Progress); }
-    void Set_Progress(float fraction) { Write(Progress, fraction); }
+    // Lock-free: the list polls it while the analysis's thread may hold the lock for as long as a callback runs.
+    float Get_Progress() const { return Progress.load(std::memory_order_acquire); }
+    void Set_Progress(float fraction) { Progress.store(fraction, std::memory_order_release); }
 
     // ---- Stream filter, duplicate targets, linked-field expansion (Stream_Filter) ----
     void Add_File_Filter_Id(std::uint16_t id);
@@ -605,7 +606,7 @@ private:
     Display_Captions_Mode File_DisplayCaptions = Display_Captions_Mode::Command;
 
     bool File_Ac3_IgnoreCrc = false;
-    float Progress = 0;
+    std::atomic<float> Progress{0};
 
     std::map<vosk::WideString, vosk::WideString> File_Curl_Options;
 };

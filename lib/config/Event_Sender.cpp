@@ -1,6 +1,7 @@
 #include "config/Event_Sender.h"
 
 #include "config/Analysis_Config.h"
+#include "config/Event_Callback_Scope.h"
 #include "config/Global_Config.h"
 
 #include "Byte_Order.h"
@@ -423,6 +424,7 @@ void Event_Sender::Replay_Waiting_Captions() {
 
 void Event_Sender::Deliver(const unsigned char* record, std::uint64_t size, const WideString& source_name) {
     if (Callback) {
+        const Event_Callback_Scope in_callback;
         Callback(record, size, User_Handle);
         return;
     }

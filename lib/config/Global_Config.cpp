@@ -2,6 +2,7 @@
 
 #include "config/Codec_Tables.h"
 #include "config/Curl_Library.h"
+#include "config/Event_Callback_Scope.h"
 #include "config/Event_Sender.h"
 #include "config/Field_Definitions.h"
 #include "config/Graph_Renderer.h"
@@ -181,15 +182,10 @@ void Global_Config::Reset_To_Defaults(bool force) {
             Language_Changes.fetch_add(1, std::memory_order_acq_rel);
             Inform.clear();
             Inform_Replace.clear();
-            for (auto& family : Codec_Tables_By_Container)
-                for (auto& table : family)
-                    table.clear();
-            Codec_Table.clear();
-            Format_Table.Clear();
-            Encoder_Library_Tables.Clear();
-            Iso639_Tables.Clear();
-            for (auto& table : Field_Definitions)
-                table.clear();
+            // Readers of other analyses and lists hold references into the tables: the built-in codec, format,
+            // encoder and language-code tables stay as they are (they never change), and the field definitions are
+            // made again as built in on their next use, the tables in use so far being kept.
+            Field_Definitions.fill(nullptr);
             CustomMapping.clear();
         }
         Set_Defaults_Locked();
@@ -315,16 +311,45 @@ vosk::WideString Global_Config::Get_Inform_Section(const vosk::WideString& secti
 // ---- Built-in tables ----
 
 void Global_Config::Load_Field_Definitions(StreamKind kind) {
-    if (!Is_Real_Kind(Index_Of(kind))) return;
-    if (Load_Field_Definitions_If_Empty(kind, Field_Definitions[Index_Of(kind)])) Translate_Field_Definitions(kind);
+    const std::size_t index = Index_Of(kind);
+    if (!Is_Real_Kind(index) || Field_Definitions[index]) return;
+    vosk::WideStringTable table;
+    Load_Field_Definitions_By_Kind(kind, table);
+    Translate_Field_Definitions_Table(table, Language.Map(), Language.Is_Raw());
+    Language_Changes.fetch_add(1, std::memory_order_acq_rel); // the table's terms were added to the map
+    Publish_Field_Definitions_Locked(index, std::move(table));
 }
 
 void Global_Config::Translate_Field_Definitions(StreamKind kind) {
-    if (!Is_Real_Kind(Index_Of(kind))) return;
-    vosk::WideStringTable& table = Field_Definitions[Index_Of(kind)];
-    if (table.empty()) return;
+    const std::size_t index = Index_Of(kind);
+    if (!Is_Real_Kind(index) || !Field_Definitions[index] || Field_Definitions[index]->empty()) return;
+    vosk::WideStringTable table(*Field_Definitions[index]);
     Translate_Field_Definitions_Table(table, Language.Map(), Language.Is_Raw());
     Language_Changes.fetch_add(1, std::memory_order_acq_rel); // the table's terms were added to the map
+    Publish_Field_Definitions_Locked(index, std::move(table));
+}
+
+const vosk::WideStringTable& Global_Config::Field_Definitions_Locked(std::size_t kind) {
+    Load_Field_Definitions(static_cast<StreamKind>(kind));
+    return *Field_Definitions[kind];
+}
+
+void Global_Config::Publish_Field_Definitions_Locked(std::size_t kind, vosk::WideStringTable&& table) {
+    const auto same_rows = [&table](const vosk::WideStringTable& other) {
+        return std::equal(table.begin(), table.end(), other.begin(), other.end(),
+                          [](const vosk::WideStringList& a, const vosk::WideStringList& b) {
+                              return std::equal(a.begin(), a.end(), b.begin(), b.end());
+                          });
+    };
+    std::vector<std::unique_ptr<const vosk::WideStringTable>>& tables = Field_Definition_Tables[kind];
+    for (const auto& kept : tables) {
+        if (same_rows(*kept)) {
+            Field_Definitions[kind] = kept.get();
+            return;
+        }
+    }
+    tables.push_back(std::make_unique<const vosk::WideStringTable>(std::move(table)));
+    Field_Definitions[kind] = tables.back().get();
 }
 
 const vosk::WideStringTable& Global_Config::Get_Field_Definitions(StreamKind kind) {
@@ -334,8 +359,7 @@ const vosk::WideStringTable& Global_Config::Get_Field_Definitions(StreamKind kin
 const vosk::WideStringTable& Global_Config::Get_Field_Definitions(std::size_t kind) {
     if (!Is_Real_Kind(kind)) return Empty_Table();
     vosk::Mutex_Guard guard(Lock);
-    Load_Field_Definitions(static_cast<StreamKind>(kind));
-    return Field_Definitions[kind];
+    return Field_Definitions_Locked(kind);
 }
 
 const vosk::WideString& Global_Config::Get_Field_Info(StreamKind kind, std::size_t field_index, InfoColumn column) {
@@ -485,7 +509,9 @@ void Global_Config::Send_Global_Event(const void* record, std::uint64_t size) {
         callback = Event_Callback;
         handle = Event_UserHandle;
     }
-    if (callback) callback(static_cast<const unsigned char*>(record), size, handle);
+    if (!callback) return;
+    const Event_Callback_Scope in_callback;
+    callback(static_cast<const unsigned char*>(record), size, handle);
 }
 
 void Global_Config::Send_Log_Event(std::uint8_t kind, std::uint8_t severity, std::uint32_t message_code,

@@ -3,7 +3,10 @@
 // One object (Global_Config::Instance) holds every library-wide setting, the built-in tables once they are
 // loaded, the interface language, the custom output mappings and the global event callback. Every getter and
 // setter takes the object's one re-entrant lock for its own access only and returns copies; the table lookups
-// return references into tables that stay valid until a forced reset (or the reloads of the "info_" answers).
+// return references into tables that stay valid while the process runs, whatever another thread sets meanwhile:
+// the built-in codec, format, encoder and language-code tables are loaded once and never changed, and a change of
+// the field definitions (a language, the shown and hidden fields, a forced reset) puts a whole new table in use,
+// the tables used before being kept.
 //
 // The object is built empty; the first Reset_To_Defaults (run by every user of the library before anything
 // else) sets the defaults and installs the default interface language. Settings are changed by option key and
@@ -24,8 +27,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace orbicle {
 
@@ -104,9 +109,10 @@ public:
     Global_Config& operator=(const Global_Config&) = delete;
 
     // Without force: does nothing when the configuration is already set up (LineSeparator not empty).
-    // With force, or on the first call: clears the texts, tables, mappings and language, sets every setting to
-    // its default (the global callback is forgotten; AdmProfile, Mp4Profile and MxfProfile keep their values),
-    // then installs the default interface language.
+    // With force, or on the first call: clears the texts, mappings and language, sets every setting to its default
+    // (the global callback is forgotten; AdmProfile, Mp4Profile and MxfProfile keep their values), puts the
+    // field definitions back as built in, then installs the default interface language. The built-in tables are not
+    // cleared (their content never changes), nor any table that a reader may hold.
     void Reset_To_Defaults(bool force = false);
 
     // The one shared empty text that lookups answer when they find nothing.
@@ -302,7 +308,7 @@ public:
     // "format,field,output name".
     void Set_CustomMapping(const vosk::WideString& value);
 
-    // ---- Lookups of the built-in tables (loaded on first use; ref: valid until a forced reset) ----
+    // ---- Lookups of the built-in tables (loaded on first use; ref: valid while the process runs) ----
     // Column of the identifier's first entry in the (family, kind) codec table; the shared empty text when the
     // family is above 3, the kind above 6, or nothing matches.
     const vosk::WideString& Get_Codec_Info_By_Container(StreamKind kind, std::size_t family,
@@ -336,10 +342,11 @@ public:
     vosk::WideString Get_Inform_Section(const vosk::WideString& section) const;
     vosk::WideStringTable Get_Inform_Replace() const { return Read(Inform_Replace); }
 
-    // Loads the kind's definitions when its table holds no row, then fills their translated columns. Takes no
-    // lock: the caller holds it.
+    // Loads the kind's definitions when none are in use yet, with their translated columns filled. Takes no lock:
+    // the caller holds it.
     void Load_Field_Definitions(StreamKind kind);
-    // Refills columns 4 and 5 of the kind's loaded definitions from the language. Takes no lock.
+    // Puts in use a copy of the kind's loaded definitions with columns 4 and 5 filled again from the language.
+    // Takes no lock.
     void Translate_Field_Definitions(StreamKind kind);
 
     // ---- Interface language ----
@@ -364,7 +371,7 @@ public:
     vosk::WideString Set_Event_Callback(const vosk::WideString& value);
     Event_Callback_Function Get_Event_Callback() const { return Read(Event_Callback); }
     std::uint64_t Get_Event_UserHandle() const { return Read(Event_UserHandle); }
-    // Calls the global callback, under the lock, when one is registered.
+    // Calls the global callback, when one is registered, without the lock (the callback may call the library).
     void Send_Global_Event(const void* record, std::uint64_t size);
     // Builds and sends a 352-byte log event record (code 0x000F0000) holding the message in wide and local
     // code-page form.
@@ -381,9 +388,10 @@ public:
     static vosk::WideString Get_Library_Url();
     // The output-format list: form 0 text, 1 CSV, 3 JSON.
     vosk::WideString Get_Output_Formats(int form);
-    // The field listing of every kind (reloads the definitions and reinstalls the default language).
+    // The field listing of every kind (puts the built-in definitions back in use and reinstalls the default
+    // language).
     vosk::WideString Get_Parameters(bool complete);
-    // The general codec table, reloaded, one entry per CR LF-terminated line.
+    // The general codec table, one entry per CR LF-terminated line.
     vosk::WideString Get_Codecs_Text();
     // The seven kind names joined by ",".
     vosk::WideString Get_Kexml_StreamKinds();
@@ -407,6 +415,11 @@ private:
     vosk::WideString Dispatch_Option(const vosk::WideString& key, const vosk::WideString& value);
     void Set_Inform_Locked(const vosk::WideStringTable& table);
     void Set_Defaults_Locked();
+    // The kind's definitions in use (kind 0 to 6), loaded first when there are none. The lock is held.
+    const vosk::WideStringTable& Field_Definitions_Locked(std::size_t kind);
+    // Puts the table in use as the kind's definitions. A table equal to one in use before is not kept twice: that
+    // one is used again, so that options set again and again keep no more tables. The lock is held.
+    void Publish_Field_Definitions_Locked(std::size_t kind, vosk::WideStringTable&& table);
 
     std::int64_t FormatDetection_MaximumOffset = 0;
     std::int64_t VariableGopDetection_Occurrences = 0;
@@ -467,7 +480,11 @@ private:
     vosk::WideStringListMap Codec_Table;
     Encoder_Library_Table_Set Encoder_Library_Tables;
     Iso639_Code_Maps Iso639_Tables; // Iso639_1_Table and Iso639_2_Table
-    std::array<vosk::WideStringTable, StreamKind_Count> Field_Definitions;
+    // The definitions in use per kind, null before the first use (and after a forced reset). A table is never
+    // changed once in use, and every table ever in use stays in Field_Definition_Tables while the process runs:
+    // readers hold references into it without the lock.
+    std::array<const vosk::WideStringTable*, StreamKind_Count> Field_Definitions{};
+    std::array<std::vector<std::unique_ptr<const vosk::WideStringTable>>, StreamKind_Count> Field_Definition_Tables;
     std::int64_t Conformance_Limit = 0;
     std::int64_t Collection_Trigger = 0;
     std::int32_t Collection_Display = 0;

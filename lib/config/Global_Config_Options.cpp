@@ -6,9 +6,11 @@
 #include "WideStringList.h"
 #include "WideStringTable.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -769,10 +771,18 @@ vosk::WideString Global_Config::Set_Input_Compressed(const vosk::WideString& val
 
 vosk::WideString Global_Config::Set_Parameter_Visibility(const vosk::WideString& value, char16_t letter) {
     vosk::Mutex_Guard guard(Lock);
-    return Apply_Parameter_Visibility(value, letter, [this](StreamKind kind) -> vosk::WideStringTable& {
-        Load_Field_Definitions(kind);
-        return Field_Definitions.at(Index_Of(kind));
-    });
+    // Changed on copies, each put in use whole: readers hold references into the tables in use.
+    std::array<std::unique_ptr<vosk::WideStringTable>, StreamKind_Count> changed;
+    const vosk::WideString answer =
+        Apply_Parameter_Visibility(value, letter, [this, &changed](StreamKind kind) -> vosk::WideStringTable& {
+            std::unique_ptr<vosk::WideStringTable>& copy = changed.at(Index_Of(kind));
+            if (!copy) copy = std::make_unique<vosk::WideStringTable>(Field_Definitions_Locked(Index_Of(kind)));
+            return *copy;
+        });
+    // The items before a refused one stay applied.
+    for (std::size_t kind = 0; kind < StreamKind_Count; ++kind)
+        if (changed[kind]) Publish_Field_Definitions_Locked(kind, std::move(*changed[kind]));
+    return answer;
 }
 
 std::string Global_Config::Set_AdmProfile(const vosk::WideString& value) {

@@ -3,8 +3,8 @@
 #include "config/Global_Config.h"
 
 #include "config/Codec_Tables.h"
-#include "config/Xml_Text.h"
 #include "config/Field_Definitions.h"
+#include "config/Xml_Text.h"
 
 #include "WideStringList.h"
 #include "WideStringTable.h"
@@ -111,8 +111,11 @@ vosk::WideString Global_Config::Get_Parameters(bool complete) {
     {
         vosk::Mutex_Guard guard(Lock);
         for (std::size_t kind = 0; kind < StreamKind_Count; ++kind) {
-            vosk::WideStringTable& definitions = Field_Definitions[kind];
+            // The listing reads the definitions as built in; those in use go back to them (on their next use),
+            // without a change to a table that a reader may hold.
+            vosk::WideStringTable definitions;
             Load_Field_Definitions_By_Kind(static_cast<StreamKind>(kind), definitions);
+            Field_Definitions[kind] = nullptr;
             vosk::WideStringList kind_row;
             kind_row.push_back(definitions.Get_Cell(StreamKind_Row, Index_Of(InfoColumn::Value)));
             listing.Append_Row(kind_row);
@@ -130,7 +133,7 @@ vosk::WideString Global_Config::Get_Parameters(bool complete) {
             listing.Append_Row(vosk::WideStringList());
         }
     }
-    // Reinstalls the default language, which also fills the translated columns of the fresh tables.
+    // Reinstalls the default language.
     Set_Language(vosk::WideStringTable());
     return listing.Join_Text();
 }
@@ -138,8 +141,8 @@ vosk::WideString Global_Config::Get_Parameters(bool complete) {
 vosk::WideString Global_Config::Get_Codecs_Text() {
     WideString text;
     vosk::Mutex_Guard guard(Lock);
-    Codec_Table.clear();
-    Load_Codec_Table(Codec_Table);
+    // The built-in table, loaded once: readers hold references into it.
+    if (Codec_Table.empty()) Load_Codec_Table(Codec_Table);
     for (const auto& entry : Codec_Table) {
         text += entry.second.Join_Text();
         text += u"\r\n";
@@ -151,9 +154,8 @@ vosk::WideString Global_Config::Get_Kexml_StreamKinds() {
     WideString names;
     vosk::Mutex_Guard guard(Lock);
     for (std::size_t kind = 0; kind < StreamKind_Count; ++kind) {
-        Load_Field_Definitions(static_cast<StreamKind>(kind));
         if (kind) names += u',';
-        names += Field_Definitions[kind].Get_Cell(StreamKind_Row, Index_Of(InfoColumn::Value));
+        names += Field_Definitions_Locked(kind).Get_Cell(StreamKind_Row, Index_Of(InfoColumn::Value));
     }
     return names;
 }
@@ -162,8 +164,7 @@ vosk::WideString Global_Config::Get_Kexml_Fields(const vosk::WideString& kind_na
     WideString names;
     vosk::Mutex_Guard guard(Lock);
     for (std::size_t kind = 0; kind < StreamKind_Count; ++kind) {
-        Load_Field_Definitions(static_cast<StreamKind>(kind));
-        const vosk::WideStringTable& definitions = Field_Definitions[kind];
+        const vosk::WideStringTable& definitions = Field_Definitions_Locked(kind);
         if (definitions.Get_Cell(StreamKind_Row, Index_Of(InfoColumn::Value)) != kind_name) continue;
         for (const vosk::WideStringList& definition : definitions) {
             if (definition.size() < 4) continue;

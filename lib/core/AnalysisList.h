@@ -6,6 +6,20 @@
 //
 // Nothing here throws on bad arguments: a position, stream or field that does not exist answers the empty text,
 // and counts answer 0.
+//
+// Event callbacks ("File_Event_CallBackFunction", "Event_CallBackFunction") run on the thread that analyses the
+// source (the caller's thread in Open, or the analysis's own thread with "Thread"), inside the analysis, while it
+// sends the event. From there a callback may call every operation below; none of them deadlocks or waits for the
+// analysis that sent the event:
+// - Get_File_Count, Get_Stream_Count, Get_Source_Name, Get_Field and Set_Option answer as from any other thread
+//   (the analysis that sends the event answers what it holds so far).
+// - Close takes the positions out of the list at once (the positions behind move down, the names still waiting
+//   are dropped) and asks their analyses to stop: the one sending the event ends its input as at the end of the
+//   stream. The analyses are deleted once the callback has returned, by the call that runs them (Open, or the
+//   list's worker with "Thread").
+// - Open queues the names; the queue being worked off opens them after the running analysis, and this Open
+//   answers 0.
+// A callback must not destroy the list, nor wait for another thread that waits for the list.
 #pragma once
 
 #include "config/Stream_Kind.h"
@@ -44,10 +58,10 @@ public:
     // Opens a name: a file, a folder (its files in code-unit order, filtered by the known extensions when the
     // library option "ParseOnlyKnownExtensions" is set), a URL or "-". Answers the number of sources this call
     // could actually open (a missing or unreadable name counts 0, but keeps its file position); 0 when the list
-    // is threaded (option "Thread"), whose work goes on in the background.
+    // is threaded (option "Thread"), whose work goes on in the background, and when called from an event callback.
     std::uint64_t Open(const vosk::WideString& name, std::uint32_t flags = 0);
     // Closes one file (the positions behind it move down by one) or every file (All_Files), and drops the names
-    // still waiting to be opened.
+    // still waiting to be opened. From an event callback it does not wait: see above.
     void Close(std::uint64_t file_position = All_Files);
 
     // The number of file positions.

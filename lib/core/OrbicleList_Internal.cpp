@@ -1,6 +1,7 @@
 #include "core/OrbicleList_Internal.h"
 
 #include "config/Analysis_Config.h"
+#include "config/Event_Callback_Scope.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "core/readers/Reader_Directory.h"
@@ -9,6 +10,7 @@
 #include "Os_Directory.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace orbicle {
@@ -91,12 +93,14 @@ std::uint64_t OrbicleList_Internal::Open(const vosk::WideString& name, std::uint
             Pending_Names.push_back(queued);
         Files_Total += names.size();
         Update_Progress_Locked();
+        // A queue being worked off takes the names in turn: the worker's, or (called from a callback) the one of the
+        // call whose analysis sent the event.
+        if (Queue_Active) return 0;
+        Queue_Active = true;
         Files_Opened = 0;
 
         if (Threaded) {
-            if (Worker_Active) return 0;
-            Worker_Active = true;
-            // A worker that has just decided to leave cleared Worker_Active under this lock and takes it no more:
+            // A worker that has just decided to leave cleared Queue_Active under this lock and takes it no more:
             // its thread only has to return before it can start again.
             while (Is_Running() || Is_Stop_Requested())
                 Yield_Time_Slice();
@@ -124,8 +128,8 @@ void OrbicleList_Internal::Update_Progress_Locked() {
 
 void OrbicleList_Internal::Run_Queue() {
     vosk::Mutex_Guard guard(Lock);
-    // The queue is tested again under the lock before the worker leaves, so that a name queued by Open while
-    // the worker finishes is never left behind (Open restarts a worker only once Worker_Active is false).
+    // The queue is tested again under the lock before the run leaves, so that a name queued by Open while the run
+    // finishes is never left behind (Open starts a run only once Queue_Active is false).
     // An interruption of the process leaves the names not opened yet in the queue.
     while (!Pending_Names.empty() && !Is_Stop_Requested() && !Analysis_Config::Is_Interruption_Requested()) {
         const vosk::WideString name = std::move(Pending_Names.front());
@@ -141,6 +145,7 @@ void OrbicleList_Internal::Run_Queue() {
         // The new analysis is made and given the stored options without the lock too (its constructor and its
         // options take its own lock). An option stored meanwhile, which the analyses of the list were given without
         // this one, makes the options go in again, so that none is missed or left at an older value.
+        const std::uint64_t closes = Closes;
         const bool threaded = Threaded == 1;
         std::shared_ptr<Orbicle_Internal> analysis;
         for (;;) {
@@ -155,11 +160,17 @@ void OrbicleList_Internal::Run_Queue() {
             }
             if (version == Options_Version) break;
         }
+        if (Closes != closes) {
+            // A Close from a callback meanwhile dropped the names waiting, this one among them.
+            Scoped_Unlock unlocked(Lock);
+            analysis.reset();
+            continue;
+        }
         Analyses.push_back(analysis);
 
         // Opened, waited for and asked without the lock: the analysis sends its events with its own lock held, and
         // a callback may ask the list.
-        std::vector<std::shared_ptr<Orbicle_Internal>> removed;
+        Analysis_Refs leaving;
         {
             Scoped_Unlock unlocked(Lock);
             analysis->Open_File(name);
@@ -183,21 +194,36 @@ void OrbicleList_Internal::Run_Queue() {
                 last.empty() ? 0 : Drop_Consumed_Names(General_Value(*analysis, "CompleteName"), last);
             {
                 vosk::Mutex_Guard count_guard(Lock);
-                Files_Done += 1 + dropped;
-                if (opened) ++Files_Opened;
+                // A Close meanwhile (from a callback) set the counts back to 0: this file belongs to those dropped.
+                if (Closes == closes) {
+                    Files_Done += 1 + dropped;
+                    if (opened) ++Files_Opened;
+                }
             }
             if (analysis->Config.Get_File_TestDirectory() && General_Value(*analysis, "Format") == u"Directory")
-                Folder_Bookkeeping(*analysis, removed);
+                Folder_Bookkeeping(*analysis, leaving);
         }
         Update_Progress_Locked();
-        if (!removed.empty()) {
-            // The analyses a folder analysis covered are deleted without the lock.
+        // The analyses a folder analysis covered and those closed from the callbacks of this one leave without the
+        // lock; the loop's hold on this one goes there too (the list, or a Close, holds it from here on).
+        std::move(Closing.begin(), Closing.end(), std::back_inserter(leaving));
+        Closing.clear();
+        {
             Scoped_Unlock unlocked(Lock);
-            removed.clear();
+            analysis.reset();
+            Delete_Analyses(leaving);
         }
     }
     Update_Progress_Locked();
-    Worker_Active = false;
+    // Analyses closed from a callback after the last one ran (a threaded analysis that a stopped worker no longer
+    // waited for) are deleted before the run leaves: once it has left, an Open may wait for it under the lock.
+    while (!Closing.empty()) {
+        Analysis_Refs leaving;
+        leaving.swap(Closing);
+        Scoped_Unlock unlocked(Lock);
+        Delete_Analyses(leaving);
+    }
+    Queue_Active = false;
 }
 
 std::size_t OrbicleList_Internal::Sequence_Prefix_Length(const vosk::WideString& first, const vosk::WideString& last) {
@@ -222,8 +248,7 @@ std::uint64_t OrbicleList_Internal::Drop_Consumed_Names(const vosk::WideString& 
     return dropped;
 }
 
-void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal& analysis,
-                                              std::vector<std::shared_ptr<Orbicle_Internal>>& removed) {
+void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal& analysis, Analysis_Refs& removed) {
     const vosk::WideString complete_name = General_Value(analysis, "CompleteName");
     for (std::int32_t kind_index = 1; kind_index < static_cast<std::int32_t>(StreamKind_Count); ++kind_index) {
         const StreamKind kind = static_cast<StreamKind>(kind_index);
@@ -274,26 +299,55 @@ void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal& analysis,
 // ---------------------------------------------------------------------------------------------------------------
 // Closing, counts and fields
 
-void OrbicleList_Internal::Close(std::uint64_t file_position) {
-    if (Is_Running() || Is_Stop_Requested()) {
-        Request_Stop();
-        while (!Is_Finished())
-            Yield_Time_Slice();
-    }
-
-    // Declared before the guard, so deleted after the lock is released: an analysis still running is stopped and
-    // waited for there, and its callbacks may ask the list meanwhile.
-    std::vector<std::shared_ptr<Orbicle_Internal>> removed;
-    vosk::Mutex_Guard guard(Lock);
+void OrbicleList_Internal::Take_Positions_Locked(std::uint64_t file_position, Analysis_Refs& taken) {
     if (file_position == All_Files) {
-        removed.swap(Analyses);
+        std::move(Analyses.begin(), Analyses.end(), std::back_inserter(taken));
+        Analyses.clear();
     } else if (file_position < Analyses.size()) {
-        removed.push_back(std::move(Analyses[file_position]));
+        taken.push_back(std::move(Analyses[file_position]));
         Analyses.erase(Analyses.begin() + static_cast<std::ptrdiff_t>(file_position));
     }
     Pending_Names.clear();
     Files_Done = 0;
     Files_Total = 0;
+    ++Closes;
+}
+
+void OrbicleList_Internal::Delete_Analyses(Analysis_Refs& analyses) {
+    for (const auto& analysis : analyses)
+        analysis->Close();
+    analyses.clear();
+}
+
+void OrbicleList_Internal::Close(std::uint64_t file_position) {
+    if (Event_Callback_Scope::In_Event_Callback()) {
+        // Inside the analysis that sent the event, which may be one of those closed and which the worker may be
+        // waiting for: nothing is waited for here. The positions leave the list at once and their analyses are asked
+        // to stop (the running one ends its input as at the end of the stream); they are deleted once the callback has
+        // returned.
+        vosk::Mutex_Guard guard(Lock);
+        const std::size_t first = Closing.size();
+        Take_Positions_Locked(file_position, Closing);
+        for (std::size_t index = first; index < Closing.size(); ++index)
+            Closing[index]->Config.Request_Terminate();
+        return;
+    }
+
+    if (Is_Running() || Is_Stop_Requested()) {
+        Request_Stop();
+        while (!Is_Finished())
+            Yield_Time_Slice();
+    }
+    // Deleted after the lock is released: an analysis still running is stopped and waited for there, and its
+    // callbacks may ask the list meanwhile.
+    Analysis_Refs leaving;
+    {
+        vosk::Mutex_Guard guard(Lock);
+        Take_Positions_Locked(file_position, leaving);
+        std::move(Closing.begin(), Closing.end(), std::back_inserter(leaving));
+        Closing.clear();
+    }
+    Delete_Analyses(leaving);
 }
 
 std::uint64_t OrbicleList_Internal::Get_File_Count() {

@@ -9,7 +9,13 @@
 // Locking: Lock (re-entrant) guards every field below. An analysis holds its own lock while it sends its events, and
 // an event callback may ask the list anything: the list therefore never calls into an analysis while it holds Lock.
 // It takes the analysis (shared, so that a Close meanwhile does not delete it under the caller), releases Lock and
-// then asks the analysis. The analyses it deletes are deleted after Lock is released.
+// then asks the analysis. The analyses it deletes are deleted after Lock is released, on every road.
+//
+// Calls from an event callback (Event_Callback_Scope) run inside the analysis that sent the event: none of them waits
+// for an analysis or for the worker. A Close from there takes the positions out of the list and asks their analyses
+// to stop; the analyses go to Closing and are deleted once the callback has returned, by the call that works the
+// queue off (or by the next Close made outside a callback). An Open from there queues its names for the queue that
+// is being worked off.
 #pragma once
 
 #include "config/Stream_Kind.h"
@@ -83,14 +89,26 @@ protected:
     void Run_Body() override;
 
 private:
+    using Analysis_Refs = std::vector<std::shared_ptr<Orbicle_Internal>>;
+
     // Drops the names and analyses that a folder analysis has covered; Lock is not held, and the analyses it
     // removes from the list go to removed, to be deleted once the caller no longer needs them.
-    void Folder_Bookkeeping(Orbicle_Internal& analysis, std::vector<std::shared_ptr<Orbicle_Internal>>& removed);
+    void Folder_Bookkeeping(Orbicle_Internal& analysis, Analysis_Refs& removed);
+    // What Close does under Lock: the positions' analyses move to taken, the queue is emptied and the counts go back
+    // to 0.
+    void Take_Positions_Locked(std::uint64_t file_position, Analysis_Refs& taken);
+    // Deletes analyses that have left the list, Lock not held: each is closed first (a threaded one stopped and
+    // waited for), so that no callback of its own thread still holds it when the last holder lets it go.
+    static void Delete_Analyses(Analysis_Refs& analyses);
     // True when the analysis could read its source (it has a General stream).
     static bool Source_Was_Opened(Orbicle_Internal& analysis);
     void Update_Progress_Locked();
 
-    std::vector<std::shared_ptr<Orbicle_Internal>> Analyses;
+    Analysis_Refs Analyses;
+    // Analyses that a Close from a callback took out of the list, to be deleted outside any callback.
+    Analysis_Refs Closing;
+    // Counts the Closes: a run of the queue that sees it change knows that its file's counts were dropped.
+    std::uint64_t Closes = 0;
     std::vector<vosk::WideString> Covered_Names;
     std::deque<vosk::WideString> Pending_Names;
     std::map<vosk::WideString, vosk::WideString> Stored_Options; // the caller's spelling, code-unit order
@@ -101,8 +119,9 @@ private:
     std::uint64_t Progress = 0;
     // Sources opened since the count was last taken by Open.
     std::uint64_t Files_Opened = 0;
-    // The worker is (or is about to be) working the queue off; set by Open, cleared by the worker when it leaves.
-    bool Worker_Active = false;
+    // The queue is being (or is about to be) worked off, by the worker or by an Open; set by Open, cleared by the
+    // run when it leaves.
+    bool Queue_Active = false;
     vosk::Mutex Lock;
 };
 

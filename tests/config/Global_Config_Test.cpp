@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -180,6 +181,39 @@ TEST_F(GlobalConfigAfterReset, TermsFollowTheLanguageThatGivesThem) {
     EXPECT_EQ(Config.Translate(u"Unlisted_Term"), u"Terme");
     Config.Reset_To_Defaults(true);
     EXPECT_EQ(Config.Translate(u"Unlisted_Term"), u"Unlisted_Term");
+}
+
+// Readers of other threads hold references into the tables without the lock: the options that rebuild them leave
+// a table in use as it was, the built-in tables stay where they are, and definitions equal to a table used before
+// take that table again (options set again and again keep no more tables).
+TEST_F(GlobalConfigAfterReset, OptionsNeverChangeATableInUse) {
+    const vosk::WideStringTable& video = Config.Get_Field_Definitions(StreamKind::Video);
+    const vosk::WideStringTable video_rows = video;
+    const WideString& codec =
+        Config.Get_Codec_Info_By_Container(StreamKind::Audio, Global_Config::Container_Riff, u"1", 1);
+    const vosk::WideStringListMap& formats = Config.Get_Format_Table();
+    const std::size_t format_count = formats.size();
+    ASSERT_EQ(codec, u"PCM");
+
+    for (int round = 0; round < 3; ++round) {
+        Config.Set_Option(u"language", u"raw");
+        Config.Set_Option(u"hideparameter", u"Video_Width");
+        Config.Set_Option(u"info_parameters", u"");
+        Config.Set_Option(u"info_codecs", u"");
+        Config.Set_Option(u"showparameter", u"Video_Width");
+        Config.Reset_To_Defaults(true);
+        EXPECT_TRUE(std::equal(video.begin(), video.end(), video_rows.begin(), video_rows.end()));
+        EXPECT_EQ(codec, u"PCM");
+        EXPECT_EQ(formats.size(), format_count);
+        EXPECT_EQ(&Config.Get_Field_Definitions(StreamKind::Video), &video);
+    }
+    // A change shows in the table in use, not in the one held.
+    Config.Set_Option(u"hideparameter", u"Video_Width");
+    const std::uint64_t width = video.Find_Row(u"Width", 0);
+    ASSERT_NE(width, vosk::WideStringTable::No_Index);
+    EXPECT_EQ(Config.Get_Field_Info(StreamKind::Video, width, InfoColumn::Flags)[0], u'N');
+    const std::size_t flags = orbicle::Index_Of(InfoColumn::Flags);
+    EXPECT_EQ(video.Get_Cell(width, flags), video_rows.Get_Cell(width, flags));
 }
 
 TEST(GlobalConfig, InstanceIsOneObjectSetUpByItsUsers) {

@@ -1,5 +1,6 @@
 #include "core/AnalysisList.h"
 
+#include "config/Event_Records.h"
 #include "config/Global_Config.h"
 #include "core/OrbicleList_Internal.h"
 #include "core/Orbicle_Internal.h"
@@ -11,11 +12,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace analysislist_test {
 
@@ -382,6 +387,240 @@ TEST(AnalysisList, CallbackAskingTheListWhileAnotherThreadAsksItDoesNotDeadlock)
                   u"DV");
         list.Close(AnalysisList::All_Files);
     }
+}
+
+// ---- Callbacks that call the list ----
+
+// A callback that runs an action at the file-start event of each source, with the number of that start (1 for the
+// first source announced).
+struct File_Start_Callback {
+    std::function<void(int start)> Action;
+    std::atomic<int> Starts{0};
+
+    static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
+        std::uint32_t code = 0;
+        if (size >= sizeof code) std::memcpy(&code, record, sizeof code);
+        if (code != orbicle::Event_Code_File_Start) return;
+        auto* self = reinterpret_cast<File_Start_Callback*>(handle);
+        self->Action(++self->Starts);
+    }
+    WideString Registration() const {
+        return W("CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Receive)) +
+                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    }
+};
+
+// Opens the two files on a list with the callback, threaded or not, and waits for the list's work to end. A list
+// that hangs is ended by ctest's time limit.
+void Open_Two_With_Callback(OrbicleList_Internal& list, bool threaded, const File_Start_Callback& callback,
+                            const std::string& first, const std::string& second) {
+    if (threaded) list.Set_Option(u"Thread", u"1");
+    list.Set_Option(u"File_DvDif_Analysis", u"1");
+    ASSERT_EQ(list.Set_Option(u"File_Event_CallBackFunction", callback.Registration()), u"");
+    list.Open(W(first), 0);
+    list.Open(W(second), 0);
+    while (list.Get_Progress() != OrbicleList_Internal::Progress_Done)
+        std::this_thread::yield();
+}
+
+// A callback closes files at a file start: the first file, the file of the analysis sending the event, or every file.
+// The Close used to stop the list's worker and wait for it while the worker waited for the analysis whose callback
+// was in Close (a hang in every threaded run); without "Thread" the analysis was deleted with the list's lock held.
+// The positions leave the list at once, the names waiting are dropped, a closed running analysis stops, and the
+// others go on.
+TEST(AnalysisList, CallbackClosingFilesDoesNotWaitOnItself) {
+    const std::string first = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    const std::string second = std::string(TRELVOX_FIXTURES) + "/ntsc-clean-10.dv";
+    enum class Closed { First, Own, Every };
+    struct Case {
+        const char* Name;
+        int At_Start; // 0: every start
+        Closed Position;
+        std::vector<std::string> Left; // the files in the list at the end
+    };
+    const std::vector<Case> cases = {
+        {"first file at every start", 0, Closed::First, {}},
+        {"first file at the second start", 2, Closed::First, {second}},
+        {"own file at the second start", 2, Closed::Own, {first}},
+        {"every file at the second start", 2, Closed::Every, {}},
+    };
+    for (const bool threaded : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (threaded ? ", threaded" : ", not threaded"));
+            OrbicleList_Internal list(4);
+            File_Start_Callback callback;
+            callback.Action = [&](int start) {
+                if (c.At_Start != 0 && start != c.At_Start) return;
+                switch (c.Position) {
+                case Closed::First:
+                    list.Close(0);
+                    break;
+                case Closed::Own:
+                    list.Close(list.Get_File_Count() - 1);
+                    break; // the analysis sending is the last
+                case Closed::Every:
+                    list.Close(AnalysisList::All_Files);
+                    break;
+                }
+            };
+            Open_Two_With_Callback(list, threaded, callback, first, second);
+
+            ASSERT_EQ(list.Get_File_Count(), c.Left.size());
+            for (std::size_t position = 0; position < c.Left.size(); ++position) {
+                EXPECT_EQ(list.Get_Source_Name(position), W(c.Left[position]));
+                // A file that the callback left alone is analysed to its end.
+                EXPECT_EQ(list.Get_Field_By_Name(position, StreamKind::Video, 0, u"FrameCount", InfoColumn::Value,
+                                                 InfoColumn::Name),
+                          u"10");
+            }
+            list.Close(AnalysisList::All_Files);
+            EXPECT_EQ(list.Get_File_Count(), 0u);
+        }
+    }
+}
+
+// The other operations of the list from a callback, at the first file's start: the queries answer, a file option
+// reaches the analyses, and an Open queues a name that is opened after the running analysis.
+TEST(AnalysisList, CallbackMayQueryOpenAndSetOptions) {
+    const std::string first = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    const std::string second = std::string(TRELVOX_FIXTURES) + "/ntsc-clean-10.dv";
+    const std::string third = std::string(TRELVOX_FIXTURES) + "/ntsc-pcm-6.dv";
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        OrbicleList_Internal list(4);
+        File_Start_Callback callback;
+        std::uint64_t count_seen = 0;
+        WideString name_seen;
+        WideString answer;
+        std::uint64_t opened_from_callback = ~std::uint64_t(0);
+        callback.Action = [&](int start) {
+            if (start != 1) return;
+            count_seen = list.Get_File_Count();
+            name_seen = list.Get_Source_Name(0);
+            list.Get_Stream_Count(0, StreamKind::Video, AnalysisList::All_Streams);
+            list.Get_Field_By_Name(0, StreamKind::General, 0, u"Format", InfoColumn::Value, InfoColumn::Name);
+            answer = list.Set_Option(u"File_DvDif_Analysis", u"1");
+            opened_from_callback = list.Open(W(third), 0);
+        };
+        Open_Two_With_Callback(list, threaded, callback, first, second);
+
+        EXPECT_EQ(count_seen, 1u);
+        EXPECT_EQ(name_seen, W(first));
+        EXPECT_EQ(answer, u"");
+        EXPECT_EQ(opened_from_callback, 0u); // queued: the running queue opens it
+        ASSERT_EQ(list.Get_File_Count(), 3u);
+        EXPECT_EQ(callback.Starts, 3);
+        for (std::uint64_t position = 0; position < 3; ++position)
+            EXPECT_EQ(
+                list.Get_Field_By_Name(position, StreamKind::Video, 0, u"Format", InfoColumn::Value, InfoColumn::Name),
+                u"DV");
+        list.Close(AnalysisList::All_Files);
+    }
+}
+
+// ---- Options of the library while another list is read ----
+
+// Runs the threads that the test starts on one processor, as they inherit the processor set of the thread that
+// starts them: a thread is then preempted wherever it is, also while it holds a reference into what the other one
+// changes, which two threads on idle processors of their own rarely show. The test's own thread gets its set back.
+class One_Processor {
+public:
+    One_Processor() {
+        CPU_ZERO(&Saved);
+        if (sched_getaffinity(0, sizeof Saved, &Saved) != 0) return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &Saved)) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            Pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+            break;
+        }
+    }
+    ~One_Processor() {
+        if (Pinned) sched_setaffinity(0, sizeof Saved, &Saved);
+    }
+    One_Processor(const One_Processor&) = delete;
+    One_Processor& operator=(const One_Processor&) = delete;
+
+private:
+    cpu_set_t Saved;
+    bool Pinned = false;
+};
+
+// One thread sets, through one list, the library options that rebuild process-wide tables ("Reset" above all, which
+// cleared the field definitions, the codec, format and language tables in place) while other threads read the
+// fields of a finished analysis of another list and open a file in a container. A reader holds references into those
+// tables; they were freed under it (a use after free under the address sanitizer in every run on one processor). The
+// readers must read the same values all the while.
+TEST(AnalysisList, LibraryOptionsSetThroughOneListFreeNothingAnotherReads) {
+    const std::string dv = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    const std::string mov = std::string(TRELVOX_FIXTURES) + "/dv-in-mov.mov";
+    struct Option {
+        const char16_t* Name;
+        const char16_t* Value;
+    };
+    const std::vector<Option> options = {
+        {u"Reset", u""},
+        {u"Language", u"raw"},
+        {u"HideParameter", u"Video_Width"},
+        {u"Reset", u""},
+        {u"ShowParameter", u"Video_Width"},
+        {u"Info_Parameters", u""},
+        {u"Reset", u""},
+        {u"Info_Codecs", u""},
+        {u"Complete", u"1"},
+        {u"Inform", u"Summary"},
+    };
+    constexpr int Rounds = 40;
+    constexpr int Most_Reads = 100000;
+    constexpr int Most_Opens = 40;
+
+    const One_Processor pinned;
+    AnalysisList read;
+    ASSERT_EQ(read.Open(W(dv)), 1u);
+    const WideString format = read.Get_Field(0, StreamKind::Video, 0, u"Format");
+    const WideString width = read.Get_Field(0, StreamKind::Video, 0, u"Width");
+    const WideString width_unit = read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Unit);
+    const WideString formats = read.Get_Field(0, StreamKind::General, 0, u"Video_Format_List");
+    const WideString count = read.Get_Field(0, StreamKind::General, 0, u"VideoCount");
+    ASSERT_EQ(format, u"DV");
+    ASSERT_EQ(width_unit, u" pixel");
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread setter([&] {
+        AnalysisList set;
+        for (int round = 0; round < Rounds; ++round)
+            for (const Option& option : options)
+                set.Set_Option(option.Name, option.Value);
+        done = true;
+    });
+    std::thread reader([&] {
+        for (int index = 0; index < Most_Reads && !done; ++index) {
+            if (read.Get_Field(0, StreamKind::Video, 0, u"Format") != format ||
+                read.Get_Field(0, StreamKind::Video, 0, u"Width") != width ||
+                read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Unit) != width_unit ||
+                read.Get_Field(0, StreamKind::General, 0, u"Video_Format_List") != formats ||
+                read.Get_Field(0, StreamKind::General, 0, u"VideoCount") != count)
+                ++wrong;
+            read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Name_Translated);
+            read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Flags);
+            read.Get_Stream_Count(0, StreamKind::Video, 0);
+        }
+    });
+    std::thread opener([&] {
+        for (int index = 0; index < Most_Opens && !done; ++index) {
+            AnalysisList container;
+            if (container.Open(W(mov)) != 1 || container.Get_Field(0, StreamKind::Video, 0, u"Format") != u"DV")
+                ++wrong;
+        }
+    });
+    setter.join();
+    reader.join();
+    opener.join();
+    EXPECT_EQ(wrong, 0);
+    orbicle::Global_Config::Instance().Reset_To_Defaults(true);
 }
 
 } // namespace analysislist_test

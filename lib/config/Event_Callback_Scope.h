@@ -1,0 +1,27 @@
+// Event_Callback_Scope: marks the calling thread as running an event callback of the embedding program.
+//
+// The callbacks run synchronously on the thread that sends the event, inside the analysis that sends it (its locks
+// held, its reader and parser on the stack). A call of the list interface made from there must not wait for that
+// analysis, stop it under its own feet or delete it: the list asks In_Event_Callback and defers such work to a
+// thread that is not inside a callback (see core/AnalysisList.h).
+#pragma once
+
+#include <cstdint>
+
+namespace orbicle {
+
+class Event_Callback_Scope {
+public:
+    Event_Callback_Scope() noexcept { ++Depth; }
+    ~Event_Callback_Scope() { --Depth; }
+    Event_Callback_Scope(const Event_Callback_Scope&) = delete;
+    Event_Callback_Scope& operator=(const Event_Callback_Scope&) = delete;
+
+    // True while the calling thread is inside a callback (at any depth: a callback may cause events itself).
+    static bool In_Event_Callback() noexcept { return Depth != 0; }
+
+private:
+    static inline thread_local std::uint32_t Depth = 0;
+};
+
+} // namespace orbicle
