@@ -83,24 +83,21 @@ WideString Join_Folder(const WideString& folder, const WideString& name) {
     return folder + u"/" + name;
 }
 
-// Drops a "file:" prefix (in its three forms) and decodes the percent escapes of what follows.
+// The local name of a "file:" name ("file:///ABS" and "file://localhost/ABS" name "/ABS", "file:NAME" names NAME),
+// its percent escapes decoded. Any other name is answered unchanged, a "file://" URL naming a host among them: it
+// is a URL, never the local name of its authority.
 WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
-    for (Path_Text prefix : {Path_Text(u"file:///"), Path_Text(u"file://"), Path_Text(u"file:")}) {
-        if (!Path_Begins_With(name, prefix)) continue;
-        decoded = true;
-        // "file:///etc/x" names "/etc/x": the third slash belongs to the path.
-        WideString rest(Path_Text(name).substr(prefix.size()));
-        if (prefix.size() == 8) rest.insert(0, u"/");
-        return vosk::Decode_Percent_Escapes(rest);
-    }
-    return name;
+    const std::size_t path = File_Url_Local_Path(name);
+    if (path == WideString::npos) return name;
+    decoded = true;
+    return vosk::Decode_Percent_Escapes(WideString(Path_Text(name).substr(path)));
 }
 
-// The decoded form of a stored name: the name itself when it has neither an escape nor a "file:" prefix, else
-// written into decoded (its storage used again), the prefix taken off or the percent escapes decoded, a "+"
-// staying a "+" (it is a name, not a form's field).
+// The decoded form of a stored name: the name itself when it has neither an escape nor a "file:" prefix naming a
+// local file, else written into decoded (its storage used again), the prefix taken off or the percent escapes
+// decoded, a "+" staying a "+" (it is a name, not a form's field).
 const WideString& Decoded_Name(const WideString& written, WideString& decoded) {
-    if (Path_Begins_With(written, u"file:")) {
+    if (File_Url_Local_Path(written) != WideString::npos) {
         bool prefixed = false;
         decoded = Strip_File_Prefix(written, prefixed);
         return decoded;
