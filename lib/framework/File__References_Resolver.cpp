@@ -12,10 +12,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace orbicle {
@@ -155,12 +160,102 @@ bool Is_Inside(const WideString& name, const WideString& folder) {
 
 enum class Local_File_Check { Allowed, Missing, Refused };
 
+std::atomic<std::uint64_t> Status_Queries{0};
+
+// The names of the entries of the folders that a long list of local names falls in, each folder read once: a
+// segment list may name a million files of which few are there, and a name that no entry of its folder holds needs
+// no status query of its own. A folder is read only while it holds no more entries than the budget allows (a list
+// of a few names in a folder of many is better served by a query per name).
+class Folder_Listings {
+public:
+    explicit Folder_Listings(std::size_t entry_budget) : Budget(entry_budget) {}
+
+    // True when the name surely names no file: its folder does not exist, or was read and holds no entry whose
+    // name has the same skeleton as the name's last segment (a file system that ignores case or normalises
+    // Unicode answers a status query for a name spelled otherwise).
+    bool Surely_Missing(const WideString& name) {
+        std::string bytes;
+        if (!vosk::Encode_Os_Name(name, bytes) || bytes.find('\0') != std::string::npos) return false;
+        const std::size_t slash = bytes.rfind('/');
+        const std::string leaf = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
+        if (leaf.empty() || leaf == "." || leaf == "..") return false;
+        std::string folder = slash == std::string::npos ? std::string(".") : bytes.substr(0, slash);
+        if (folder.empty()) folder = "/";
+        const Listing& listing = Listing_Of(folder);
+        if (listing.State == Listing::Absent) return true;
+        return listing.State == Listing::Read && listing.Skeletons.count(Skeleton(leaf)) == 0;
+    }
+
+private:
+    struct Listing {
+        enum Kind : std::uint8_t { Unread, Read, Absent } State = Unread;
+        std::unordered_set<std::string> Skeletons;
+    };
+
+    // What no case folding or Unicode normalisation changes in a name: its ASCII characters other than letters,
+    // less the five that a canonical decomposition makes of other characters (";" of U+037E, "`" of U+1FEF, and
+    // "=", "<", ">" of the negated relations). A segment's number stays in it.
+    static std::string Skeleton(const std::string& name) {
+        std::string kept;
+        for (const char byte : name) {
+            const auto unit = static_cast<unsigned char>(byte);
+            if (unit >= 0x80 || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z')) continue;
+            if (byte == ';' || byte == '`' || byte == '=' || byte == '<' || byte == '>') continue;
+            kept += byte;
+        }
+        return kept;
+    }
+
+    const Listing& Listing_Of(const std::string& folder) {
+        const auto known = Folders.find(folder);
+        if (known != Folders.end()) return known->second;
+        Listing& listing = Folders[folder];
+        DIR* directory = ::opendir(folder.c_str());
+        if (!directory) {
+            // A folder that is not there, or no folder: no name in it names a file. Any other failure (no right to
+            // read it) leaves the names to their own queries.
+            if (errno == ENOENT || errno == ENOTDIR) listing.State = Listing::Absent;
+            return listing;
+        }
+        bool complete = true;
+        errno = 0;
+        while (const dirent* entry = ::readdir(directory)) {
+            if (Budget == 0) {
+                complete = false;
+                break;
+            }
+            --Budget;
+            listing.Skeletons.insert(Skeleton(entry->d_name));
+            errno = 0;
+        }
+        if (errno != 0) complete = false;
+        ::closedir(directory);
+        if (complete) {
+            listing.State = Listing::Read;
+        } else {
+            listing.Skeletons.clear();
+            listing.Skeletons.rehash(0);
+        }
+        return listing;
+    }
+
+    std::size_t Budget;
+    std::unordered_map<std::string, Listing> Folders;
+};
+
+// Lists of at least this many names have their folders read once; the entries read for one list are at most this
+// many times its names.
+constexpr std::size_t Listed_Names_Minimum = 1024;
+constexpr std::size_t Listing_Entries_Per_Name = 4;
+
 // Whether a local candidate may be opened within the package root (canonical form); the name to open goes into
 // opened. Something that exists but is no regular file (a pipe, a device), or lies outside the root, is refused.
 // A missing name is told by one status query, before its path is resolved link by link: a segment list may name a
 // million files of which few are there.
 Local_File_Check Check_Local_Candidate(const WideString& candidate, const WideString& package_root, std::uint8_t scope,
-                                       WideString& opened) {
+                                       WideString& opened, Folder_Listings* listings = nullptr) {
+    if (listings && listings->Surely_Missing(candidate)) return Local_File_Check::Missing;
+    Status_Queries.fetch_add(1, std::memory_order_relaxed);
     if (!vosk::Os_File::Test_Exists(candidate)) return Local_File_Check::Missing;
     WideString canonical;
     if (!Canonical_Regular_File(candidate, canonical)) return Local_File_Check::Refused;
@@ -308,6 +403,10 @@ bool File__References_Resolver::Add_Source(std::unique_ptr<Referenced_Source> so
     }
     Sources.push_back(std::move(source));
     return true;
+}
+
+std::uint64_t File__References_Resolver::Name_Status_Queries() {
+    return Status_Queries.load(std::memory_order_relaxed);
 }
 
 bool File__References_Resolver::Check_Local_File(const WideString& name, const WideString& base_folder,
@@ -491,6 +590,12 @@ void File__References_Resolver::Resolve_Current_Source() {
         package_root = Canonical_Folder(root.empty() ? WideString(u".") : root);
     }
 
+    // A long list's names are looked up in one reading of their folders.
+    const WideStringList& names = source.FileNames;
+    std::unique_ptr<Folder_Listings> listings;
+    if (names.size() >= Listed_Names_Minimum)
+        listings = std::make_unique<Folder_Listings>(names.size() * Listing_Entries_Per_Name);
+
     // Decides whether a candidate may be opened; the name to open goes into opened.
     bool refused_any = false;
     bool refused_url = false;
@@ -522,12 +627,11 @@ void File__References_Resolver::Resolve_Current_Source() {
             refused_any = true;
             return Local_File_Check::Refused;
         }
-        const Local_File_Check check = Check_Local_Candidate(candidate, package_root, scope, opened);
+        const Local_File_Check check = Check_Local_Candidate(candidate, package_root, scope, opened, listings.get());
         if (check == Local_File_Check::Refused) refused_any = true;
         return check;
     };
 
-    const WideStringList& names = source.FileNames;
     WideStringList resolved;
     resolved.Set_Separator(0, u",");
 
