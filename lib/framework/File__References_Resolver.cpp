@@ -118,13 +118,10 @@ bool Is_Unsafe_Name(Path_Text name, bool check_parent_segments) {
     for (const char16_t unit : name)
         if (unit < 0x20 || unit == 0x7F) return true;
     if (!check_parent_segments) return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of(u"/\\", start);
-        if (end == Path_Text::npos) end = name.size();
-        if (name.substr(start, end - start) == u"..") return true;
-        start = end + 1;
-    }
+    // A ".." between separators or the name's ends.
+    const auto separator = [](char16_t unit) { return unit == u'/' || unit == u'\\'; };
+    for (std::size_t at = name.find(u".."); at != Path_Text::npos; at = name.find(u"..", at + 1))
+        if ((at == 0 || separator(name[at - 1])) && (at + 2 == name.size() || separator(name[at + 2]))) return true;
     return false;
 }
 
@@ -170,20 +167,28 @@ class Folder_Listings {
 public:
     explicit Folder_Listings(std::size_t entry_budget) : Budget(entry_budget) {}
 
-    // True when the name surely names no file: its folder does not exist, or was read and holds no entry whose
-    // name has the same skeleton as the name's last segment (a file system that ignores case or normalises
-    // Unicode answers a status query for a name spelled otherwise).
+    // True when the local name (its separators "/") surely names no file: its folder does not exist, or was read
+    // and holds no entry whose name has the skeleton of the name's last segment (a file system that ignores case
+    // or normalises Unicode answers a status query for a name spelled otherwise).
     bool Surely_Missing(const WideString& name) {
-        std::string bytes;
-        if (!vosk::Encode_Os_Name(name, bytes) || bytes.find('\0') != std::string::npos) return false;
-        const std::size_t slash = bytes.rfind('/');
-        const std::string leaf = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
-        if (leaf.empty() || leaf == "." || leaf == "..") return false;
-        std::string folder = slash == std::string::npos ? std::string(".") : bytes.substr(0, slash);
-        if (folder.empty()) folder = "/";
-        const Listing& listing = Listing_Of(folder);
-        if (listing.State == Listing::Absent) return true;
-        return listing.State == Listing::Read && listing.Skeletons.count(Skeleton(leaf)) == 0;
+        const Path_Text text(name);
+        const std::size_t slash = text.rfind(u'/');
+        const Path_Text leaf = slash == Path_Text::npos ? text : text.substr(slash + 1);
+        if (leaf.empty() || leaf == u"." || leaf == u"..") return false;
+        const Path_Text folder = slash == Path_Text::npos ? Path_Text(u".")
+                                 : slash == 0             ? Path_Text(u"/")
+                                                          : text.substr(0, slash);
+        // The names of a list most often share their folder.
+        if (!Last || Path_Text(Last_Folder) != folder) {
+            Last_Folder.assign(folder);
+            Last = &Listing_Of(Last_Folder);
+        }
+        if (Last->State == Listing::Absent) return true;
+        if (Last->State != Listing::Read) return false;
+        Skeleton_Text.clear();
+        for (const char16_t unit : leaf)
+            if (unit < 0x80 && Kept_In_Skeleton(static_cast<char>(unit))) Skeleton_Text += static_cast<char>(unit);
+        return Last->Skeletons.count(Skeleton_Text) == 0;
     }
 
 private:
@@ -192,29 +197,29 @@ private:
         std::unordered_set<std::string> Skeletons;
     };
 
-    // What no case folding or Unicode normalisation changes in a name: its ASCII characters other than letters,
-    // less the five that a canonical decomposition makes of other characters (";" of U+037E, "`" of U+1FEF, and
-    // "=", "<", ">" of the negated relations). A segment's number stays in it.
-    static std::string Skeleton(const std::string& name) {
-        std::string kept;
-        for (const char byte : name) {
-            const auto unit = static_cast<unsigned char>(byte);
-            if (unit >= 0x80 || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z')) continue;
-            if (byte == ';' || byte == '`' || byte == '=' || byte == '<' || byte == '>') continue;
-            kept += byte;
-        }
-        return kept;
+    // A name's skeleton is what no case folding or Unicode normalisation changes in it: its ASCII characters other
+    // than letters, less the five that a canonical decomposition makes of other characters (";" of U+037E, "`" of
+    // U+1FEF, and "=", "<", ">" of the negated relations). A segment's number stays in it. An entry's name in the
+    // file system's bytes (ASCII-compatible) has the skeleton of its decoded form.
+    static bool Kept_In_Skeleton(char byte) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit >= 0x80 || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z')) return false;
+        return byte != ';' && byte != '`' && byte != '=' && byte != '<' && byte != '>';
     }
 
-    const Listing& Listing_Of(const std::string& folder) {
+    Listing& Listing_Of(const std::u16string& folder) {
         const auto known = Folders.find(folder);
         if (known != Folders.end()) return known->second;
         Listing& listing = Folders[folder];
-        DIR* directory = ::opendir(folder.c_str());
+        std::string bytes;
+        if (!vosk::Encode_Os_Name(WideString(folder), bytes) || bytes.find('\0') != std::string::npos) return listing;
+        DIR* directory = ::opendir(bytes.c_str());
         if (!directory) {
-            // A folder that is not there, or no folder: no name in it names a file. Any other failure (no right to
-            // read it) leaves the names to their own queries.
-            if (errno == ENOENT || errno == ENOTDIR) listing.State = Listing::Absent;
+            // A folder that is not there, no folder, or one that no path reaches (too long a name, a loop of
+            // links): no name in it names a file. Any other failure (no right to read it) leaves the names to their
+            // own queries.
+            if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
+                listing.State = Listing::Absent;
             return listing;
         }
         bool complete = true;
@@ -225,7 +230,10 @@ private:
                 break;
             }
             --Budget;
-            listing.Skeletons.insert(Skeleton(entry->d_name));
+            std::string skeleton;
+            for (const char* byte = entry->d_name; *byte; ++byte)
+                if (Kept_In_Skeleton(*byte)) skeleton += *byte;
+            listing.Skeletons.insert(std::move(skeleton));
             errno = 0;
         }
         if (errno != 0) complete = false;
@@ -240,7 +248,10 @@ private:
     }
 
     std::size_t Budget;
-    std::unordered_map<std::string, Listing> Folders;
+    std::unordered_map<std::u16string, Listing> Folders;
+    std::u16string Last_Folder;
+    const Listing* Last = nullptr;
+    std::string Skeleton_Text;
 };
 
 // Lists of at least this many names have their folders read once; the entries read for one list are at most this
@@ -674,16 +685,24 @@ void File__References_Resolver::Resolve_Current_Source() {
         missing.clear();
         return false;
     };
-    // Attempt 1: relative names behind the parent's folder.
-    bool found = !nesting_full && !unsafe_name && accept_present(names.size(), [&](std::size_t i) {
-        WideString name = Decoded_Name(names[i], decoded);
+    // Attempt 1: relative names behind the parent's folder, each made in the storage of the one before.
+    WideString candidate;
+    bool found = !nesting_full && !unsafe_name && accept_present(names.size(), [&](std::size_t i) -> const WideString& {
+        const WideString& name = Decoded_Name(names[i], decoded);
         if (Is_Url(name)) {
             const WideString url = Url_To_Open(name, parent_name);
-            return url.empty() ? Url_With_Slashes(name) : url;
+            candidate = url.empty() ? Url_With_Slashes(name) : url;
+            return candidate;
         }
-        if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
-        Normalise_Separators(name);
-        return name;
+        if (Is_Relative(name) && !parent_folder.empty()) {
+            candidate.assign(parent_folder);
+            candidate += u'/';
+            candidate += name;
+        } else {
+            candidate.assign(name);
+        }
+        Normalise_Separators(candidate);
+        return candidate;
     });
 
     // Attempt 3: the last segments of the names in the parent's folder (a package moved as a whole), one level,
@@ -695,7 +714,6 @@ void File__References_Resolver::Resolve_Current_Source() {
         for (int level = 0; level < 2 && !found; ++level) {
             if (cut == WideString::npos || cut == 0) break;
             const Path_Text common = Path_Text(first).substr(0, cut);
-            WideStringList placed;
             bool all_common = true;
             for (const WideString& written : names) {
                 const WideString& name = Decoded_Name(written, decoded);
@@ -703,12 +721,18 @@ void File__References_Resolver::Resolve_Current_Source() {
                     all_common = false;
                     break;
                 }
-                WideString rest(Path_Text(name).substr(cut + 1));
-                Normalise_Separators(rest);
-                placed.push_back(Join_Folder(parent_folder, rest));
             }
             if (!all_common) break;
-            found = accept_present(placed.size(), [&placed](std::size_t i) -> const WideString& { return placed[i]; });
+            // Each name's rest behind the parent's folder, made in the storage of the one before.
+            found = accept_present(names.size(), [&](std::size_t i) -> const WideString& {
+                const WideString& name = Decoded_Name(names[i], decoded);
+                candidate.assign(parent_folder);
+                if (!candidate.empty()) candidate += u'/';
+                const std::size_t rest = candidate.size();
+                candidate.append(name, cut + 1);
+                std::replace(candidate.begin() + static_cast<std::ptrdiff_t>(rest), candidate.end(), u'\\', u'/');
+                return candidate;
+            });
             if (!found && level == 0) cut = cut == 0 ? WideString::npos : first.find_last_of(u"\\/", cut - 1);
         }
     }
