@@ -1,5 +1,6 @@
 // The cost of files whose work could grow faster than their size: playlists that name other playlists many times
-// (two masters named in turn among them), a DASH manifest naming an HLS master of many variants,
+// (two masters named in turn among them), a DASH manifest naming an HLS master of many variants (of a DV clip, and
+// of an MPEG-TS clip beside the same master named by an HLS master: streams whose sizes the completion derives),
 // chained ID3v2 tags before the audio, compositions whose resources name one track file, ADM documents with many
 // linked items, and PNG texts at their ceiling written as reports. The DV analysis reads every use of a track file
 // (up to the limit of referenced analyses); the description alone reads it once. Each case is written into a
@@ -73,6 +74,20 @@ std::string Dash_Over_Hls(const std::string& folder, const std::string& dv, std:
     Write(folder + "/clip.dv", dv);
     Write(folder + "/media.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.dv\n");
     Write(folder + "/master.m3u8", Hls_Master(count, "media.m3u8"));
+    Write(folder + "/dash.mpd", Dash_Naming("master.m3u8"));
+    return folder + "/dash.mpd";
+}
+
+// An HLS master of count variants, each naming a media playlist of the MPEG-TS clip, and the playlist that names
+// that master: a DASH manifest's Representation (dash true) or an HLS master's one variant; answers its name.
+std::string Over_Ts_Master(const std::string& folder, const std::string& ts, std::size_t count, bool dash) {
+    Write(folder + "/clip.ts", ts);
+    Write(folder + "/media.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.ts\n");
+    Write(folder + "/master.m3u8", Hls_Master(count, "media.m3u8"));
+    if (!dash) {
+        Write(folder + "/top.m3u8", Hls_Master(1, "master.m3u8"));
+        return folder + "/top.m3u8";
+    }
     Write(folder + "/dash.mpd", Dash_Naming("master.m3u8"));
     return folder + "/dash.mpd";
 }
@@ -180,6 +195,7 @@ int main(int argc, char** argv) {
     std::string folder = (std::filesystem::temp_directory_path() / "bounded-work-XXXXXX").string();
     if (!mkdtemp(folder.data())) return 1;
     const std::string dv = Read(Fixtures + "/ffmpeg-ntsc-3.dv");
+    const std::string ts = Read(Fixtures + "/aac-lc-20.ts");
     std::string tags;
     for (int i = 0; i < 100000; ++i)
         tags += std::string("ID3\x03\0\0\0\0\0\x0C"
@@ -213,6 +229,14 @@ int main(int argc, char** argv) {
         {"dash-hls-1024", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 1024); }, nullptr},
         {"dash-hls-2048", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 2048); }, nullptr},
         {"dash-hls-4096", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 4096); }, nullptr},
+        // The same master of an MPEG-TS clip named by a DASH Representation and by an HLS master: the completion
+        // of the manifest's 4,096 merged streams takes the sum of their sizes once, not once per stream.
+        {"dash-ts-1024", [&](const std::string& f) { return Over_Ts_Master(f, ts, 1024, true); }, nullptr},
+        {"dash-ts-2048", [&](const std::string& f) { return Over_Ts_Master(f, ts, 2048, true); }, nullptr},
+        {"dash-ts-4096", [&](const std::string& f) { return Over_Ts_Master(f, ts, 4096, true); }, nullptr},
+        {"hls-ts-1024", [&](const std::string& f) { return Over_Ts_Master(f, ts, 1024, false); }, nullptr},
+        {"hls-ts-2048", [&](const std::string& f) { return Over_Ts_Master(f, ts, 2048, false); }, nullptr},
+        {"hls-ts-4096", [&](const std::string& f) { return Over_Ts_Master(f, ts, 4096, false); }, nullptr},
         {"hls-8x7",
          [&](const std::string& f) {
              Write(f + "/clip.dv", dv);

@@ -1,8 +1,9 @@
 // Fuzz target of the URL texts of the URL reader: the input is a URL, split into its parts and rebuilt, each part
 // classified, encoded and decoded, and shown in its display form. Nothing is fetched. Decoding an encoded text must
 // give it back, an encoded text never needs encoding again, and the display form of a URL with "://" never shows
-// the password that the splitting found within the authority; a break of these ends the process, so that the fuzzer
-// keeps the input.
+// the password that the splitting found within the authority; a "file:" name is either a local name without a host
+// or a URL, never the local name of its authority; a break of these ends the process, so that the fuzzer keeps the
+// input.
 #include "core/readers/Url_Parts.h"
 #include "framework/Url_Display_Form.h"
 
@@ -59,5 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         authority + 3 <= display.size() &&
         std::string_view(display).substr(authority + 3).starts_with(parts.User + ':' + parts.Password))
         Fail_Url("the display form shows the password", url);
+
+    // "file:" and two slashes: local only with an empty authority or "localhost", else a URL.
+    const std::size_t local = orbicle::File_Url_Local_Path(wide);
+    const auto slash = [&](std::size_t at) { return at < wide.size() && (wide[at] == u'/' || wide[at] == u'\\'); };
+    if (local != vosk::WideString::npos && (local > wide.size() || !orbicle::Has_File_Scheme(wide)))
+        Fail_Url("a local path outside the name", url);
+    if (orbicle::Has_File_Scheme(wide) && slash(5) && slash(6)) {
+        if (local == vosk::WideString::npos && !orbicle::Is_Url_Name(wide)) Fail_Url("a host that is no URL", url);
+        if (local != vosk::WideString::npos && local != 7 && (local != 16 || !slash(16)))
+            Fail_Url("a local path after a host", url);
+    }
     return 0;
 }

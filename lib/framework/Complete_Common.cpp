@@ -23,23 +23,124 @@ std::size_t Find_Either(const std::vector<vosk::WideString>& items, std::u16stri
     return vosk::WideString::npos;
 }
 
+// The size a stream contributes to the others' room: its encoded size, else its size; unknown without either.
+bool Stream_Size_Of(File__Analyze& parser, StreamKind kind, std::uint64_t position, double& bytes) {
+    vosk::WideString size = Text_Generic(parser, kind, position, Generic_StreamSize_Encoded);
+    if (size.empty()) size = Text_Generic(parser, kind, position, Generic_StreamSize);
+    if (size.empty()) return false;
+    bytes = As_Float(size);
+    return true;
+}
+
+constexpr StreamKind Sized_Kinds[] = {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Image};
+
 // The bytes of the file that the stream may hold: the file less the sizes of the other streams and the header.
 // A stream of unknown size among the others leaves the whole file.
 double Room_For_Stream(File__Analyze& parser, StreamKind kind, std::uint64_t position) {
-    double room = static_cast<double>(parser.Source_Size);
+    const double room = static_cast<double>(parser.Source_Size);
     double others = As_Float(Text(parser, StreamKind::General, 0, "HeaderSize"));
-    for (StreamKind other : {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Image})
-        for (std::uint64_t i = 0; i < parser.Count_Streams(other); ++i) {
-            if (other == kind && i == position) continue;
-            vosk::WideString size = Text_Generic(parser, other, i, Generic_StreamSize_Encoded);
-            if (size.empty()) size = Text_Generic(parser, other, i, Generic_StreamSize);
-            if (size.empty()) return room;
-            others += As_Float(size);
-        }
+    if (Stream_Size_Sum* sum = Stream_Size_Sum::Of(parser)) {
+        double streams = 0;
+        if (!sum->Sum_Of_Others(kind, position, streams)) return room;
+        others += streams;
+    } else {
+        for (StreamKind other : Sized_Kinds)
+            for (std::uint64_t i = 0; i < parser.Count_Streams(other); ++i) {
+                if (other == kind && i == position) continue;
+                double bytes = 0;
+                if (!Stream_Size_Of(parser, other, i, bytes)) return room;
+                others += bytes;
+            }
+    }
     return others < room ? room - others : room;
 }
 
+// The sum in use on this thread (the innermost, when passes of several parsers nest).
+thread_local Stream_Size_Sum* Current_Sum = nullptr;
+
 } // namespace
+
+Stream_Size_Sum::Stream_Size_Sum(File__Analyze& parser) : Parser(parser), Outer(Current_Sum) {
+    Current_Sum = this;
+}
+
+Stream_Size_Sum::~Stream_Size_Sum() {
+    Current_Sum = Outer;
+}
+
+Stream_Size_Sum* Stream_Size_Sum::Of(const File__Analyze& parser) {
+    for (Stream_Size_Sum* sum = Current_Sum; sum; sum = sum->Outer)
+        if (&sum->Parser == &parser) return sum;
+    return nullptr;
+}
+
+std::size_t Stream_Size_Sum::Slot_Of(StreamKind kind) {
+    switch (kind) {
+    case StreamKind::Video:
+        return 0;
+    case StreamKind::Audio:
+        return 1;
+    case StreamKind::Text:
+        return 2;
+    case StreamKind::Image:
+        return 3;
+    default:
+        return Kinds;
+    }
+}
+
+Stream_Size_Sum::Size Stream_Size_Sum::Read(StreamKind kind, std::uint64_t position) const {
+    Size size;
+    size.Known = Stream_Size_Of(Parser, kind, position, size.Bytes);
+    return size;
+}
+
+void Stream_Size_Sum::Sum_All() {
+    Known_Bytes = 0;
+    Unknown = 0;
+    for (StreamKind kind : Sized_Kinds) {
+        std::vector<Size>& sizes = Sizes[Slot_Of(kind)];
+        sizes.clear();
+        const std::uint64_t count = Parser.Count_Streams(kind);
+        sizes.reserve(count);
+        for (std::uint64_t position = 0; position < count; ++position) {
+            sizes.push_back(Read(kind, position));
+            if (sizes.back().Known)
+                Known_Bytes += sizes.back().Bytes;
+            else
+                ++Unknown;
+        }
+    }
+    Summed = true;
+}
+
+void Stream_Size_Sum::Refresh(StreamKind kind, std::uint64_t position) {
+    const std::size_t slot = Slot_Of(kind);
+    if (!Summed || slot == Kinds || position >= Sizes[slot].size()) return;
+    Size& stored = Sizes[slot][position];
+    const Size now = Read(kind, position);
+    if (stored.Known)
+        Known_Bytes -= stored.Bytes;
+    else
+        --Unknown;
+    if (now.Known)
+        Known_Bytes += now.Bytes;
+    else
+        ++Unknown;
+    stored = now;
+}
+
+bool Stream_Size_Sum::Sum_Of_Others(StreamKind kind, std::uint64_t position, double& others) {
+    bool counts_held = Summed;
+    for (StreamKind sized : Sized_Kinds)
+        counts_held = counts_held && Sizes[Slot_Of(sized)].size() == Parser.Count_Streams(sized);
+    if (!counts_held) Sum_All();
+    const std::size_t slot = Slot_Of(kind);
+    const Size* own = slot != Kinds && position < Sizes[slot].size() ? &Sizes[slot][position] : nullptr;
+    if (Unknown > (own && !own->Known ? 1u : 0u)) return false;
+    others = own && own->Known ? Known_Bytes - own->Bytes : Known_Bytes;
+    return true;
+}
 
 double completion::Audio_Frames_Duration(File__Analyze& parser, std::uint64_t position) {
     const vosk::WideString count = Text(parser, StreamKind::Audio, position, "FrameCount");

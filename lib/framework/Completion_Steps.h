@@ -113,6 +113,44 @@ double Audio_Frames_Duration(File__Analyze& parser, std::uint64_t position);
 // stream's: it gives more bytes than the file holds).
 double Derived_Stream_Size(File__Analyze& parser, StreamKind kind, std::uint64_t position, double bit_rate,
                            double duration, bool exact);
+// The sizes of a parser's Video, Audio, Text and Image streams, summed once for the steps that derive a stream's
+// size from the bytes the others leave (Derived_Stream_Size): while it lives, each such step takes the sum less
+// the stream's own size instead of summing the others again, so that a pass over n streams reads n sizes, not n
+// times n. The sum is made at its first use; a pass tells it when a step may have changed a stream's size (that
+// step changes its own stream only), and a change of the stream counts makes it sum again.
+class Stream_Size_Sum {
+public:
+    explicit Stream_Size_Sum(File__Analyze& parser);
+    ~Stream_Size_Sum();
+    Stream_Size_Sum(const Stream_Size_Sum&) = delete;
+    Stream_Size_Sum& operator=(const Stream_Size_Sum&) = delete;
+
+    // The sum in use for the parser's steps on this thread, or null.
+    static Stream_Size_Sum* Of(const File__Analyze& parser);
+    // Reads the stream's size again, after a step that may have changed it.
+    void Refresh(StreamKind kind, std::uint64_t position);
+    // The sizes of the streams of the four kinds other than the given one, summed into others; false when one of
+    // them is not known.
+    bool Sum_Of_Others(StreamKind kind, std::uint64_t position, double& others);
+
+private:
+    struct Size {
+        double Bytes = 0;
+        bool Known = false;
+    };
+    static constexpr std::size_t Kinds = 4; // Video, Audio, Text, Image
+    static std::size_t Slot_Of(StreamKind kind);
+    Size Read(StreamKind kind, std::uint64_t position) const;
+    void Sum_All();
+
+    File__Analyze& Parser;
+    Stream_Size_Sum* Outer;
+    bool Summed = false;
+    std::vector<Size> Sizes[Kinds];
+    double Known_Bytes = 0;
+    std::uint64_t Unknown = 0;
+};
+
 // Plain split and join at a separator, without quoting: an empty text gives no item.
 std::vector<vosk::WideString> Split_Items(const vosk::WideString& text, std::u16string_view separator);
 vosk::WideString Join_Items(const std::vector<vosk::WideString>& items, std::u16string_view separator);

@@ -85,9 +85,9 @@ void File__Analyze::Complete_Streams() {
     if (video_count == 1 && Count_Streams(StreamKind::Audio) == 0 &&
         Text_Generic(*this, StreamKind::Video, 0, Generic_FrameCount).empty()) {
         const std::uint64_t frame_count_index = Get_Generic_Field_Index(StreamKind::Video, Generic_FrameCount);
-        const bool read_to_end = Source_Size != No_Value && Source_Offset + Buffer_Length == Source_Size &&
-                                 (Source_Offset + Buffer_Cursor >= Source_Size ||
-                                  (Per_File_Config && Per_File_Config->Finalize_Input_Done));
+        const bool read_to_end =
+            Source_Size != No_Value && Source_Offset + Buffer_Length == Source_Size &&
+            (Source_Offset + Buffer_Cursor >= Source_Size || (Per_File_Config && Per_File_Config->Finalize_Input_Done));
         if (Frame_Number != No_Value && read_to_end)
             Fill_Field_UInt64(StreamKind::Video, 0, frame_count_index, Frame_Number);
         else if (Per_File_Config && Per_File_Config->File_Names.size() >= 2 && Value_Origin == 1)
@@ -144,16 +144,28 @@ void File__Analyze::Complete_Streams() {
 }
 
 void File__Analyze::Complete_Each_Stream() {
-    // Counts are read again before every step: a step may add or remove streams.
-    for (StreamKind kind : All_Kinds)
-        for (std::uint64_t position = 0; position < Count_Streams(kind); ++position)
-            Complete_Stream_Common(kind, position);
+    // Counts are read again before every step: a step may add or remove streams. The steps that derive a
+    // stream's size from the room the others leave take the sum of the sizes, made once for their loop and told of
+    // each stream's own change.
+    {
+        completion::Stream_Size_Sum sizes(*this);
+        for (StreamKind kind : All_Kinds)
+            for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
+                Complete_Stream_Common(kind, position);
+                sizes.Refresh(kind, position);
+            }
+    }
     for (std::uint64_t position = 0; position < Count_Streams(StreamKind::General); ++position)
         Complete_General_Stream(position);
     for (std::uint64_t position = 0; position < Count_Streams(StreamKind::Video); ++position)
         Complete_Video_Stream(position);
-    for (std::uint64_t position = 0; position < Count_Streams(StreamKind::Audio); ++position)
-        Complete_Audio_Stream(position);
+    {
+        completion::Stream_Size_Sum sizes(*this);
+        for (std::uint64_t position = 0; position < Count_Streams(StreamKind::Audio); ++position) {
+            Complete_Audio_Stream(position);
+            sizes.Refresh(StreamKind::Audio, position);
+        }
+    }
     for (std::uint64_t position = 0; position < Count_Streams(StreamKind::Text); ++position)
         Complete_Text_Stream(position);
     for (std::uint64_t position = 0; position < Count_Streams(StreamKind::Image); ++position)

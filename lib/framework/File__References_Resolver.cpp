@@ -12,10 +12,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace orbicle {
@@ -83,24 +88,21 @@ WideString Join_Folder(const WideString& folder, const WideString& name) {
     return folder + u"/" + name;
 }
 
-// Drops a "file:" prefix (in its three forms) and decodes the percent escapes of what follows.
+// The local name of a "file:" name ("file:///ABS" and "file://localhost/ABS" name "/ABS", "file:NAME" names NAME),
+// its percent escapes decoded. Any other name is answered unchanged, a "file://" URL naming a host among them: it
+// is a URL, never the local name of its authority.
 WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
-    for (Path_Text prefix : {Path_Text(u"file:///"), Path_Text(u"file://"), Path_Text(u"file:")}) {
-        if (!Path_Begins_With(name, prefix)) continue;
-        decoded = true;
-        // "file:///etc/x" names "/etc/x": the third slash belongs to the path.
-        WideString rest(Path_Text(name).substr(prefix.size()));
-        if (prefix.size() == 8) rest.insert(0, u"/");
-        return vosk::Decode_Percent_Escapes(rest);
-    }
-    return name;
+    const std::size_t path = File_Url_Local_Path(name);
+    if (path == WideString::npos) return name;
+    decoded = true;
+    return vosk::Decode_Percent_Escapes(WideString(Path_Text(name).substr(path)));
 }
 
-// The decoded form of a stored name: the name itself when it has neither an escape nor a "file:" prefix, else
-// written into decoded (its storage used again), the prefix taken off or the percent escapes decoded, a "+"
-// staying a "+" (it is a name, not a form's field).
+// The decoded form of a stored name: the name itself when it has neither an escape nor a "file:" prefix naming a
+// local file, else written into decoded (its storage used again), the prefix taken off or the percent escapes
+// decoded, a "+" staying a "+" (it is a name, not a form's field).
 const WideString& Decoded_Name(const WideString& written, WideString& decoded) {
-    if (Path_Begins_With(written, u"file:")) {
+    if (File_Url_Local_Path(written) != WideString::npos) {
         bool prefixed = false;
         decoded = Strip_File_Prefix(written, prefixed);
         return decoded;
@@ -116,13 +118,10 @@ bool Is_Unsafe_Name(Path_Text name, bool check_parent_segments) {
     for (const char16_t unit : name)
         if (unit < 0x20 || unit == 0x7F) return true;
     if (!check_parent_segments) return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of(u"/\\", start);
-        if (end == Path_Text::npos) end = name.size();
-        if (name.substr(start, end - start) == u"..") return true;
-        start = end + 1;
-    }
+    // A ".." between separators or the name's ends.
+    const auto separator = [](char16_t unit) { return unit == u'/' || unit == u'\\'; };
+    for (std::size_t at = name.find(u".."); at != Path_Text::npos; at = name.find(u"..", at + 1))
+        if ((at == 0 || separator(name[at - 1])) && (at + 2 == name.size() || separator(name[at + 2]))) return true;
     return false;
 }
 
@@ -158,12 +157,116 @@ bool Is_Inside(const WideString& name, const WideString& folder) {
 
 enum class Local_File_Check { Allowed, Missing, Refused };
 
+std::atomic<std::uint64_t> Status_Queries{0};
+
+// The names of the entries of the folders that a long list of local names falls in, each folder read once: a
+// segment list may name a million files of which few are there, and a name that no entry of its folder holds needs
+// no status query of its own. A folder is read only while it holds no more entries than the budget allows (a list
+// of a few names in a folder of many is better served by a query per name).
+class Folder_Listings {
+public:
+    explicit Folder_Listings(std::size_t entry_budget) : Budget(entry_budget) {}
+
+    // True when the local name (its separators "/") surely names no file: its folder does not exist, or was read
+    // and holds no entry whose name has the skeleton of the name's last segment (a file system that ignores case
+    // or normalises Unicode answers a status query for a name spelled otherwise).
+    bool Surely_Missing(const WideString& name) {
+        const Path_Text text(name);
+        const std::size_t slash = text.rfind(u'/');
+        const Path_Text leaf = slash == Path_Text::npos ? text : text.substr(slash + 1);
+        if (leaf.empty() || leaf == u"." || leaf == u"..") return false;
+        const Path_Text folder = slash == Path_Text::npos ? Path_Text(u".")
+                                 : slash == 0             ? Path_Text(u"/")
+                                                          : text.substr(0, slash);
+        // The names of a list most often share their folder.
+        if (!Last || Path_Text(Last_Folder) != folder) {
+            Last_Folder.assign(folder);
+            Last = &Listing_Of(Last_Folder);
+        }
+        if (Last->State == Listing::Absent) return true;
+        if (Last->State != Listing::Read) return false;
+        Skeleton_Text.clear();
+        for (const char16_t unit : leaf)
+            if (unit < 0x80 && Kept_In_Skeleton(static_cast<char>(unit))) Skeleton_Text += static_cast<char>(unit);
+        return Last->Skeletons.count(Skeleton_Text) == 0;
+    }
+
+private:
+    struct Listing {
+        enum Kind : std::uint8_t { Unread, Read, Absent } State = Unread;
+        std::unordered_set<std::string> Skeletons;
+    };
+
+    // A name's skeleton is what no case folding or Unicode normalisation changes in it: its ASCII characters other
+    // than letters, less the five that a canonical decomposition makes of other characters (";" of U+037E, "`" of
+    // U+1FEF, and "=", "<", ">" of the negated relations). A segment's number stays in it. An entry's name in the
+    // file system's bytes (ASCII-compatible) has the skeleton of its decoded form.
+    static bool Kept_In_Skeleton(char byte) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit >= 0x80 || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z')) return false;
+        return byte != ';' && byte != '`' && byte != '=' && byte != '<' && byte != '>';
+    }
+
+    Listing& Listing_Of(const std::u16string& folder) {
+        const auto known = Folders.find(folder);
+        if (known != Folders.end()) return known->second;
+        Listing& listing = Folders[folder];
+        std::string bytes;
+        if (!vosk::Encode_Os_Name(WideString(folder), bytes) || bytes.find('\0') != std::string::npos) return listing;
+        DIR* directory = ::opendir(bytes.c_str());
+        if (!directory) {
+            // A folder that is not there, no folder, or one that no path reaches (too long a name, a loop of
+            // links): no name in it names a file. Any other failure (no right to read it) leaves the names to their
+            // own queries.
+            if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
+                listing.State = Listing::Absent;
+            return listing;
+        }
+        bool complete = true;
+        errno = 0;
+        while (const dirent* entry = ::readdir(directory)) {
+            if (Budget == 0) {
+                complete = false;
+                break;
+            }
+            --Budget;
+            std::string skeleton;
+            for (const char* byte = entry->d_name; *byte; ++byte)
+                if (Kept_In_Skeleton(*byte)) skeleton += *byte;
+            listing.Skeletons.insert(std::move(skeleton));
+            errno = 0;
+        }
+        if (errno != 0) complete = false;
+        ::closedir(directory);
+        if (complete) {
+            listing.State = Listing::Read;
+        } else {
+            listing.Skeletons.clear();
+            listing.Skeletons.rehash(0);
+        }
+        return listing;
+    }
+
+    std::size_t Budget;
+    std::unordered_map<std::u16string, Listing> Folders;
+    std::u16string Last_Folder;
+    const Listing* Last = nullptr;
+    std::string Skeleton_Text;
+};
+
+// Lists of at least this many names have their folders read once; the entries read for one list are at most this
+// many times its names.
+constexpr std::size_t Listed_Names_Minimum = 1024;
+constexpr std::size_t Listing_Entries_Per_Name = 4;
+
 // Whether a local candidate may be opened within the package root (canonical form); the name to open goes into
 // opened. Something that exists but is no regular file (a pipe, a device), or lies outside the root, is refused.
 // A missing name is told by one status query, before its path is resolved link by link: a segment list may name a
 // million files of which few are there.
 Local_File_Check Check_Local_Candidate(const WideString& candidate, const WideString& package_root, std::uint8_t scope,
-                                       WideString& opened) {
+                                       WideString& opened, Folder_Listings* listings = nullptr) {
+    if (listings && listings->Surely_Missing(candidate)) return Local_File_Check::Missing;
+    Status_Queries.fetch_add(1, std::memory_order_relaxed);
     if (!vosk::Os_File::Test_Exists(candidate)) return Local_File_Check::Missing;
     WideString canonical;
     if (!Canonical_Regular_File(candidate, canonical)) return Local_File_Check::Refused;
@@ -311,6 +414,10 @@ bool File__References_Resolver::Add_Source(std::unique_ptr<Referenced_Source> so
     }
     Sources.push_back(std::move(source));
     return true;
+}
+
+std::uint64_t File__References_Resolver::Name_Status_Queries() {
+    return Status_Queries.load(std::memory_order_relaxed);
 }
 
 bool File__References_Resolver::Check_Local_File(const WideString& name, const WideString& base_folder,
@@ -494,6 +601,12 @@ void File__References_Resolver::Resolve_Current_Source() {
         package_root = Canonical_Folder(root.empty() ? WideString(u".") : root);
     }
 
+    // A long list's names are looked up in one reading of their folders.
+    const WideStringList& names = source.FileNames;
+    std::unique_ptr<Folder_Listings> listings;
+    if (names.size() >= Listed_Names_Minimum)
+        listings = std::make_unique<Folder_Listings>(names.size() * Listing_Entries_Per_Name);
+
     // Decides whether a candidate may be opened; the name to open goes into opened.
     bool refused_any = false;
     bool refused_url = false;
@@ -525,12 +638,11 @@ void File__References_Resolver::Resolve_Current_Source() {
             refused_any = true;
             return Local_File_Check::Refused;
         }
-        const Local_File_Check check = Check_Local_Candidate(candidate, package_root, scope, opened);
+        const Local_File_Check check = Check_Local_Candidate(candidate, package_root, scope, opened, listings.get());
         if (check == Local_File_Check::Refused) refused_any = true;
         return check;
     };
 
-    const WideStringList& names = source.FileNames;
     WideStringList resolved;
     resolved.Set_Separator(0, u",");
 
@@ -573,16 +685,24 @@ void File__References_Resolver::Resolve_Current_Source() {
         missing.clear();
         return false;
     };
-    // Attempt 1: relative names behind the parent's folder.
-    bool found = !nesting_full && !unsafe_name && accept_present(names.size(), [&](std::size_t i) {
-        WideString name = Decoded_Name(names[i], decoded);
+    // Attempt 1: relative names behind the parent's folder, each made in the storage of the one before.
+    WideString candidate;
+    bool found = !nesting_full && !unsafe_name && accept_present(names.size(), [&](std::size_t i) -> const WideString& {
+        const WideString& name = Decoded_Name(names[i], decoded);
         if (Is_Url(name)) {
             const WideString url = Url_To_Open(name, parent_name);
-            return url.empty() ? Url_With_Slashes(name) : url;
+            candidate = url.empty() ? Url_With_Slashes(name) : url;
+            return candidate;
         }
-        if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
-        Normalise_Separators(name);
-        return name;
+        if (Is_Relative(name) && !parent_folder.empty()) {
+            candidate.assign(parent_folder);
+            candidate += u'/';
+            candidate += name;
+        } else {
+            candidate.assign(name);
+        }
+        Normalise_Separators(candidate);
+        return candidate;
     });
 
     // Attempt 3: the last segments of the names in the parent's folder (a package moved as a whole), one level,
@@ -594,7 +714,6 @@ void File__References_Resolver::Resolve_Current_Source() {
         for (int level = 0; level < 2 && !found; ++level) {
             if (cut == WideString::npos || cut == 0) break;
             const Path_Text common = Path_Text(first).substr(0, cut);
-            WideStringList placed;
             bool all_common = true;
             for (const WideString& written : names) {
                 const WideString& name = Decoded_Name(written, decoded);
@@ -602,12 +721,18 @@ void File__References_Resolver::Resolve_Current_Source() {
                     all_common = false;
                     break;
                 }
-                WideString rest(Path_Text(name).substr(cut + 1));
-                Normalise_Separators(rest);
-                placed.push_back(Join_Folder(parent_folder, rest));
             }
             if (!all_common) break;
-            found = accept_present(placed.size(), [&placed](std::size_t i) -> const WideString& { return placed[i]; });
+            // Each name's rest behind the parent's folder, made in the storage of the one before.
+            found = accept_present(names.size(), [&](std::size_t i) -> const WideString& {
+                const WideString& name = Decoded_Name(names[i], decoded);
+                candidate.assign(parent_folder);
+                if (!candidate.empty()) candidate += u'/';
+                const std::size_t rest = candidate.size();
+                candidate.append(name, cut + 1);
+                std::replace(candidate.begin() + static_cast<std::ptrdiff_t>(rest), candidate.end(), u'\\', u'/');
+                return candidate;
+            });
             if (!found && level == 0) cut = cut == 0 ? WideString::npos : first.find_last_of(u"\\/", cut - 1);
         }
     }

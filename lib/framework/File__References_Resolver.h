@@ -81,6 +81,10 @@ public:
     static bool Check_Local_File(const vosk::WideString& name, const vosk::WideString& base_folder,
                                  const vosk::WideString& package_folder, std::uint8_t scope, vosk::WideString& opened);
 
+    // The status queries that the check of referenced local names has made since the program started (on every
+    // thread): a name that a listing of its folder shows missing costs none.
+    static std::uint64_t Name_Status_Queries();
+
     // ---- Steps (public for the parsers that drive parts of them and for tests) ----
     // Channel positions and languages from the words of per-channel audio file names.
     static void Derive_Channels_And_Languages(std::vector<std::unique_ptr<Referenced_Source>>& sources);

@@ -1,6 +1,7 @@
 #include "framework/Url_Display_Form.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace orbicle {
 
@@ -51,6 +52,39 @@ vosk::WideString Url_With_Slashes(const vosk::WideString& name) {
     vosk::WideString slashed = name;
     std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
     return slashed;
+}
+
+namespace {
+
+// Whether the text at the position begins with the given lower-case ASCII word, without regard to case.
+bool Begins_With_Word(const vosk::WideString& text, std::size_t at, std::u16string_view lower) {
+    if (text.size() < at || text.size() - at < lower.size()) return false;
+    for (std::size_t index = 0; index < lower.size(); ++index) {
+        char16_t unit = text[at + index];
+        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+        if (unit != lower[index]) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Has_File_Scheme(const vosk::WideString& name) {
+    return Begins_With_Word(name, 0, u"file:");
+}
+
+std::size_t File_Url_Local_Path(const vosk::WideString& name) {
+    constexpr std::size_t Scheme_Size = 5; // "file:"
+    if (!Has_File_Scheme(name)) return None;
+    const std::size_t authority = Scheme_Size + 2;
+    if (name.size() < authority || !Is_Slash(name[Scheme_Size]) || !Is_Slash(name[Scheme_Size + 1])) return Scheme_Size;
+    // "file://" and an empty authority, or "localhost" (host names have no case): the path that follows is local.
+    if (name.size() > authority && Is_Slash(name[authority])) return authority;
+    constexpr std::u16string_view Local_Host = u"localhost";
+    if (Begins_With_Word(name, authority, Local_Host) && name.size() > authority + Local_Host.size() &&
+        Is_Slash(name[authority + Local_Host.size()]))
+        return authority + Local_Host.size();
+    return None;
 }
 
 std::size_t Url_Path_Start(const vosk::WideString& url) {

@@ -23,6 +23,15 @@ vosk::WideString Url_With_Slashes(const vosk::WideString& name);
 // that is no URL is answered unchanged.
 vosk::WideString Url_Display_Form(const vosk::WideString& url);
 
+// Whether a name begins with the "file:" scheme, without regard to case (RFC 3986 3.1).
+bool Has_File_Scheme(const vosk::WideString& name);
+
+// Where the local path of a "file:" name begins (RFC 8089; backslashes read as slashes): at the third slash of
+// "file:///ABS", at the slash after the host of "file://localhost/ABS", after the colon of "file:NAME". npos for a
+// name of another scheme or of none, and for "file://" followed by any other authority: that names a host, and is
+// a URL like any other.
+std::size_t File_Url_Local_Path(const vosk::WideString& name);
+
 // Position where the path of a URL begins (the end of its host part); npos for a text without "://".
 std::size_t Url_Path_Start(const vosk::WideString& url);
 

@@ -410,6 +410,19 @@ TEST_F(Completion, NoStreamSizeBeyondTheFile) {
     EXPECT_EQ(list.Get_Field(0, Audio, 0, u"StreamSize"), u"");
 }
 
+// A size derived in the pass counts towards the room of the streams completed after it: of two streams whose rate
+// and duration give 30,000 bytes each beside one of 60,000 in a file of 100,000, the first gets its size and the
+// second, which no longer fits, none.
+TEST_F(Completion, ADerivedSizeTakesRoomFromTheStreamsAfterIt) {
+    Parser.Source_Size = 100000;
+    Add(Audio, {{"StreamSize", u"60000"}});
+    Add(Audio, {{"BitRate", u"120000"}, {"Duration", u"2000"}});
+    Add(Audio, {{"BitRate", u"120000"}, {"Duration", u"2000"}});
+    Parser.Complete_Streams();
+    EXPECT_EQ(Get(Audio, 1, "StreamSize"), u"30000");
+    EXPECT_EQ(Get(Audio, 2, "StreamSize"), u"");
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Video
 

@@ -255,6 +255,51 @@ TEST(DashMpd, MissingSegmentLeavesTheOthers) {
     EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"chunk-0-00002.m4s"});
 }
 
+// A numbered template of 400,000 segments for the presentation's length, of which the first four are there: the
+// four are analysed and the others reported missing, and the names are looked up in one listing of their folder
+// rather than by a status query each. Also when the template names a folder that is not there and the segments lie
+// beside the manifest (a package moved as a whole).
+TEST(DashMpd, ManyMissingSegmentsAreLookedUpInOneListing) {
+    for (const std::string folder_part : {"", "moved/"}) {
+        SCOPED_TRACE(folder_part);
+        trelvox_test::Scratch_Folder folder;
+        for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-numbered"))
+            std::filesystem::copy_file(entry.path(), folder.Path + "/" + entry.path().filename().string());
+        std::string manifest = trelvox_test::Read_File_Bytes(folder.Path + "/manifest.mpd");
+        // The video's segments last 10 us of the presentation's 4 s.
+        const std::size_t duration = manifest.find("duration=\"1000000\"");
+        ASSERT_NE(duration, std::string::npos);
+        manifest.replace(duration, 19, "duration=\"10\"");
+        for (const char* attribute : {"media=\"chunk-", "initialization=\"init-"}) {
+            const std::size_t at = manifest.find(attribute, duration);
+            ASSERT_NE(at, std::string::npos);
+            manifest.insert(at + std::string(attribute).find('"') + 1, folder_part);
+        }
+        refs_test::Write_File(folder.Path + "/manifest.mpd", manifest);
+
+        const std::uint64_t queries = orbicle::File__References_Resolver::Name_Status_Queries();
+        auto run = refs_test::Analyse(folder.Path + "/manifest.mpd");
+        // The initialization and the 4 segments of the video, the 6 names of the audio, and the manifest's
+        // folder's names that look like them: a few queries, not one for each of the 399,996 missing names.
+        EXPECT_LT(orbicle::File__References_Resolver::Name_Status_Queries() - queries, 64u);
+        ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "100");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+        EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
+        EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Source_Info"), "");
+        const std::vector<std::string> missing = run->Events.Names(orbicle::Event_Code_File_Missing);
+        ASSERT_EQ(missing.size(), 399996u);
+        EXPECT_EQ(missing.front(), folder_part + "chunk-0-00005.m4s");
+        EXPECT_EQ(missing.back(), folder_part + "chunk-0-400000.m4s");
+        const std::string warnings = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
+        EXPECT_NE(warnings.find("399996 of 400001 referenced files are missing, the others are analysed: \"" +
+                                folder_part + "chunk-0-00005.m4s\""),
+                  std::string::npos)
+            << warnings;
+    }
+}
+
 // A timeline that repeats more often than a reference may list names stops at the bound, with one message.
 TEST(DashMpd, RepeatsStopAtTheNameBound) {
     const std::string document =

@@ -515,16 +515,24 @@ TEST(DcpPackage, AssetMapPathsStayInsideThePackage) {
     ASSERT_EQ(::mkfifo((package + "/ASSETMAP.xml").c_str(), 0600), 0);
     Open_Document<orbicle::File_DcpCpl> document(package + "/CPL.xml");
     EXPECT_EQ(document.Layout(), (std::vector<std::string>{"1:1:" + Uuid(3)}));
-    // A packing-list path of the asset map in URL form is decoded and confined as well.
+    // A packing-list path of the asset map in URL form is decoded and confined as well; "file://" and a host is a
+    // URL, not the local name of its host.
     Write_File(package + "/PKL.xml", Packing_List({{Uuid(1), "text/xml", "CPL.xml"}}));
-    for (const char* path : {"file:///PKL.xml", "file://PKL%2Exml"}) {
-        SCOPED_TRACE(path);
+    const struct {
+        const char* Path;
+        bool Read;
+    } paths[] = {{"file:///PKL.xml", false},
+                 {"file:PKL%2Exml", true},
+                 {"FILE:PKL%2Exml", true},
+                 {"file://PKL%2Exml", false},
+                 {"file://PKL.xml", false}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Path);
         std::filesystem::remove(package + "/ASSETMAP.xml");
-        Write_File(package + "/ASSETMAP.xml", Asset_Map({{Uuid(1), {"CPL.xml"}}, {Uuid(2), {path}, true}}));
+        Write_File(package + "/ASSETMAP.xml", Asset_Map({{Uuid(1), {"CPL.xml"}}, {Uuid(2), {path.Path}, true}}));
         Open_Document<orbicle::File_DcpAm> asset_map(package + "/ASSETMAP.xml");
         // Only the packing list inside the package tells the asset map that the first asset is a playlist.
-        EXPECT_EQ(asset_map.Parser.Assets[0].Kind == orbicle::Dcp_Asset::Kind_Playlist,
-                  std::string(path) == "file://PKL%2Exml");
+        EXPECT_EQ(asset_map.Parser.Assets[0].Kind == orbicle::Dcp_Asset::Kind_Playlist, path.Read);
     }
 }
 

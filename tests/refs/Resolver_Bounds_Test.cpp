@@ -183,8 +183,15 @@ TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
         {"http://203.0.113.7/seg.ts#token=abc123", "http://203.0.113.7/seg.ts"},
         {"http://203.0.113.7/seg.ts;token=abc123", "http://203.0.113.7/seg.ts"},
         {"\\\\user:s3cr3t@203.0.113.7\\live;token=abc123\\seg.ts#token=abc123", "//user@203.0.113.7/live/seg.ts"},
+        // "file://" and a host is a URL like any other (only "file:///" and "file://localhost/" name a local
+        // file), whatever the case of its scheme and however its slashes are written.
+        {"file://user:s3cr3t@203.0.113.7/live/seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"file:\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"FILE://user:s3cr3t@203.0.113.7/seg.ts?token=abc123", "FILE://user@203.0.113.7/seg.ts"},
+        {"file://localhost:s3cr3t@203.0.113.7/seg.ts", "file://localhost@203.0.113.7/seg.ts"},
     };
-    const char16_t* const forms[] = {u"", u"JSON", u"XML", u"PBCore_2.1", u"PBCore_1.2", u"EBUCore", u"HTML", u"CSV"};
+    const char16_t* const forms[] = {u"",        u"JSON", u"XML", u"PBCore_2.1", u"PBCore_1.2", u"EBUCore_1.8",
+                                     u"EBUCore", u"HTML", u"CSV"};
     for (const Case& c : cases) {
         trelvox_test::Scratch_Folder folder;
         Write_File(folder.Path + "/media.m3u8", Hls_Media({c.Url}));
@@ -212,38 +219,94 @@ TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
     }
 }
 
-// A URL named in a local playlist is refused whatever the playlist's folder holds: a file of its last segment
-// beside the playlist is not analysed in its place.
+// A URL named in a local playlist is refused whatever the playlist's folder holds: a file of its last segment, or
+// of its path, beside the playlist is not analysed in its place. A "file:" URL naming a host is such a URL, in every
+// spelling, through an HLS media playlist and master and a DASH BaseURL and SegmentURL.
 TEST(ReferencesBounds, AUrlIsNeverAnsweredByALocalFile) {
     trelvox_test::Scratch_Folder folder;
-    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/seg.ts");
-    std::filesystem::create_directories(folder.Path + "/live");
-    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/live/seg.ts");
-    const std::string url = "http://user:s3cr3t@203.0.113.7/live/seg.ts";
-    Write_File(folder.Path + "/media.m3u8", Hls_Media({url}));
-    Write_File(folder.Path + "/master.m3u8", Hls_Master({url}));
-    Write_File(folder.Path + "/dash.mpd",
-               "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\"><Period>"
-               "<AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" bandwidth=\"1\"><BaseURL>" +
-                   url + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n");
-    for (const char* name : {"media.m3u8", "master.m3u8", "dash.mpd"}) {
-        SCOPED_TRACE(name);
-        const auto run = Analyse(folder.Path + "/" + name);
-        EXPECT_EQ(File_Starts(*run), 1u);
-        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "");
-        const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
-        EXPECT_EQ(message.rfind("Referenced file \"http://user@203.0.113.7/live/seg.ts\" is not opened: a local file "
-                                "does not open a URL (option File_References_Scope",
-                                0),
-                  0u)
-            << message;
-        const std::vector<std::string> missing = run->Events.Names(orbicle::Event_Code_File_Missing);
-        ASSERT_EQ(missing.size(), 1u);
-        EXPECT_EQ(missing[0], "http://user@203.0.113.7/live/seg.ts");
+    for (const char* name : {"seg.ts", "live/seg.ts", "share/seg.ts", "203.0.113.7/share/seg.ts"}) {
+        std::filesystem::create_directories(std::filesystem::path(folder.Path + "/" + name).parent_path());
+        std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/" + name);
     }
-    // The DASH Representation keeps its stream, marked missing.
-    const auto dash = Analyse(folder.Path + "/dash.mpd");
-    EXPECT_EQ(dash->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+    struct Case {
+        const char* Url;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"http://user:s3cr3t@203.0.113.7/live/seg.ts", "http://user@203.0.113.7/live/seg.ts"},
+        {"file://user:s3cr3t@203.0.113.7/live/seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"file://203.0.113.7/share/seg.ts", "file://203.0.113.7/share/seg.ts"},
+        {"file:\\\\203.0.113.7\\share\\seg.ts", "file://203.0.113.7/share/seg.ts"},
+        {"FILE://203.0.113.7/live/seg.ts", "FILE://203.0.113.7/live/seg.ts"},
+        {"File://user:s3cr3t@LocalHost.203.0.113.7/seg.ts", "File://user@LocalHost.203.0.113.7/seg.ts"},
+    };
+    const std::string dash_head = "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+                                  "type=\"static\"><Period><AdaptationSet mimeType=\"video/mp2t\"><Representation "
+                                  "id=\"1\" bandwidth=\"1\">";
+    const std::string dash_tail = "</Representation></AdaptationSet></Period></MPD>\n";
+    for (const Case& c : cases) {
+        const std::string url = c.Url;
+        Write_File(folder.Path + "/media.m3u8", Hls_Media({url}));
+        Write_File(folder.Path + "/master.m3u8", Hls_Master({url}));
+        Write_File(folder.Path + "/dash.mpd", dash_head + "<BaseURL>" + url + "</BaseURL>" + dash_tail);
+        Write_File(folder.Path + "/list.mpd",
+                   dash_head + "<SegmentList><SegmentURL media=\"" + url + "\"/></SegmentList>" + dash_tail);
+        for (const char* name : {"media.m3u8", "master.m3u8", "dash.mpd", "list.mpd"}) {
+            SCOPED_TRACE(url + " in " + name);
+            const auto run = Analyse(folder.Path + "/" + name);
+            // The playlist is the only file opened.
+            EXPECT_EQ(File_Starts(*run), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "");
+            Expect_No_Secret(All_Values(*run));
+            const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
+            EXPECT_EQ(message.rfind(std::string("Referenced file \"") + c.Shown +
+                                        "\" is not opened: a local file does not open a URL (option "
+                                        "File_References_Scope",
+                                    0),
+                      0u)
+                << message;
+            const std::vector<std::string> missing = run->Events.Names(orbicle::Event_Code_File_Missing);
+            ASSERT_EQ(missing.size(), 1u);
+            EXPECT_EQ(missing[0], c.Shown);
+            // A DASH Representation keeps its stream, marked missing, named in the display form.
+            if (name[0] == 'd' || name[0] == 'l') {
+                EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+                EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source"), c.Shown);
+            }
+        }
+        // Under the widest scope a "file:" URL is tried as a URL (a scheme the URL reader does not read), which
+        // no local file answers either.
+        if (url[0] == 'f' || url[0] == 'F') {
+            const auto all = Analyse(folder.Path + "/media.m3u8", {{"File_References_Scope", "All"}});
+            EXPECT_EQ(all->Count(StreamKind::Video), 0u) << url;
+            EXPECT_EQ(all->Count(StreamKind::Audio), 0u) << url;
+        }
+    }
+}
+
+// The "file:" names of a local file, the scheme in any case: "file:///ABS" and "file://localhost/ABS" (the host in
+// any case) name "/ABS", and stay confined to the package folder like any local name.
+TEST(ReferencesBounds, AFileUrlWithoutHostNamesALocalFile) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/package");
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/package/seg.ts");
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/outside.ts");
+    for (const char* prefix : {"file://", "FILE://", "file://localhost", "File://LOCALHOST"}) {
+        for (const char* name : {"/package/seg.ts", "/outside.ts"}) {
+            const std::string written = prefix + folder.Path + name;
+            SCOPED_TRACE(written);
+            Write_File(folder.Path + "/package/media.m3u8", Hls_Media({written}));
+            const auto run = Analyse(folder.Path + "/package/media.m3u8");
+            const bool inside = std::string(name) == "/package/seg.ts";
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), inside ? "DV" : "");
+            EXPECT_EQ(File_Starts(*run), inside ? 2u : 1u);
+            const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
+            if (!inside) {
+                EXPECT_NE(message.find("is not opened: it is outside the package folder"), std::string::npos)
+                    << message;
+            }
+        }
+    }
 }
 
 // The same through the parsers whose names reach the resolver: an HLS media playlist and master, and a DASH

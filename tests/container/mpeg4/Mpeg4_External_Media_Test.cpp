@@ -132,6 +132,7 @@ TEST(Mpeg4ExternalMedia, NamesThatLeaveTheFolderAreNotOpened) {
         {"media\\clip.dv", true},
         {"C:/clip.dv", true},
         {"file:media/clip.dv", true},
+        {"FILE:media/clip.dv", true},
         {"link.dv", false},
     };
     for (const Case& c : cases) {

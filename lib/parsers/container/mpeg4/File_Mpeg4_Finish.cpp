@@ -166,7 +166,7 @@ void File_Mpeg4::Conclude_Streams() {
 bool File_Mpeg4::Is_Movie_Folder_Name(const vosk::WideString& name) {
     if (name.empty() || name.front() == u'/') return false;
     if (name.size() >= 2 && name[1] == u':') return false; // a drive letter
-    if (name.find(u"://") != vosk::WideString::npos || name.compare(0, 5, u"file:") == 0) return false;
+    if (name.find(u"://") != vosk::WideString::npos || Has_File_Scheme(name)) return false;
     for (const char16_t unit : name)
         if (unit == u'\\' || unit < 0x20 || unit == 0x7F) return false;
     // No segment may be "..".
