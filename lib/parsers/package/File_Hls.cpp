@@ -192,7 +192,7 @@ bool File_Hls::Test_File_Header() {
     // without offset follows it).
     std::vector<Hls_Byte_Window> windows(1);
     bool segment_ranged = false;
-    std::uint64_t segment_begin = 0, segment_end = 0;
+    std::uint64_t segment_begin = 0, segment_length = 0;
     bool map_ranged = false;
     std::uint64_t map_begin = 0, map_end = 0;
     WideString range_file;
@@ -262,7 +262,7 @@ bool File_Hls::Test_File_Header() {
             segment_ranged = Hls_Read_Range(line.substr(17), length, offset, has_offset);
             // Without an offset the range follows the one before in the same file; the next URI line tells which.
             segment_begin = has_offset ? offset : No_Value;
-            segment_end = length;
+            segment_length = length;
         } else if (Hls_Is_Tag(line, u"#EXT-X-DISCONTINUITY")) {
             if (!time_lines.back().empty()) discontinuity = true;
         } else if (line[0] == u'#') {
@@ -288,12 +288,12 @@ bool File_Hls::Test_File_Header() {
             const WideString uri(line);
             if (segment_ranged) {
                 if (segment_begin == No_Value) segment_begin = uri == range_file ? range_end : 0;
-                if (segment_end > ~std::uint64_t(0) - segment_begin) {
+                if (segment_length > ~std::uint64_t(0) - segment_begin) {
                     windows.back().Whole = true;
                 } else {
-                    windows.back().Add_Range(uri, segment_begin, segment_begin + segment_end);
+                    windows.back().Add_Range(uri, segment_begin, segment_begin + segment_length);
                     range_file = uri;
-                    range_end = segment_begin + segment_end;
+                    range_end = segment_begin + segment_length;
                 }
             } else {
                 windows.back().Whole = true;

@@ -1,8 +1,9 @@
 // File_DashMpd: an MPEG-DASH media presentation description (and the earlier 3GPP adaptive-streaming layout). Each
 // Representation becomes one reference of the referenced-files resolver: its kind, codec, language, bit rate and
 // picture size, its ID, and its segment files in order (explicit names, then the initialization segment and the
-// media segments that its SegmentTemplate makes). The segments are read as one stream when the parser finishes; the
-// same Representation of the same AdaptationSet in a later Period is a further piece of that stream.
+// media segments that its SegmentTemplate makes, bounded by its Period). The segments are read as one stream when the
+// parser finishes; the same Representation of the same AdaptationSet in a later Period (by "id", else by its place
+// among those of its content type) is a further piece of that stream.
 #pragma once
 
 #include "framework/File__Analyze.h"
