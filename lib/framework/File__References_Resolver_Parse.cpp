@@ -88,10 +88,10 @@ std::string Range_Identity(std::uint64_t begin, std::uint64_t end) {
 
 void File__References_Resolver::Confine_To_Names(Nested_Analysis& analysis, const vosk::WideStringList& names,
                                                  std::uint64_t begin, std::uint64_t end) const {
-    if (!Config->Get_File_TestContinuousFileNames() || names.size() >= 2)
-        analysis.Set_Option(u"File_TestContinuousFileNames", u"0");
     // A part of one file: its bytes, as though the file held those alone.
     const bool part = names.size() == 1 && (begin != 0 || end != No_Value);
+    if (!Config->Get_File_TestContinuousFileNames() || names.size() >= 2 || part)
+        analysis.Set_Option(u"File_TestContinuousFileNames", u"0");
     analysis.Options().Set_File_Partial_Begin(part && begin != 0 ? Parse_Decimal(begin) : WideString());
     analysis.Options().Set_File_Partial_End(part && end != No_Value ? Parse_Decimal(end) : WideString());
 }

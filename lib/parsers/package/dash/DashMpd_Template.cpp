@@ -338,7 +338,7 @@ void DashMpd_Template::Expand_Segment_Names() {
     if (Timeline->empty()) {
         // The segments that fill the Period, whether or not each is there (the resolver analyses those that are):
         // the numbered files after them are the next Period's, or none of the presentation's (ISO/IEC 23009-1,
-        // 5.3.9.5.3). Only a Period of unknown length is its numbered files next to the manifest, until the first
+        // 5.3.9.5). Only a Period of unknown length is its numbered files next to the manifest, until the first
         // missing one.
         if (Duration_Given && Duration != 0 && Timescale != 0 && Presentation_Seconds > 0) {
             const double count =
