@@ -68,6 +68,12 @@ TEST(Hls, PlaylistLines) {
          "#EXT-X-BYTERANGE:100@700\n#EXTINF:1,\nall.mp4\n",
          "Media",
          {"all.mp4"}},
+        // After a discontinuity too, the map's file is listed once.
+        {"segments in the map's file, two time lines",
+         "#EXTM3U\n#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"700@0\"\n#EXT-X-BYTERANGE:100@700\n#EXTINF:1,\n"
+         "all.mp4\n#EXT-X-DISCONTINUITY\n#EXT-X-BYTERANGE:100@800\n#EXTINF:1,\nall.mp4\n",
+         "Media",
+         {"[all.mp4] [all.mp4]"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
