@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,7 +142,9 @@ private:
     std::array<std::uint64_t, 8> Sources_Of_Kind{}; // by StreamKind, Kind_Unknown (7) included
     bool Sources_Of_Kind_Known = false;
     void Read_Each_File_Once(Referenced_Source& source);
-    std::uint64_t Named_Files_Size(const vosk::WideStringList& names);
+    // The sizes of the named local files; for a list of one file read in part (begin, end), the size of that part.
+    std::uint64_t Named_Files_Size(const vosk::WideStringList& names, std::uint64_t begin = 0,
+                                   std::uint64_t end = No_Value);
     // The sizes asked of the files that lists of one name named.
     std::map<vosk::WideString, std::uint64_t> Single_File_Sizes;
     // What the reference adds to the total size, and to the bytes done for the progress (its progress taken from
@@ -163,6 +166,14 @@ private:
     bool Current_Timestamp(const Referenced_Source& source, std::uint64_t& time) const;
     bool Too_Far_Ahead(const Referenced_Source& source) const;
     void Measure_Pieces(Referenced_Source& source);
+    // An analysis of names of the reference (its own, or a piece's with that piece's byte range) reads the bytes of
+    // the range only, and, when the names are a list that the parent's file gave (or the parent reads no numbered
+    // sequences), those files only: never the numbered files beside the last one.
+    void Confine_To_Names(Nested_Analysis& analysis, const vosk::WideStringList& names, std::uint64_t begin,
+                          std::uint64_t end) const;
+    // The bytes of the files (or parts of a file) that the piece names and met does not hold yet, which it then
+    // holds: a file that several pieces name counts once.
+    std::uint64_t Piece_Size(const Referenced_Source_Piece& piece, std::set<std::string>& met);
     // The fields of the merged stream that a parser of the pieces counted over the whole sequence.
     void Take_Sequence_Totals(Referenced_Source& source);
     // The analysis of a piece of the reference holds fields that a parser counted over the sequence so far.
@@ -209,8 +220,11 @@ private:
 };
 
 // What tells the parts of files that pieces name apart: the identity of the piece's one file (device and inode, or
-// URL) and its edit window; empty when the piece names several files or its file cannot be asked.
+// URL), its edit window and its byte range; empty when the piece names several files or its file cannot be asked.
 std::string Piece_Identity(const Referenced_Source_Piece& piece);
+
+// What tells a part of a file (from begin to before end) from the whole file, which gives the empty text.
+std::string Range_Identity(std::uint64_t begin, std::uint64_t end);
 
 // "HH:MM:SS.mmm" of a duration in milliseconds, hours on two digits.
 vosk::WideString Format_Milliseconds_As_Time(std::uint64_t milliseconds);

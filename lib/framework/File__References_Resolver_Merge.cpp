@@ -2,8 +2,8 @@
 #include "framework/File__References_Resolver.h"
 
 #include "config/Analysis_Config.h"
-#include "config/Piece_Sequence.h"
 #include "config/Event_Sender.h"
+#include "config/Piece_Sequence.h"
 #include "framework/File__Analyze.h"
 #include "framework/Stream_Limits.h"
 #include "framework/Url_Display_Form.h"
@@ -11,6 +11,7 @@
 #include "Digest.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -316,6 +317,7 @@ void File__References_Resolver::Measure_Pieces_Once(Referenced_Source& source) {
         measure->Options().Edit_Range_Start = piece->Entry_Frame;
         measure->Options().Edit_Range_End = piece->End_Frame;
         measure->Options().Edit_Range_Rate = piece->EditRate;
+        Confine_To_Names(*measure, piece->FileNames, piece->Range_Begin, piece->Range_End);
         result.Opened = measure->Open_File(piece->FileNames.Join_Text()) != 0;
         // The sums are unknown from a piece that does not open on: the pieces after it are not measured.
         if (!result.Opened) break;
@@ -343,6 +345,7 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
     bool duration_known = true, frames_known = true, size_known = true, file_known = true;
     std::vector<WideString> stream_profiles, container_profiles, playlist_profiles;
     static const std::array<WideString, 6> none;
+    std::set<std::string> counted; // the files (or parts of one) whose bytes are counted
     for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
         const Referenced_Source_Piece& piece = *source.Pieces[i];
         const Piece_Measure* measure = i < Measure_Of_Piece.size() ? &Piece_Measures[Measure_Of_Piece[i]] : nullptr;
@@ -361,7 +364,14 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
         add(values[0], duration, duration_known);
         add(values[1], frames, frames_known);
         add(values[2], stream_size, size_known);
-        add(measure->File_Size, file_size, file_known);
+        // A file that an earlier piece names (an initialization segment of every Period, a file whose byte ranges
+        // make several time lines) counts once: the measure's size only when all the piece's files are new.
+        const std::size_t counted_before = counted.size();
+        const std::uint64_t new_bytes = Piece_Size(piece, counted);
+        if (counted.size() - counted_before == piece.FileNames.size())
+            add(measure->File_Size, file_size, file_known);
+        else
+            file_size += double(new_bytes);
         bit_rate = values[3].Parse_Float64();
         const auto playlist = piece.Fields.find("Format_Profile");
         playlist_profiles.push_back(playlist == piece.Fields.end() ? WideString()

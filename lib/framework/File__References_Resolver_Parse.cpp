@@ -78,7 +78,22 @@ std::string Piece_Identity(const Referenced_Source_Piece& piece) {
         identity += ':';
         identity += std::to_string(value);
     }
-    return identity;
+    return identity + Range_Identity(piece.Range_Begin, piece.Range_End);
+}
+
+std::string Range_Identity(std::uint64_t begin, std::uint64_t end) {
+    if (begin == 0 && end == No_Value) return {};
+    return "@" + std::to_string(begin) + "-" + std::to_string(end);
+}
+
+void File__References_Resolver::Confine_To_Names(Nested_Analysis& analysis, const vosk::WideStringList& names,
+                                                 std::uint64_t begin, std::uint64_t end) const {
+    // A part of one file: its bytes, as though the file held those alone.
+    const bool part = names.size() == 1 && (begin != 0 || end != No_Value);
+    if (!Config->Get_File_TestContinuousFileNames() || names.size() >= 2 || part)
+        analysis.Set_Option(u"File_TestContinuousFileNames", u"0");
+    analysis.Options().Set_File_Partial_Begin(part && begin != 0 ? Parse_Decimal(begin) : WideString());
+    analysis.Options().Set_File_Partial_End(part && end != No_Value ? Parse_Decimal(end) : WideString());
 }
 
 namespace {
@@ -212,8 +227,11 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
         if (Config->Shared_Callback) Config->Shared_Callback->Set_Event_Callback(registration);
     }
     a.Options().File_Folder = vosk::Get_Path_Directory(Parent->Source_Name);
-    if (!Config->Get_File_TestContinuousFileNames() || source.FileNames.size() >= 2)
-        a.Set_Option(u"File_TestContinuousFileNames", u"0");
+    // The reference's own analysis reads its first piece (the pieces after it set their own ranges).
+    if (source.Pieces.empty())
+        Confine_To_Names(a, source.FileNames, source.Range_Begin, source.Range_End);
+    else
+        Confine_To_Names(a, source.FileNames, source.Pieces[0]->Range_Begin, source.Pieces[0]->Range_End);
     if (!Config->Get_File_TestDirectory()) a.Set_Option(u"File_TestDirectory", u"0");
 
     // Stream-id path of the events of the reference.
@@ -291,6 +309,7 @@ void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& sourc
         measure->Set_Option(u"File_FileNameFormat", u"CSV");
         measure->Options().Reference_Chain = Config->Reference_Chain;
         measure->Options().Reference_Chain.push_back(Chain_Name(Parent->Source_Name));
+        Confine_To_Names(*measure, piece.FileNames, piece.Range_Begin, piece.Range_End);
         measured.Opened = measure->Open_File(piece.FileNames.Join_Text()) != 0;
         if (measured.Opened) {
             measured.Duration = Field_Integer(*measure, kind, 0, u"Duration");
@@ -299,8 +318,9 @@ void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& sourc
         }
         return measured;
     };
-    // The measure has no edit window: what tells two pieces' measures apart is their file alone.
-    const std::string identity = piece.FileNames.size() == 1 ? File_Identity(piece.FileNames[0]) : std::string();
+    // The measure has no edit window: what tells two pieces' measures apart is their file (or part of it) alone.
+    std::string identity = piece.FileNames.size() == 1 ? File_Identity(piece.FileNames[0]) : std::string();
+    if (!identity.empty()) identity += Range_Identity(piece.Range_Begin, piece.Range_End);
     Piece_Duration unshared;
     const Piece_Duration* known = nullptr;
     if (identity.empty()) {
@@ -389,6 +409,7 @@ bool File__References_Resolver::Open_Current_Source() {
     if (!source.IsCircular && source.Pieces.size() <= 1 && source.FileNames.size() == 1 &&
         !Config->Get_File_NextPacket()) {
         source.Identity = File_Identity(source.FileNames[0]);
+        if (!source.Identity.empty()) source.Identity += Range_Identity(source.Range_Begin, source.Range_End);
         const auto done = record.Done.find(source.Identity);
         if (!source.Identity.empty() && done != record.Done.end()) {
             source.Analysis = done->second.Analysis;
@@ -459,6 +480,8 @@ bool File__References_Resolver::Open_Current_Source() {
             Source_Current = saved;
             if (source.Pieces[i]->Analysis) {
                 Set_Edit_Window(source.Pieces[i]->Analysis->Options(), *source.Pieces[i]);
+                Confine_To_Names(*source.Pieces[i]->Analysis, source.Pieces[i]->FileNames,
+                                 source.Pieces[i]->Range_Begin, source.Pieces[i]->Range_End);
                 source.Pieces[i]->Analysis->Options().Piece_Sequence = source.Sequence;
             }
         }
@@ -672,7 +695,8 @@ void File__References_Resolver::Parse_Current_Source() {
         if (source.Pieces.empty()) {
             if (source.Analysis) source.Size = Analysis_Total_Size(*source.Analysis);
         } else if (source.Size == No_Value) {
-            source.Size = Named_Files_Size(source.Pieces[0]->FileNames) + Later_Pieces_Size(source);
+            std::set<std::string> met;
+            source.Size = Piece_Size(*source.Pieces[0], met) + Later_Pieces_Size(source);
         }
         source.Analysis.reset();
     }
@@ -699,7 +723,8 @@ void File__References_Resolver::Distribute_Read_Size() {
 // The sizes of local named files (a URL counts nothing), each file asked once however often it is named: within
 // the list, and, for lists of one file (a master's variants naming the same playlists thousands of times), over
 // the references of the resolver.
-std::uint64_t File__References_Resolver::Named_Files_Size(const vosk::WideStringList& names) {
+std::uint64_t File__References_Resolver::Named_Files_Size(const vosk::WideStringList& names, std::uint64_t begin,
+                                                          std::uint64_t end) {
     std::map<WideString, std::uint64_t> list_asked;
     std::map<WideString, std::uint64_t>& asked = names.size() == 1 ? Single_File_Sizes : list_asked;
     std::uint64_t sum = 0;
@@ -707,19 +732,34 @@ std::uint64_t File__References_Resolver::Named_Files_Size(const vosk::WideString
         if (name.find(u"://") != WideString::npos) continue;
         auto found = asked.find(name);
         if (found == asked.end()) found = asked.emplace(name, vosk::Os_File::Get_Size_Of_Named(name)).first;
-        sum += found->second;
+        std::uint64_t size = found->second;
+        if (size != No_Value && names.size() == 1) size = std::min(size, end) > begin ? std::min(size, end) - begin : 0;
+        sum += size;
     }
     return sum;
 }
 
+std::uint64_t File__References_Resolver::Piece_Size(const Referenced_Source_Piece& piece, std::set<std::string>& met) {
+    const std::string range = Range_Identity(piece.Range_Begin, piece.Range_End);
+    vosk::WideStringList names;
+    for (const WideString& name : piece.FileNames)
+        if (met.insert(name.Encode_Utf8() + range).second) names.push_back(name);
+    if (names.size() == piece.FileNames.size()) return Named_Files_Size(names, piece.Range_Begin, piece.Range_End);
+    return Named_Files_Size(names);
+}
+
 // Asked once per reference: the loop updates the sizes after every step of every reference, and a composition may
-// name one file in each of a million pieces.
+// name one file in each of a million pieces. A file (or part of one) that an earlier piece names counts once: Periods
+// of one initialization segment, time lines of one file's byte ranges.
 std::uint64_t File__References_Resolver::Later_Pieces_Size(Referenced_Source& source) {
     if (source.Later_Pieces_Size == No_Value) {
-        vosk::WideStringList names;
-        for (std::size_t i = 1; i < source.Pieces.size(); ++i)
-            names.insert(names.end(), source.Pieces[i]->FileNames.begin(), source.Pieces[i]->FileNames.end());
-        source.Later_Pieces_Size = Named_Files_Size(names);
+        std::set<std::string> met;
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
+            const std::uint64_t size = Piece_Size(*source.Pieces[i], met);
+            if (i != 0) sum += size;
+        }
+        source.Later_Pieces_Size = sum;
     }
     return source.Later_Pieces_Size;
 }
@@ -739,10 +779,12 @@ std::uint64_t File__References_Resolver::Size_Term(Referenced_Source& source, bo
     if (source.Analysis && Source_Analysis_Size(source) != No_Value)
         return Source_Analysis_Size(source) + (!ignore && source.Pieces.size() > 1 ? Later_Pieces_Size(source) : 0);
     if (ignore || (source.Status & Referenced_Source::Status_Finished)) return 0;
-    if (source.Named_Size == No_Value)
+    if (source.Named_Size == No_Value) {
+        std::set<std::string> met;
         source.Named_Size = source.Pieces.empty()
-                                ? Named_Files_Size(source.FileNames)
-                                : Named_Files_Size(source.Pieces[0]->FileNames) + Later_Pieces_Size(source);
+                                ? Named_Files_Size(source.FileNames, source.Range_Begin, source.Range_End)
+                                : Piece_Size(*source.Pieces[0], met) + Later_Pieces_Size(source);
+    }
     return source.Named_Size;
 }
 
@@ -886,13 +928,12 @@ void File__References_Resolver::Run_Loop() {
         Left_Out = 0;
     }
     if (Not_Kept != 0) {
-        Parent->Add_Conformance_Message("References",
-                                        std::to_string(Not_Kept) +
-                                            (Not_Kept == 1 ? " referenced result is" : " referenced results are") +
-                                            " not kept for reuse: their size would take the results kept past " +
-                                            std::to_string(Config->Shared_Callback->References.Kept_Streams_Limit) +
-                                            " streams",
-                                        1, StreamKind::General, 0);
+        Parent->Add_Conformance_Message(
+            "References",
+            std::to_string(Not_Kept) + (Not_Kept == 1 ? " referenced result is" : " referenced results are") +
+                " not kept for reuse: their size would take the results kept past " +
+                std::to_string(Config->Shared_Callback->References.Kept_Streams_Limit) + " streams",
+            1, StreamKind::General, 0);
         Not_Kept = 0;
     }
     if (Counted_References != 0) {

@@ -42,6 +42,10 @@ struct Referenced_Source_Piece {
     std::uint64_t Time_Offset = No_Value;      // start within the sequence, in nanoseconds
     std::unique_ptr<Nested_Analysis> Analysis; // pieces after the first; the first is read by its source's
     std::uint64_t Duration_Frames = No_Value;
+    // The bytes of its one file that the piece is (a playlist's byte ranges): from Range_Begin to before Range_End;
+    // 0 and all ones: the whole file.
+    std::uint64_t Range_Begin = 0;
+    std::uint64_t Range_End = No_Value;
 };
 
 struct Referenced_Source {
@@ -84,7 +88,10 @@ struct Referenced_Source {
     std::uint64_t Piece_Current = 0;
     vosk::WideStringList FileNames; // as the creator found them, then as resolved
     bool Names_From_Pieces = false; // the creator named the files in the pieces only
-    vosk::WideString Source_Text;   // shown in the "Source" field
+    // The bytes of its one file that a reference without pieces is, as for a piece.
+    std::uint64_t Range_Begin = 0;
+    std::uint64_t Range_End = No_Value;
+    vosk::WideString Source_Text; // shown in the "Source" field
     double FrameRate = 0;
     std::uint64_t Delay = 0; // start offset in nanoseconds as the creator knows it
     std::uint64_t Size = No_Value;

@@ -174,6 +174,13 @@ TEST(DashMpd, SegmentNames) {
          "t_0 t_30 t_100 t_110"},
         {"r below 0 repeats while files exist",
          Mpd(Rep("id=\"1\"", Template("media=\"r-$Time$.m4s\"", "<S d=\"5\" r=\"-1\"/>"))), "r-0.m4s r-5.m4s r-10.m4s"},
+        // Up to the next entry's time, or the end of the Period, whatever files follow.
+        {"r below 0 up to the next entry",
+         Mpd(Rep("id=\"1\"", Template("media=\"r-$Time$.m4s\"", "<S d=\"5\" r=\"-1\"/><S t=\"5\" d=\"3\"/>"))),
+         "r-0.m4s r-5.m4s"},
+        {"r below 0 up to the end of the Period",
+         Timed("PT10S", Rep("id=\"1\"", Template("media=\"r-$Time$.m4s\"", "<S d=\"5\" r=\"-1\"/>"))),
+         "r-0.m4s r-5.m4s"},
         {"media ranges",
          Mpd(Rep("id=\"1\"", "<BaseURL>f.mp4</BaseURL><SegmentList><Initialization sourceURL=\"i.mp4\"/>"
                              "<SegmentURL media=\"a.mp4\" mediaRange=\"0-999\"/><SegmentURL media=\"a.mp4\" "
@@ -197,14 +204,25 @@ TEST(DashMpd, SegmentNames) {
          "/v/i.mp4"},
         {"no token", Mpd(Rep("id=\"1\"", Template("media=\"one.m4s\""))), "one.m4s"},
         {"unclosed token", Mpd(Rep("id=\"1\"", Template("media=\"n$Number%05d.m4s\""))), "n$Number%05d.m4s"},
-        // A numbered template without timeline lists the segments that fill the presentation, present or not,
-        // then those that follow while they are there (ffmpeg writes a short last one).
+        // A numbered template without timeline lists the segments that fill the Period, present or not, and no
+        // more: the numbered files after them are another Period's, or no Period's.
         {"the presentation's segments",
          Timed("PT3.5S", Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\" duration=\"2\" "
                                                   "timescale=\"2\""))),
          "x-1.m4s x-2.m4s x-3.m4s x-4.m4s"},
-        {"and those that follow", Timed("PT2S", Rep("id=\"1\"", Template("media=\"seg-$Number$.m4s\" duration=\"1\""))),
-         "seg-1.m4s seg-2.m4s seg-3.m4s"},
+        {"not those that follow", Timed("PT2S", Rep("id=\"1\"", Template("media=\"seg-$Number$.m4s\" duration=\"1\""))),
+         "seg-1.m4s seg-2.m4s"},
+        {"a Period's segments end with it",
+         Timed("PT9S", "<Period duration=\"PT1S\"><AdaptationSet><SegmentTemplate media=\"seg-$Number$.m4s\" "
+                       "duration=\"1\"/><Representation id=\"1\"/></AdaptationSet></Period>"),
+         "seg-1.m4s"},
+        // The second Period goes on with its own start number; each is a piece of the stream.
+        {"two Periods of one template",
+         Timed("PT2S", "<Period duration=\"PT1S\"><AdaptationSet><SegmentTemplate media=\"seg-$Number$.m4s\" "
+                       "duration=\"1\"/><Representation id=\"1\"/></AdaptationSet></Period><Period "
+                       "duration=\"PT1S\"><AdaptationSet><SegmentTemplate media=\"seg-$Number$.m4s\" duration=\"1\" "
+                       "startNumber=\"3\"/><Representation id=\"1\"/></AdaptationSet></Period>"),
+         "[seg-1.m4s] [seg-3.m4s]"},
         {"the Period's duration",
          Timed("PT9S", "<Period duration=\"PT1S\"><AdaptationSet><SegmentTemplate media=\"x-$Number$"
                        ".m4s\" duration=\"1\"/><Representation id=\"1\"/></AdaptationSet></Period>"),
@@ -370,19 +388,24 @@ TEST(DashMpd, FfmpegNumberedTemplatesReadEndToEnd) {
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "ID"), "1-1");
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+    // The MPD's 4 s are a floor under the longest stream: the audio's last frames reach past it.
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Duration"), "4011");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), "4011");
 
     const auto read =
         Read_Document<File_DashMpd>(trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/manifest.mpd"),
                                     refs_test::Fixtures + "/dash-numbered/manifest.mpd");
     ASSERT_EQ(read.Count(), 2u);
+    // The four segments of 1 s that fill the 4 s: ffmpeg's fifth audio segment, numbered after them, is no
+    // segment of the Period.
     EXPECT_EQ(read.Names(0), "init-0.m4s chunk-0-00001.m4s chunk-0-00002.m4s chunk-0-00003.m4s chunk-0-00004.m4s");
-    EXPECT_EQ(read.Names(1), "init-1.m4s chunk-1-00001.m4s chunk-1-00002.m4s chunk-1-00003.m4s chunk-1-00004.m4s "
-                             "chunk-1-00005.m4s");
+    EXPECT_EQ(read.Names(1), "init-1.m4s chunk-1-00001.m4s chunk-1-00002.m4s chunk-1-00003.m4s chunk-1-00004.m4s");
     EXPECT_EQ(read.Source(0).Fields.at("BitRate").Encode_Utf8(), "62084");
 }
 
 // ffmpeg's manifest with a second Period of the same AdaptationSets: each Representation is one stream over both
-// Periods, its durations added, and the presentation lasts at least what the MPD says.
+// Periods, its durations added, and the presentation lasts at least what the MPD says. A set or a Representation
+// that no "id" matches continues the one of its place and content type.
 TEST(DashMpd, PeriodsOfTheSameAdaptationSetsAreOneStream) {
     trelvox_test::Scratch_Folder folder;
     for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-numbered"))
@@ -392,32 +415,51 @@ TEST(DashMpd, PeriodsOfTheSameAdaptationSetsAreOneStream) {
     const std::size_t begin = manifest.find("<Period");
     const std::size_t end = manifest.find("</Period>") + 9;
     const std::string period = manifest.substr(begin, end - begin);
-    std::string second = period;
-    second.replace(second.find("start=\"PT0.0S\""), 14, "start=\"PT4.0S\"");
+    const auto replace = [](std::string text, const std::string& from, const std::string& to, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string second = replace(period, "start=\"PT0.0S\"", "start=\"PT4.0S\"");
     // The same sets by their place in the Period, once their "id" is gone.
-    std::string unnamed = second;
-    for (const char* id : {"<AdaptationSet id=\"0\"", "<AdaptationSet id=\"1\""})
-        unnamed.replace(unnamed.find(id), std::strlen(id), "<AdaptationSet");
-    // Another Representation of the set is another stream (whose segments are not there).
-    std::string other = second;
-    other.replace(other.find("<Representation id=\"0\""), 22, "<Representation id=\"2\"");
+    const std::string unnamed = replace(replace(second, "<AdaptationSet id=\"0\"", "<AdaptationSet"),
+                                        "<AdaptationSet id=\"1\"", "<AdaptationSet");
+    // The sets in the other order: each by its content type.
+    const std::size_t audio_set = unnamed.find("<AdaptationSet", unnamed.find("</AdaptationSet>"));
+    const std::size_t sets_end = unnamed.rfind("</AdaptationSet>") + 16;
+    const std::size_t video_set = unnamed.find("<AdaptationSet");
+    const std::string swapped = unnamed.substr(0, video_set) + unnamed.substr(audio_set, sets_end - audio_set) +
+                                unnamed.substr(video_set, audio_set - video_set) + unnamed.substr(sets_end);
+    // Other Representation ids (the segment names written out, so that they name the same files), or other set ids.
+    const std::string renamed =
+        replace(replace(replace(replace(second, "$RepresentationID$", "0", 2), "$RepresentationID$", "1", 2),
+                        "<Representation id=\"0\"", "<Representation id=\"v\""),
+                "<Representation id=\"1\"", "<Representation id=\"a\"");
+    const std::string other_sets = replace(replace(second, "<AdaptationSet id=\"0\"", "<AdaptationSet id=\"10\""),
+                                           "<AdaptationSet id=\"1\"", "<AdaptationSet id=\"11\"");
+    // A further video set is another stream (whose segments are not there).
+    const std::string further = replace(second, "</Period>",
+                                        "<AdaptationSet id=\"2\" contentType=\"video\"><Representation id=\"2\" "
+                                        "mimeType=\"video/mp4\"><SegmentTemplate initialization=\"init-2.m4s\"/>"
+                                        "</Representation></AdaptationSet></Period>");
     // A Period of its own length in a longer presentation.
-    std::string timed = second;
-    timed.replace(timed.find("start=\"PT4.0S\""), 14, "start=\"PT4.0S\" duration=\"PT4.0S\"");
+    const std::string timed = replace(second, "start=\"PT4.0S\"", "start=\"PT4.0S\" duration=\"PT4.0S\"");
     const struct {
         const char* Name;
         std::string Periods;
         const char* Presentation;
         std::uint64_t Videos;
-        const char* Video_Duration;
-        const char* Frames;
         const char* General_Duration;
         std::uint64_t Missing;
     } cases[] = {
-        {"by id", period + second, "PT8.0S", 1, "8000", "200", "8000", 0},
-        {"by place", period + unnamed, "PT8.0S", 1, "8000", "200", "8000", 0},
-        {"another Representation", period + other, "PT8.0S", 2, "4000", "100", "8000", 1},
-        {"a longer presentation", period + timed, "PT20.0S", 1, "8000", "200", "20000", 0},
+        // The audio of both Periods lasts longer than the MPD's 8 s.
+        {"by id", period + second, "PT8.0S", 1, "8022", 0},
+        {"by place", period + unnamed, "PT8.0S", 1, "8022", 0},
+        {"by content type", period + swapped, "PT8.0S", 1, "8022", 0},
+        {"other Representation ids", period + renamed, "PT8.0S", 1, "8022", 0},
+        {"other set ids", period + other_sets, "PT8.0S", 1, "8022", 0},
+        {"a further set", period + further, "PT8.0S", 2, "8022", 1},
+        {"a longer presentation", period + timed, "PT20.0S", 1, "20000", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -427,11 +469,75 @@ TEST(DashMpd, PeriodsOfTheSameAdaptationSetsAreOneStream) {
         auto run = refs_test::Analyse(folder.Path + "/manifest.mpd");
         ASSERT_EQ(run->Count(StreamKind::Video), c.Videos);
         ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
-        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), c.Video_Duration);
-        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), c.Frames);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "8000");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "200");
         EXPECT_EQ(run->Field(StreamKind::Video, 0, "Width"), "320");
+        EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Duration"), "8022");
         EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), c.General_Duration);
         EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), c.Missing);
+    }
+}
+
+// ffmpeg's numbered manifest cut into Periods: each Period's template names the segments that fill it (a later
+// Period's numbers are its own), with a duration or a timeline; the size is that of the files named.
+TEST(DashMpd, PeriodsAreTheSegmentsTheirTemplatesName) {
+    trelvox_test::Scratch_Folder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-numbered"))
+        if (entry.path().extension() == ".m4s")
+            std::filesystem::copy_file(entry.path(), folder.Path + "/" + entry.path().filename().string());
+    const std::string manifest = trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/manifest.mpd");
+    const std::size_t begin = manifest.find("<Period");
+    const std::size_t end = manifest.find("</Period>") + 9;
+    const std::string period = manifest.substr(begin, end - begin);
+    const auto replace_all = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string first = replace_all(period, "start=\"PT0.0S\"", "start=\"PT0.0S\" duration=\"PT2.0S\"");
+    const std::string second =
+        replace_all(replace_all(first, "PT0.0S", "PT2.0S"), "startNumber=\"1\"", "startNumber=\"3\"");
+    // The same with a timeline of two segments of 1 s in each Period.
+    const auto timeline = [&](const std::string& text) {
+        return replace_all(replace_all(text, "duration=\"1000000\"", ""), "\t\t\t\t</SegmentTemplate>",
+                           "<SegmentTimeline><S d=\"1000000\" r=\"1\"/></SegmentTimeline></SegmentTemplate>");
+    };
+    const auto size_of = [&](const std::vector<std::string>& names) {
+        std::uint64_t size = 0;
+        for (const std::string& name : names)
+            size += std::filesystem::file_size(folder.Path + "/" + name);
+        return size;
+    };
+    const std::vector<std::string> all = {
+        "init-0.m4s", "chunk-0-00001.m4s", "chunk-0-00002.m4s", "chunk-0-00003.m4s", "chunk-0-00004.m4s",
+        "init-1.m4s", "chunk-1-00001.m4s", "chunk-1-00002.m4s", "chunk-1-00003.m4s", "chunk-1-00004.m4s"};
+    const std::vector<std::string> halves = {"init-0.m4s", "chunk-0-00001.m4s", "chunk-0-00002.m4s",
+                                             "init-1.m4s", "chunk-1-00001.m4s", "chunk-1-00002.m4s"};
+    const struct {
+        const char* Name;
+        std::string Periods;
+        const char* Presentation;
+        const char* Frames;
+        const char* Duration;
+        const char* General_Duration; // the audio's, when it is longer
+        std::uint64_t Size;
+    } cases[] = {
+        {"two Periods", first + second, "PT4.0S", "100", "4000", "4010", size_of(all)},
+        {"two Periods of timelines", timeline(first + second), "PT4.0S", "100", "4000", "4010", size_of(all)},
+        {"the first Period alone", first, "PT2.0S", "50", "2000", "2000", size_of(halves)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = manifest.substr(0, begin) + c.Periods + manifest.substr(end);
+        text.replace(text.find("PT4.0S"), 6, c.Presentation);
+        refs_test::Write_File(folder.Path + "/manifest.mpd", text);
+        auto run = refs_test::Analyse(folder.Path + "/manifest.mpd");
+        ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), c.Frames);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), c.Duration);
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), c.General_Duration);
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(c.Size + text.size()));
+        EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
     }
 }
 

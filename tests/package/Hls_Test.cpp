@@ -17,6 +17,7 @@ namespace hls_test {
 
 using manifest_test::Read_Document;
 using orbicle::File_Hls;
+using orbicle::No_Value;
 using orbicle::StreamKind;
 
 namespace {
@@ -67,6 +68,12 @@ TEST(Hls, PlaylistLines) {
          "#EXT-X-BYTERANGE:100@700\n#EXTINF:1,\nall.mp4\n",
          "Media",
          {"all.mp4"}},
+        // After a discontinuity too, the map's file is listed once.
+        {"segments in the map's file, two time lines",
+         "#EXTM3U\n#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"700@0\"\n#EXT-X-BYTERANGE:100@700\n#EXTINF:1,\n"
+         "all.mp4\n#EXT-X-DISCONTINUITY\n#EXT-X-BYTERANGE:100@800\n#EXTINF:1,\nall.mp4\n",
+         "Media",
+         {"[all.mp4] [all.mp4]"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -385,6 +392,121 @@ TEST(Hls, DiscontinuitiesAddTheirTimeLines) {
     EXPECT_EQ(partial->Field(StreamKind::Video, 0, "Duration"), "4000");
     EXPECT_EQ(partial->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
     EXPECT_EQ(partial->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"a2.ts"});
+}
+
+// A time line is the segments it names: ffmpeg's numbered segments ("%d" and "%03d" names) cut by discontinuities
+// are read as each time line lists them, never on through the numbered files after its last one, at any parse
+// speed; the size is that of the files named.
+TEST(Hls, TimeLinesAreTheSegmentsTheyName) {
+    trelvox_test::Scratch_Folder folder;
+    for (const char* fixture : {"hls-vod", "hls-media"})
+        for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/" + fixture))
+            if (entry.path().extension() == ".ts")
+                std::filesystem::copy_file(entry.path(), folder.Path + "/" + entry.path().filename().string());
+    const auto playlist = [](const std::vector<std::string>& lines) {
+        std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+        for (const std::string& line : lines)
+            text += line == "|" ? std::string("#EXT-X-DISCONTINUITY\n") : "#EXTINF:1.0,\n" + line + "\n";
+        return text + "#EXT-X-ENDLIST\n";
+    };
+    const struct {
+        const char* Name;
+        std::vector<std::string> Lines;
+        const char* Frames;
+        const char* Duration;
+    } cases[] = {
+        {"%d, one discontinuity", {"v0_0.ts", "v0_1.ts", "|", "v0_2.ts"}, "75", "3000"},
+        {"%03d, one discontinuity", {"seg000.ts", "seg001.ts", "|", "seg002.ts", "seg003.ts"}, "100", "4000"},
+        {"%03d, two discontinuities", {"seg000.ts", "seg001.ts", "|", "seg002.ts", "|", "seg003.ts"}, "100", "4000"},
+        {"%03d, the first segments alone", {"seg000.ts", "seg001.ts", "|", "seg002.ts"}, "75", "3000"},
+    };
+    for (const auto& c : cases)
+        for (const char* speed : {"0", "0.5", "1"}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + speed);
+            const std::string text = playlist(c.Lines);
+            refs_test::Write_File(folder.Path + "/list.m3u8", text);
+            std::uint64_t size = text.size();
+            for (const std::string& line : c.Lines)
+                if (line != "|") size += std::filesystem::file_size(folder.Path + "/" + line);
+            auto run = refs_test::Analyse(folder.Path + "/list.m3u8", {{"File_ParseSpeed", speed}});
+            ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), c.Frames);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), c.Duration);
+            EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(size));
+        }
+}
+
+// ffmpeg's single-file playlist: a time line of byte ranges is that part of the file, not the whole file, and
+// the file counts once in the size.
+TEST(Hls, TimeLinesOfByteRangesAreTheirParts) {
+    const std::string fixture = refs_test::Fixtures + "/hls-single";
+    const std::string list = trelvox_test::Read_File_Bytes(fixture + "/list.m3u8");
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(fixture + "/list.ts", folder.Path + "/list.ts");
+    // A discontinuity after the segment ending at the given range.
+    const auto cut_after = [&](std::vector<std::string> ranges) {
+        std::string text = list;
+        for (const std::string& range : ranges) {
+            const std::size_t at = text.find("\nlist.ts\n", text.find(range)) + 9;
+            text.insert(at, "#EXT-X-DISCONTINUITY\n");
+        }
+        return text;
+    };
+    const std::string cases[] = {list, cut_after({"9400@0"}), cut_after({"9400@0", "8648@9400"})};
+    for (const std::string& text : cases)
+        for (const char* speed : {"0", "0.5", "1"}) {
+            SCOPED_TRACE(text + speed);
+            refs_test::Write_File(folder.Path + "/list.m3u8", text);
+            auto run = refs_test::Analyse(folder.Path + "/list.m3u8", {{"File_ParseSpeed", speed}});
+            ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "75");
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "3000");
+            EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(27072 + text.size()));
+        }
+
+    // What the reader takes of the ranges: offsets given or following the range before in the same file; the map's
+    // range before its segments'; a time line that is not one run of ranges of one file reads its files whole.
+    const struct {
+        const char* Name;
+        std::string Playlist;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> Parts; // one per time line
+    } read_cases[] = {
+        {"offsets given", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:20@10\na.ts\n", {{0, 30}}},
+        {"offsets that follow",
+         "#EXTM3U\n#EXT-X-BYTERANGE:10@5\na.ts\n#EXT-X-BYTERANGE:20\na.ts\n#EXT-X-DISCONTINUITY\n"
+         "#EXT-X-BYTERANGE:7\na.ts\n",
+         {{5, 35}, {35, 42}}},
+        {"the map first",
+         "#EXTM3U\n#EXT-X-MAP:URI=\"a.mp4\",BYTERANGE=\"100@0\"\n#EXT-X-BYTERANGE:50@100\na.mp4\n",
+         {{0, 150}}},
+        {"a gap", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:10@20\na.ts\n", {{0, No_Value}}},
+        {"a whole segment", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\na.ts\n", {{0, No_Value}}},
+        {"two files", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:10@10\nb.ts\n", {{0, No_Value}}},
+        {"not a range", "#EXTM3U\n#EXT-X-BYTERANGE:10@x\na.ts\n", {{0, No_Value}}},
+        {"past 2^64", "#EXTM3U\n#EXT-X-BYTERANGE:18446744073709551615@1\na.ts\n", {{0, No_Value}}},
+        // The map elsewhere in the file than the time line's segments: the whole file.
+        {"the map apart",
+         "#EXTM3U\n#EXT-X-MAP:URI=\"a.mp4\",BYTERANGE=\"100@0\"\n#EXT-X-BYTERANGE:50@100\na.mp4\n"
+         "#EXT-X-DISCONTINUITY\n#EXT-X-BYTERANGE:50@150\na.mp4\n",
+         {{0, 150}, {0, No_Value}}},
+    };
+    for (const auto& c : read_cases) {
+        SCOPED_TRACE(c.Name);
+        const auto read = Read_Document<File_Hls>(c.Playlist, "list.m3u8");
+        ASSERT_EQ(read.Count(), 1u);
+        const orbicle::Referenced_Source& source = read.Source(0);
+        if (c.Parts.size() == 1) {
+            EXPECT_TRUE(source.Pieces.empty());
+            EXPECT_EQ(source.Range_Begin, c.Parts[0].first);
+            EXPECT_EQ(source.Range_End, c.Parts[0].second);
+            continue;
+        }
+        ASSERT_EQ(source.Pieces.size(), c.Parts.size());
+        for (std::size_t i = 0; i < c.Parts.size(); ++i) {
+            EXPECT_EQ(source.Pieces[i]->Range_Begin, c.Parts[i].first);
+            EXPECT_EQ(source.Pieces[i]->Range_End, c.Parts[i].second);
+        }
+    }
 }
 
 // An audio rendition of a master playlist gives its language to the variant that names the same playlist; one that

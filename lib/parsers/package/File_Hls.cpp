@@ -62,6 +62,30 @@ bool Hls_Is_Tag(std::u16string_view line, std::u16string_view tag) {
     return true;
 }
 
+// A byte range "<n>[@<o>]" (RFC 8216, 4.3.2.2): the length, and the offset when it is given. False for any other
+// text, or a range whose end passes 2^64.
+bool Hls_Read_Range(std::u16string_view text, std::uint64_t& length, std::uint64_t& offset, bool& has_offset) {
+    const auto number = [](std::u16string_view digits, std::uint64_t& value) {
+        if (digits.empty()) return false;
+        value = 0;
+        for (const char16_t c : digits) {
+            if (c < u'0' || c > u'9') return false;
+            const std::uint64_t digit = c - u'0';
+            if (value > (~std::uint64_t(0) - digit) / 10) return false;
+            value = value * 10 + digit;
+        }
+        return true;
+    };
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.remove_suffix(1);
+    const std::size_t at = text.find(u'@');
+    has_offset = at != std::u16string_view::npos;
+    if (!number(text.substr(0, at), length)) return false;
+    offset = 0;
+    if (has_offset && !number(text.substr(at + 1), offset)) return false;
+    return length <= ~std::uint64_t(0) - offset;
+}
+
 // "0x" and 1 to 32 hexadecimal digits.
 bool Hls_Is_Vector(std::u16string_view text) {
     if (text.size() < 3 || text.size() > 34 || text[0] != u'0' || (text[1] != u'x' && text[1] != u'X')) return false;
@@ -69,6 +93,31 @@ bool Hls_Is_Vector(std::u16string_view text) {
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
     return true;
 }
+
+// The bytes of one file that a time line's segments are, when they are byte ranges of it that follow one another
+// (ffmpeg's "single_file" playlists): the time line is then that part of the file, not the whole file.
+struct Hls_Byte_Window {
+    WideString File;
+    std::uint64_t Begin = 0;
+    std::uint64_t End = 0;
+    bool Ranged = false;
+    bool Whole = false; // a segment is a whole file, or the ranges are not one run of one file
+
+    void Add_Range(const WideString& file, std::uint64_t begin, std::uint64_t end) {
+        if (Whole) return;
+        if (!Ranged) {
+            File = file;
+            Begin = begin;
+            End = end;
+            Ranged = true;
+        } else if (file == File && begin == End) {
+            End = end;
+        } else {
+            Whole = true;
+        }
+    }
+    bool Usable() const { return Ranged && !Whole; }
+};
 
 } // namespace
 
@@ -139,11 +188,27 @@ bool File_Hls::Test_File_Header() {
     bool line_has_map = false; // the current time line lists an initialization segment
     WideString last_segment;
     WideString last_map;
+    // Byte ranges: the one of the next segment, the map's, and where the last one ended in which file (a range
+    // without offset follows it).
+    std::vector<Hls_Byte_Window> windows(1);
+    bool segment_ranged = false;
+    std::uint64_t segment_begin = 0, segment_length = 0;
+    bool map_ranged = false;
+    std::uint64_t map_begin = 0, map_end = 0;
+    WideString range_file;
+    std::uint64_t range_end = 0;
+    const auto add_map_bytes = [&] {
+        if (map_ranged)
+            windows.back().Add_Range(last_map, map_begin, map_end);
+        else
+            windows.back().Whole = true;
+    };
     // A segment or a map after a discontinuity opens the next time line, which begins with the map in force.
     const auto open_time_line = [&] {
         if (!discontinuity) return;
         discontinuity = false;
         time_lines.emplace_back();
+        windows.emplace_back();
         line_has_map = false;
         last_segment.clear();
     };
@@ -155,9 +220,15 @@ bool File_Hls::Test_File_Header() {
             // The initialization segment (RFC 8216, 4.3.2.5) of the segments that follow: fragmented MP4 segments
             // hold no movie header of their own. The first one of a time line is listed first; a later, other one
             // where it stands.
-            WideString uri;
-            for (auto& [name, value] : Hls_Attributes(line.substr(11)))
+            WideString uri, range;
+            bool range_given = false;
+            for (auto& [name, value] : Hls_Attributes(line.substr(11))) {
                 if (name == u"URI") uri = std::move(value);
+                if (name == u"BYTERANGE") {
+                    range = std::move(value);
+                    range_given = true;
+                }
+            }
             if (uri.empty()) continue;
             open_time_line();
             if (line_has_map && uri == last_map) continue;
@@ -168,6 +239,14 @@ bool File_Hls::Test_File_Header() {
                 names.push_back(uri);
             line_has_map = true;
             last_map = uri;
+            // The map's range starts at 0 when it gives no offset (RFC 8216, 4.3.2.5).
+            std::uint64_t length = 0, offset = 0;
+            bool has_offset = false;
+            map_ranged = range_given && Hls_Read_Range(range, length, offset, has_offset);
+            map_begin = offset;
+            map_end = offset + length;
+            if (range_given && !map_ranged) windows.back().Whole = true;
+            add_map_bytes();
             // A segment in the same file (a byte range of it) is not listed twice.
             last_segment = uri;
         } else if (Hls_Begins_With(line, u"#EXT-X-STREAM-INF:")) {
@@ -177,6 +256,13 @@ bool File_Hls::Test_File_Header() {
         } else if (Hls_Begins_With(line, u"#EXT-X-MEDIA-SEQUENCE:")) {
             if (Per_File_Config)
                 Per_File_Config->Set_File_Encryption_SequenceStart(WideString(line.substr(22)).Parse_Int64u());
+        } else if (Hls_Begins_With(line, u"#EXT-X-BYTERANGE:")) {
+            std::uint64_t length = 0, offset = 0;
+            bool has_offset = false;
+            segment_ranged = Hls_Read_Range(line.substr(17), length, offset, has_offset);
+            // Without an offset the range follows the one before in the same file; the next URI line tells which.
+            segment_begin = has_offset ? offset : No_Value;
+            segment_length = length;
         } else if (Hls_Is_Tag(line, u"#EXT-X-DISCONTINUITY")) {
             if (!time_lines.back().empty()) discontinuity = true;
         } else if (line[0] == u'#') {
@@ -195,23 +281,48 @@ bool File_Hls::Test_File_Header() {
             if (!line_has_map && !last_map.empty()) {
                 names.push_back(last_map);
                 line_has_map = true;
+                add_map_bytes();
+                // A segment in the map's file (a byte range of it) is not listed twice.
+                last_segment = last_map;
             }
+            const WideString uri(line);
+            if (segment_ranged) {
+                if (segment_begin == No_Value) segment_begin = uri == range_file ? range_end : 0;
+                if (segment_length > ~std::uint64_t(0) - segment_begin) {
+                    windows.back().Whole = true;
+                } else {
+                    windows.back().Add_Range(uri, segment_begin, segment_begin + segment_length);
+                    range_file = uri;
+                    range_end = segment_begin + segment_length;
+                }
+            } else {
+                windows.back().Whole = true;
+            }
+            segment_ranged = false;
             if (line != std::u16string_view(last_segment)) {
                 // A playlist of at most 1 MiB lists fewer names than a reference may hold.
-                last_segment = WideString(line);
+                last_segment = uri;
                 names.push_back(last_segment);
             }
         }
     }
+    // A time line of byte ranges that follow one another in its one file is that part of the file.
+    const auto window_of = [&](std::size_t i, std::uint64_t& begin, std::uint64_t& end) {
+        if (!windows[i].Usable() || time_lines[i].size() != 1 || time_lines[i][0] != windows[i].File) return;
+        begin = windows[i].Begin;
+        end = windows[i].End;
+    };
     if (time_lines.size() == 1) {
         for (const WideString& name : time_lines[0])
             current->Append_Path(name);
+        window_of(0, current->Range_Begin, current->Range_End);
     } else {
         // Each time line is measured on its own and its duration and frames add to the stream's; the stream is
         // described by the first one.
-        for (vosk::WideStringList& names : time_lines) {
+        for (std::size_t i = 0; i < time_lines.size(); ++i) {
             auto piece = std::make_unique<Referenced_Source_Piece>();
-            piece->FileNames.Assign_Items(names);
+            piece->FileNames.Assign_Items(time_lines[i]);
+            window_of(i, piece->Range_Begin, piece->Range_End);
             current->Insert_Piece(std::move(piece));
         }
     }

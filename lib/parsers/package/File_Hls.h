@@ -1,6 +1,7 @@
 // File_Hls: an HLS playlist (extended M3U). A master playlist names its variant playlists, each a reference of its
 // own (an audio rendition gives its language); a media playlist names its segments, read one after the other as one
-// reference, the time line after each discontinuity a piece of it. An AES-128 playlist fills the General encryption
+// reference, the time line after each discontinuity a piece of it (a time line of byte ranges that follow one
+// another in one file is that part of the file). An AES-128 playlist fills the General encryption
 // fields and takes its key from the side file "<playlist>.key", which the segments' analyses receive with the vector
 // the playlist gives (or the media sequence number) to decrypt each segment.
 #pragma once

@@ -218,6 +218,7 @@ std::unique_ptr<DashMpd_Template> DashMpd_Template::Clone_For_Representation(con
     copy->Duration = other.Duration;
     copy->StartNumber = other.StartNumber;
     copy->Timescale = other.Timescale;
+    copy->Time_Offset = other.Time_Offset;
     copy->Duration_Given = other.Duration_Given;
     copy->Presentation_Seconds = other.Presentation_Seconds;
     copy->Timeline = other.Timeline;
@@ -268,6 +269,7 @@ void DashMpd_Template::Read_SegmentTemplate_Attributes(const tinyxml2::XMLElemen
     if (element->Attribute("duration")) Duration_Given = true;
     StartNumber = Decimal_Attribute(element, "startNumber", StartNumber);
     Timescale = Decimal_Attribute(element, "timescale", Timescale);
+    Time_Offset = Decimal_Attribute(element, "presentationTimeOffset", Time_Offset);
 }
 
 void DashMpd_Template::Read_SegmentTimeline(const tinyxml2::XMLElement* segment_template) {
@@ -334,15 +336,18 @@ void DashMpd_Template::Expand_Segment_Names() {
 
     std::uint64_t number = StartNumber;
     if (Timeline->empty()) {
-        // The segments that fill the presentation, whether or not each is there (the resolver analyses those that
-        // are), then numbered files next to the manifest, until the first missing one.
+        // The segments that fill the Period, whether or not each is there (the resolver analyses those that are):
+        // the numbered files after them are the next Period's, or none of the presentation's (ISO/IEC 23009-1,
+        // 5.3.9.5). Only a Period of unknown length is its numbered files next to the manifest, until the first
+        // missing one.
         if (Duration_Given && Duration != 0 && Timescale != 0 && Presentation_Seconds > 0) {
             const double count =
                 std::ceil(Presentation_Seconds * double(Timescale) / double(Duration) - Segment_Count_Tolerance);
-            const std::uint64_t listed = count < double(Max_File_Names) ? static_cast<std::uint64_t>(count)
-                                                                         : std::uint64_t(Max_File_Names) + 1;
+            const std::uint64_t listed =
+                count < double(Max_File_Names) ? static_cast<std::uint64_t>(count) : std::uint64_t(Max_File_Names) + 1;
             for (std::uint64_t k = 0; k < listed && !Names_Dropped; ++k)
                 Append_Name(BaseURL + Segment_Name(tokens, number++, nullptr));
+            return;
         }
         while (!Names_Dropped) {
             const WideString name = Segment_Name(tokens, number, nullptr);
@@ -353,17 +358,34 @@ void DashMpd_Template::Expand_Segment_Names() {
         return;
     }
 
+    // Where the Period ends on the timeline's clock (its start is the presentation time offset); all ones: not known.
+    std::uint64_t period_end = ~std::uint64_t(0);
+    if (Presentation_Seconds > 0 && Timescale != 0) {
+        const double end = double(Time_Offset) + Presentation_Seconds * double(Timescale);
+        if (end < 18446744073709549568.0)
+            period_end = static_cast<std::uint64_t>(std::ceil(end - Segment_Count_Tolerance));
+    }
     std::uint64_t time = 0;
-    for (const DashMpd_Timeline_Entry& entry : *Timeline) {
+    for (std::size_t e = 0; e < Timeline->size(); ++e) {
+        const DashMpd_Timeline_Entry& entry = (*Timeline)[e];
         if (entry.Time != ~std::uint64_t(0)) time = entry.Time;
+        // "r" below 0 repeats the segment up to the next entry's time, else to the end of the Period (ISO/IEC
+        // 23009-1, 5.3.9.6); where neither is known, while the next file exists.
+        std::uint64_t repeat_end = period_end;
+        if (e + 1 < Timeline->size() && (*Timeline)[e + 1].Time != ~std::uint64_t(0))
+            repeat_end = (*Timeline)[e + 1].Time;
         for (std::uint64_t k = 0; !Names_Dropped; ++k) {
             if (entry.Repeat_To_End) {
-                // The first segment of the entry is listed; its repetitions while their files exist.
-                if (k > 0 && !Exists_In_Package(Segment_Name(tokens, number, &time))) break;
+                // The first segment of the entry is listed; its repetitions while they start before the end.
+                if (k > 0 && entry.Duration == 0) break;
+                if (k > 0 && repeat_end != ~std::uint64_t(0) && time >= repeat_end) break;
+                if (k > 0 && repeat_end == ~std::uint64_t(0) && !Exists_In_Package(Segment_Name(tokens, number, &time)))
+                    break;
             } else if (k > entry.Repeat) {
                 break;
             }
             Append_Name(BaseURL + Segment_Name(tokens, number, &time));
+            if (entry.Duration > ~std::uint64_t(0) - time) break;
             time += entry.Duration;
             ++number;
         }

@@ -67,8 +67,11 @@ public:
     // The SegmentTemplate's "timescale", and whether it gave a "duration" (the default of timeline entries is 1).
     std::uint64_t Timescale = 1;
     bool Duration_Given = false;
-    // The length of the Period (its "duration", else the MPD's "mediaPresentationDuration"), in seconds; 0: not
-    // known. A numbered template without timeline lists as many segments as fill it.
+    // The SegmentTemplate's "presentationTimeOffset": the Period's start on the timeline's clock.
+    std::uint64_t Time_Offset = 0;
+    // The length of the Period (its "duration", else up to the next Period's start or the MPD's
+    // "mediaPresentationDuration"), in seconds; 0: not known. A numbered template without timeline lists exactly
+    // the segments that fill it, and a timeline's open repetition ends with it.
     double Presentation_Seconds = 0;
     // Shared by the records cloned from one another until one of them changes it (a Representation's timeline
     // entries are most often its AdaptationSet's, and a manifest may list many Representations).
@@ -89,7 +92,8 @@ private:
 
 // Replaces, in text, every "$identifier$" token that names an attribute ("RepresentationID" is "id", "Bandwidth"
 // is "bandwidth") by its value, and "$$" by "$"; other tokens stay as written.
-void DashMpd_Substitute_Identifiers(vosk::WideString& text, const std::map<vosk::WideString, vosk::WideString>& attributes);
+void DashMpd_Substitute_Identifiers(vosk::WideString& text,
+                                    const std::map<vosk::WideString, vosk::WideString>& attributes);
 
 // The stream kind of a "mimeType" value: Video, Audio, Text (TTML) or Other.
 StreamKind DashMpd_MimeType_To_StreamKind(const vosk::WideString& mime_type);

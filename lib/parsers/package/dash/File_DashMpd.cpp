@@ -7,8 +7,10 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,14 +38,39 @@ WideString Dash_Join_Base(const WideString& base, const WideString& relative) {
     return base + relative;
 }
 
-// The keys that name an AdaptationSet or a Representation in every Period (ISO/IEC 23009-1, 5.3.3.1: a set of the
-// same "id" continues in the next Period): by its "id" when it has one, else by its place; the first one is looked
-// up, and all are kept for the later Periods.
-std::vector<std::string> Dash_Keys(const char* id, std::uint64_t position) {
-    std::vector<std::string> keys;
-    if (id) keys.push_back("i" + std::string(id));
-    keys.push_back("p" + std::to_string(position));
+// The content type of a set or a Representation: its "contentType", else the type of its "mimeType" ("video" of
+// "video/mp4"); empty when it gives neither.
+std::string Dash_Content_Type(const tinyxml2::XMLElement* element) {
+    if (const char* type = element->Attribute("contentType")) return type;
+    const char* mime = element->Attribute("mimeType");
+    if (!mime) return {};
+    const char* slash = std::strchr(mime, '/');
+    return slash ? std::string(mime, slash) : std::string(mime);
+}
+
+Dash_Keys Make_Dash_Keys(const std::string& prefix, const char* id, const std::string& type, std::size_t rank) {
+    Dash_Keys keys;
+    if (id) keys.By_Id = prefix + "i" + id;
+    keys.By_Place = prefix + "k" + std::to_string(type.size()) + ":" + type + "#" + std::to_string(rank);
     return keys;
+}
+
+// The matches of one Period's sets (or of one set's Representations) with what earlier Periods named: by "id"
+// first, then by place and content type for those that no "id" matches; each earlier one is matched once.
+template <class Lookup> std::vector<std::size_t> Dash_Match(const std::vector<Dash_Keys>& keys, Lookup lookup) {
+    constexpr std::size_t none = ~std::size_t(0);
+    std::vector<std::size_t> found(keys.size(), none);
+    std::set<std::size_t> taken;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::size_t match = keys[i].By_Id.empty() ? none : lookup(keys[i].By_Id);
+        if (match != none && taken.insert(match).second) found[i] = match;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (found[i] != none) continue;
+        const std::size_t match = lookup(keys[i].By_Place);
+        if (match != none && taken.insert(match).second) found[i] = match;
+    }
+    return found;
 }
 
 } // namespace
@@ -75,7 +102,12 @@ bool File_DashMpd::Test_File_Header() {
     }
     Accept_Parser("DashMpd");
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"DASH MPD");
-    if (Per_File_Config) Per_File_Config->Set_File_Id_OnlyRoot(false);
+    if (Per_File_Config) {
+        Per_File_Config->Set_File_Id_OnlyRoot(false);
+        // A Representation is the files the manifest names: its analysis never reads on through numbered files
+        // beside them (the next Period's, or no Period's).
+        Per_File_Config->Set_File_TestContinuousFileNames(false);
+    }
     Create_Resolver(this, Per_File_Config);
     Directory = vosk::Get_Path_Directory(Source_Name);
     // A manifest named by another document keeps that document's package root.
@@ -106,7 +138,7 @@ bool File_DashMpd::Test_File_Header() {
             if (Base_Url.empty()) Base_Url = Dash_Text(child->GetText());
         } else if (Dash_Named(child, "Period")) {
             Period_Seconds = period_index < periods.size() ? periods[period_index].second : 0;
-            Period_Index = period_index++;
+            ++period_index;
             Read_Period(child);
         }
     }
@@ -117,19 +149,36 @@ bool File_DashMpd::Test_File_Header() {
 }
 
 void File_DashMpd::Read_Period(const tinyxml2::XMLElement* period) {
-    std::uint64_t set_position = 0;
+    Joined_This_Period.clear();
+    // Each set's number: that of the set it continues from an earlier Period, else a new one. Its keys are kept
+    // once per set, and each Representation's keys begin with the number alone, so that what is kept grows with
+    // the manifest, whatever the lengths of its "id" texts.
+    std::vector<const tinyxml2::XMLElement*> sets;
+    std::vector<Dash_Keys> set_keys;
+    std::map<std::string, std::size_t> ranks;
+    for (const tinyxml2::XMLElement* child = period->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (!Dash_Named(child, "AdaptationSet")) continue;
+        std::string type = Dash_Content_Type(child);
+        if (type.empty())
+            if (const tinyxml2::XMLElement* first = child->FirstChildElement("Representation"))
+                type = Dash_Content_Type(first);
+        sets.push_back(child);
+        set_keys.push_back(Make_Dash_Keys("", child->Attribute("id"), type, ranks[type]++));
+    }
+    const std::vector<std::size_t> matches = Dash_Match(set_keys, [&](const std::string& key) {
+        const auto known = Set_Numbers.find(key);
+        return known == Set_Numbers.end() ? ~std::size_t(0) : known->second;
+    });
+    std::vector<std::size_t> numbers(sets.size());
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        numbers[i] = matches[i] != ~std::size_t(0) ? matches[i] : Set_Count++;
+        if (!set_keys[i].By_Id.empty()) Set_Numbers.emplace(set_keys[i].By_Id, numbers[i]);
+        Set_Numbers.emplace(set_keys[i].By_Place, numbers[i]);
+    }
+    std::size_t set_index = 0;
     for (const tinyxml2::XMLElement* child = period->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (Dash_Named(child, "AdaptationSet")) {
-            // The set's number: that of the set of the same keys in an earlier Period, else a new one. Its keys
-            // are kept once per set, and each Representation's keys begin with the number alone, so that what
-            // is kept grows with the manifest, whatever the lengths of its "id" texts.
-            const std::vector<std::string> set_keys = Dash_Keys(child->Attribute("id"), set_position);
-            const auto known = Set_Numbers.find(set_keys[0]);
-            const std::size_t number = known != Set_Numbers.end() ? known->second : Set_Numbers.size();
-            for (const std::string& key : set_keys)
-                Set_Numbers.emplace(key, number);
-            Read_AdaptationSet(child, std::to_string(number));
-            ++set_position;
+            Read_AdaptationSet(child, std::to_string(numbers[set_index++]));
         } else if (Dash_Named(child, "Representation")) {
             Read_3gpp_Representation(child);
         }
@@ -146,24 +195,41 @@ void File_DashMpd::Read_AdaptationSet(const tinyxml2::XMLElement* adaptation_set
     record.Probe_Allowed = Source_Name.find(u"://") == WideString::npos;
     record.Presentation_Seconds = Period_Seconds;
     record.Read_AdaptationSet_Attributes(adaptation_set);
-    std::uint64_t representation_position = 0;
+
+    // Which stream of an earlier Period each Representation continues.
+    const std::string set_type = Dash_Content_Type(adaptation_set);
+    std::vector<Dash_Keys> keys;
+    std::map<std::string, std::size_t> ranks;
+    for (const tinyxml2::XMLElement* child = adaptation_set->FirstChildElement("Representation"); child;
+         child = child->NextSiblingElement("Representation")) {
+        std::string type = Dash_Content_Type(child);
+        if (type.empty()) type = set_type;
+        keys.push_back(Make_Dash_Keys(set_number + "/", child->Attribute("id"), type, ranks[type]++));
+    }
+    const std::vector<std::size_t> targets = Dash_Match(keys, [&](const std::string& key) {
+        const auto joined = Joined_Representations.find(key);
+        if (joined == Joined_Representations.end() || joined->second >= Resolver->Sources.size() ||
+            Joined_This_Period.contains(joined->second))
+            return ~std::size_t(0);
+        return joined->second;
+    });
+
+    std::size_t representation_index = 0;
     for (const tinyxml2::XMLElement* child = adaptation_set->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         if (Dash_Named(child, "SegmentTemplate")) {
             record.Read_SegmentTemplate_Attributes(child);
             record.Read_SegmentTimeline(child);
         } else if (Dash_Named(child, "Representation")) {
-            std::vector<std::string> keys = Dash_Keys(child->Attribute("id"), representation_position);
-            for (std::string& key : keys)
-                key.insert(0, set_number + "/");
-            Read_Representation(child, record, keys);
-            ++representation_position;
+            Read_Representation(child, record, keys[representation_index], targets[representation_index]);
+            ++representation_index;
         }
     }
 }
 
 void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representation,
-                                       const DashMpd_Template& adaptation_set, const std::vector<std::string>& keys) {
+                                       const DashMpd_Template& adaptation_set, const Dash_Keys& keys,
+                                       std::size_t target) {
     // Past the resolver's bound a reference is only counted (the resolver reports it once); its names are not made.
     if (Resolver->Count_Sources() >= File__References_Resolver::Max_Sources) {
         Resolver->Add_Source(std::make_unique<Referenced_Source>());
@@ -204,7 +270,7 @@ void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representatio
         }
     }
     record->Expand_Segment_Names();
-    Hand_Over(*record, keys);
+    Hand_Over(*record, &keys, target);
 }
 
 void File_DashMpd::Read_3gpp_Representation(const tinyxml2::XMLElement* representation) {
@@ -219,46 +285,52 @@ void File_DashMpd::Read_3gpp_Representation(const tinyxml2::XMLElement* represen
             if (Dash_Named(item, "InitialisationSegmentURL") || Dash_Named(item, "Url"))
                 if (const char* url = item->Attribute("sourceURL")) record.Append_Name(Base_Url + Dash_Text(url));
     }
-    if (seen) Hand_Over(record, {});
+    if (seen) Hand_Over(record, nullptr, ~std::size_t(0));
 }
 
-void File_DashMpd::Hand_Over(DashMpd_Template& record, const std::vector<std::string>& keys) {
+void File_DashMpd::Hand_Over(DashMpd_Template& record, const Dash_Keys* keys, std::size_t target) {
     if (record.Names_Dropped && !Names_Dropped_Reported) {
         Names_Dropped_Reported = true;
         Add_Conformance_Message("References", "More than 1048576 file names in a reference, the rest is ignored", 1,
                                 StreamKind::General, 0);
     }
-    // A Representation of a later Period goes on the stream of the same one in an earlier Period: its segments are
-    // a piece of that sequence (a time line of their own), whose duration adds to the stream's.
-    const auto joined = keys.empty() ? Joined_Representations.end() : Joined_Representations.find(keys[0]);
-    if (joined != Joined_Representations.end() && joined->second.second < Period_Index &&
-        joined->second.first < Resolver->Sources.size()) {
-        Referenced_Source& target = *Resolver->Sources[joined->second.first];
-        if (record.Source->FileNames.empty() || target.Pieces.size() >= Max_Periods_Joined) return;
-        if (target.Pieces.empty()) {
+    // A Representation of a later Period goes on the stream that it continues: its segments are a piece of that
+    // sequence (a time line of their own), whose duration adds to the stream's.
+    if (target < Resolver->Sources.size()) {
+        Referenced_Source& stream = *Resolver->Sources[target];
+        if (record.Source->FileNames.empty() || stream.Pieces.size() >= Max_Periods_Joined) return;
+        Joined_This_Period.insert(target);
+        if (stream.Pieces.empty()) {
             auto first = std::make_unique<Referenced_Source_Piece>();
-            first->FileNames.Assign_Items(target.FileNames);
-            target.FileNames.clear();
-            target.Insert_Piece(std::move(first));
+            first->FileNames.Assign_Items(stream.FileNames);
+            stream.FileNames.clear();
+            stream.Insert_Piece(std::move(first));
         }
         auto piece = std::make_unique<Referenced_Source_Piece>();
         piece->FileNames.Assign_Items(record.Source->FileNames);
-        target.Insert_Piece(std::move(piece));
+        stream.Insert_Piece(std::move(piece));
         return;
     }
     const std::size_t index = Resolver->Sources.size();
     if (!Resolver->Add_Source(std::move(record.Source)) || index >= Resolver->Sources.size()) return;
-    for (const std::string& key : keys)
-        Joined_Representations.emplace(key, std::make_pair(index, Period_Index));
+    Joined_This_Period.insert(index);
+    if (!keys) return;
+    if (!keys->By_Id.empty()) Joined_Representations.emplace(keys->By_Id, index);
+    Joined_Representations.emplace(keys->By_Place, index);
 }
 
 void File_DashMpd::Conclude_Streams() {
     Open_Referenced_Sources();
-    // The presentation lasts at least as long as the MPD says, or as its last Period reaches.
-    const std::int64_t presentation = static_cast<std::int64_t>(Presentation_End_Seconds * 1000 + 0.5);
-    if (presentation > 0 &&
-        Query_Field_By_Name(StreamKind::General, 0, "Duration").Parse_Int64s(10, WideString::Option_Rounded) <
-            presentation)
+    // The presentation lasts at least as long as the MPD says, or as its last Period reaches: that is a floor under
+    // its longest stream (a last audio frame past the rounded duration is not cut off).
+    const double presentation = std::floor(Presentation_End_Seconds * 1000 + 0.5);
+    if (!(presentation > 0) || presentation >= 18446744073709549568.0) return;
+    double longest = Query_Field_By_Name(StreamKind::General, 0, "Duration").Parse_Float64();
+    for (const StreamKind kind : {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Other,
+                                  StreamKind::Image, StreamKind::Menu})
+        for (std::uint64_t i = 0; i < Count_Streams(kind); ++i)
+            longest = std::max(longest, Query_Field_By_Name(kind, i, "Duration").Parse_Float64());
+    if (longest < presentation)
         Fill_Field_By_Name(StreamKind::General, 0, "Duration",
                            vosk::Make_WideString_Int64u(static_cast<std::uint64_t>(presentation)), true);
 }
