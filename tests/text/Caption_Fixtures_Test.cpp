@@ -73,9 +73,13 @@ struct Library_Run {
         }
     }
 
-    explicit Library_Run(const std::string& path, const char16_t* parse_speed = nullptr) {
+    explicit Library_Run(const std::string& path, const char16_t* parse_speed = nullptr,
+                         const char16_t* probe_caption = nullptr) {
         if (parse_speed) {
             EXPECT_EQ(List.Set_Option(u"File_ParseSpeed", parse_speed), u"");
+        }
+        if (probe_caption) {
+            EXPECT_EQ(List.Set_Option(u"File_ProbeCaption", probe_caption), u"");
         }
         const std::string registration =
             "CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Library_Run::Receive)) +
@@ -210,6 +214,28 @@ TEST(CaptionFixtures, CaptionsOfAStreamReadInPart) {
         }
         EXPECT_EQ(after_jump != 0, c.Jumps);
     }
+}
+
+// An MXF file read at a low parse speed is left after its first pictures; the caption probe then goes back into the
+// essence from a share of it, landing inside an edit unit, and the video parser finds its way again some elements
+// later (MPEG-2 video at its next sequence header). Every screen after the jump is at its own frame's time and
+// number: the elements passed over keep their own edit units' times (the screens of m2v-608.mxf were 10 to 13
+// frames early, the time of the unit jumped into given to every element up to the sequence header). AVC in MXF, a
+// container of decoding times only, has no presentation time after the jump before an IDR picture (avc-608.mxf has
+// only its first): no screen is sent rather than one a frame off (frames 101 and 151 from 30 %).
+TEST(CaptionFixtures, CaptionsAfterTheMxfCaptionProbesJump) {
+    const std::vector<std::pair<std::int64_t, std::uint64_t>> program = {{1468, 44}, {3337, 100}, {5005, 150}};
+    for (const char* name : {"m2v-608.mxf", "avc-608.mxf"})
+        for (const char16_t* probe : {u"10%", u"20%", u"30%", u"40%"}) {
+            SCOPED_TRACE(std::string(name) + " from " + vosk::WideString(probe).Encode_Utf8());
+            Library_Run run(Fixture(name), u"0.2", probe);
+            for (const auto& screen : run.Screens)
+                EXPECT_NE(std::find(program.begin(), program.end(), screen), program.end())
+                    << screen.first << " ms, frame " << screen.second;
+            if (std::string(name) == "m2v-608.mxf") {
+                EXPECT_EQ(run.Screens, decltype(program)(program.begin() + 1, program.end()));
+            }
+        }
 }
 
 // Cues in time order: the screen after each change, a clearing record only when nothing is left on screen, and no
