@@ -6,6 +6,7 @@
 #include "config/Event_Records.h"
 #include "core/AnalysisList.h"
 #include "parsers/text/File_Eia608.h"
+#include "support/File_Bytes.h"
 #include "support/Scratch_Folder.h"
 #include "support/Stl_Writer.h"
 
@@ -213,6 +214,30 @@ TEST(CaptionFixtures, CaptionsOfAStreamReadInPart) {
             if (screen.second > 600) ++after_jump;
         }
         EXPECT_EQ(after_jump != 0, c.Jumps);
+    }
+}
+
+// A transport stream cut between two IDR pictures, as a recording begins: the pictures before the first sequence
+// parameter set are passed over, and the captions start at the first IDR picture, each at its frame's presentation
+// time (the time of a unit read before the parameter sets was kept for the IDR picture's access unit: every caption
+// of the cut at packet 300 was 81 frames early).
+TEST(CaptionFixtures, CaptionsOfATransportStreamCutBetweenIdrPictures) {
+    const std::vector<std::uint8_t> whole = trelvox_test::Read_File_Vector(Fixture("avc-608-long.ts"));
+    ASSERT_GT(whole.size(), 700u * 188);
+    trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    // x264 put IDR pictures at frames 0, 250, 500 ...: the cuts begin before the one of frame 250 and of frame 500.
+    for (const auto& [packets, first_caption] : {std::pair{300u, 3u}, std::pair{700u, 6u}}) {
+        SCOPED_TRACE(packets);
+        const std::string path =
+            folder.Write("cut.ts", std::vector<std::uint8_t>(whole.begin() + packets * 188, whole.end()));
+        Library_Run run(path, u"1");
+        std::vector<std::int64_t> shown;
+        for (std::uint64_t k = first_caption; k <= 13; ++k) {
+            const std::uint64_t frame = k < 13 ? 44 + 90 * k : 44 + 90 * 12 + 30;
+            shown.push_back(Milliseconds(1466733000 + frame * 1001000000 / 30));
+        }
+        EXPECT_EQ(run.Screen_Times_Ms, shown);
     }
 }
 
