@@ -6,6 +6,7 @@
 #include "config/Event_Records.h"
 #include "core/AnalysisList.h"
 #include "parsers/text/File_Eia608.h"
+#include "support/File_Bytes.h"
 #include "support/Scratch_Folder.h"
 #include "support/Stl_Writer.h"
 
@@ -73,9 +74,13 @@ struct Library_Run {
         }
     }
 
-    explicit Library_Run(const std::string& path, const char16_t* parse_speed = nullptr) {
+    explicit Library_Run(const std::string& path, const char16_t* parse_speed = nullptr,
+                         const char16_t* probe_caption = nullptr) {
         if (parse_speed) {
             EXPECT_EQ(List.Set_Option(u"File_ParseSpeed", parse_speed), u"");
+        }
+        if (probe_caption) {
+            EXPECT_EQ(List.Set_Option(u"File_ProbeCaption", probe_caption), u"");
         }
         const std::string registration =
             "CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Library_Run::Receive)) +
@@ -84,19 +89,22 @@ struct Library_Run {
         EXPECT_EQ(List.Open(W(path)), 1u) << path;
     }
 
-    std::string Field(StreamKind kind, const char* name) {
-        return List.Get_Field(0, kind, 0, W(name)).Encode_Utf8();
-    }
+    std::string Field(StreamKind kind, const char* name) { return List.Get_Field(0, kind, 0, W(name)).Encode_Utf8(); }
 };
 
-std::string Fixture(const std::string& name) { return std::string(TRELVOX_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) {
+    return std::string(TRELVOX_FIXTURES) + "/" + name;
+}
 
 } // namespace
 
-// Every carrier and container gives the captions the times of the frames that carry them, from the video's first
-// decoding time: 1.4 s in MPEG-TS, 0.5 s in MPEG-PS, else 0. The frame number of the first caption is its frame's,
-// counted from the stream's first picture where the container numbers no frames (MPEG-TS, MPEG-PS). AVC codes B
-// pictures but in avc-608-ip.mp4.
+// Every carrier and container gives the captions the presentation times of the frames that carry them, from the
+// video's first presentation time: in MPEG-TS (decoding from 1.4 s) and MPEG-PS (from 0.5 s) the first picture's
+// PTS, one frame after its decoding time for ffmpeg's MPEG-2 with B pictures and two for x264's B pyramid (the
+// captions were once timed from the first decoding time, that delay early: ffprobe shows frame 44 at 2.901500 in
+// m2v-608.ts and 2.934867 in avc-608.ts); else 0. The frame number of the first caption is its frame's, counted from
+// the stream's first picture where the container numbers no frames (MPEG-TS, MPEG-PS). AVC codes B pictures but in
+// avc-608-ip.mp4.
 TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
     const struct {
         const char* Name;
@@ -106,16 +114,16 @@ TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
         const char* End;           // EDM at frame 150
         const char* End_Command;   // its repetition at frame 151
         const char* First_Frame;
-        std::int64_t Origin_Ms;
+        std::uint64_t Origin_Us; // the first picture's presentation time
     } cases[] = {
-        {"m2v-608.ts", "A/53 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "44", 1400},
-        {"m2v-608.vob", "A/53 / DTVCC Transport", "1167.333", "1968.133", "5505.000", "5538.367", "44", 500},
+        {"m2v-608.ts", "A/53 / DTVCC Transport", "2100.700", "2901.500", "6438.367", "6471.733", "44", 1433367},
+        {"m2v-608.vob", "A/53 / DTVCC Transport", "1200.700", "2001.500", "5538.367", "5571.733", "44", 533367},
         {"m2v-608.mp4", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mov", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mkv", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mxf", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
-        {"avc-608.ts", "SCTE 128 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "44", 1400},
-        {"avc-608.vob", "SCTE 128 / DTVCC Transport", "1167.333", "1968.133", "5505.000", "5538.367", "44", 500},
+        {"avc-608.ts", "SCTE 128 / DTVCC Transport", "2134.067", "2934.867", "6471.733", "6505.100", "44", 1466733},
+        {"avc-608.vob", "SCTE 128 / DTVCC Transport", "1234.067", "2034.867", "5571.733", "5605.100", "44", 566733},
         {"avc-608.mp4", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"avc-608.mov", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"avc-608.mkv", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
@@ -144,8 +152,10 @@ TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
         };
         for (const auto& [name, value] : expected)
             EXPECT_EQ(run.Field(StreamKind::Text, name), value) << name;
-        // The screen events: "HELLO WORLD" shown, "BYE" shown, the screen erased.
-        const std::vector<std::int64_t> shown = {c.Origin_Ms + 1468, c.Origin_Ms + 3337, c.Origin_Ms + 5005};
+        // The screen events: "HELLO WORLD" shown, "BYE" shown, the screen erased, each at its frame's time.
+        std::vector<std::int64_t> shown;
+        for (const std::uint64_t frame : {44, 100, 150})
+            shown.push_back(Milliseconds(c.Origin_Us * 1000 + frame * 1001000000 / 30));
         EXPECT_EQ(run.Screen_Times_Ms, shown);
     }
 }
@@ -160,11 +170,12 @@ TEST(CaptionFixtures, CaptionsOfAStreamReadInPart) {
         const char* Name;
         const char* Start;
         const char* End;
-        bool Jumps; // screens after the part read first
+        bool Jumps;              // screens after the part read first
+        std::uint64_t Origin_Us; // the first picture's presentation time
     } cases[] = {
-        {"avc-608-long.mp4", "1468.133", "38505.133", false},
-        {"avc-608-long.h264", "1468.133", "38505.133", false},
-        {"avc-608-long.ts", "2868.133", "39905.133", true},
+        {"avc-608-long.mp4", "1468.133", "38505.133", false, 0},
+        {"avc-608-long.h264", "1468.133", "38505.133", false, 0},
+        {"avc-608-long.ts", "2934.867", "39971.867", true, 1466733},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -187,10 +198,14 @@ TEST(CaptionFixtures, CaptionsOfAStreamReadInPart) {
         EXPECT_EQ(whole.Field(StreamKind::Text, "Events_PopOn"), "13");
         EXPECT_EQ(whole.Field(StreamKind::Text, "Duration_End"), c.End);
 
-        // The whole stream: each caption at 44 + 90 k frames, the erasure 30 frames after the last.
+        // The whole stream: each caption at 44 + 90 k frames, the erasure 30 frames after the last, each at its
+        // frame's presentation time.
         ASSERT_EQ(whole.Screens.size(), 14u);
-        for (std::size_t k = 0; k < whole.Screens.size(); ++k)
-            EXPECT_EQ(whole.Screens[k].second, k < 13 ? 44 + 90 * k : 44 + 90 * 12 + 30) << k;
+        for (std::size_t k = 0; k < whole.Screens.size(); ++k) {
+            const std::uint64_t frame = k < 13 ? 44 + 90 * k : 44 + 90 * 12 + 30;
+            EXPECT_EQ(whole.Screens[k].second, frame) << k;
+            EXPECT_EQ(whole.Screens[k].first, Milliseconds(c.Origin_Us * 1000 + frame * 1001000000 / 30)) << k;
+        }
         ASSERT_FALSE(part.Screens.empty());
         std::size_t after_jump = 0;
         for (const auto& screen : part.Screens) {
@@ -200,6 +215,52 @@ TEST(CaptionFixtures, CaptionsOfAStreamReadInPart) {
         }
         EXPECT_EQ(after_jump != 0, c.Jumps);
     }
+}
+
+// A transport stream cut between two IDR pictures, as a recording begins: the pictures before the first sequence
+// parameter set are passed over, and the captions start at the first IDR picture, each at its frame's presentation
+// time (the time of a unit read before the parameter sets was kept for the IDR picture's access unit: every caption
+// of the cut at packet 300 was 81 frames early).
+TEST(CaptionFixtures, CaptionsOfATransportStreamCutBetweenIdrPictures) {
+    const std::vector<std::uint8_t> whole = trelvox_test::Read_File_Vector(Fixture("avc-608-long.ts"));
+    ASSERT_GT(whole.size(), 700u * 188);
+    trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    // x264 put IDR pictures at frames 0, 250, 500 ...: the cuts begin before the one of frame 250 and of frame 500.
+    for (const auto& [packets, first_caption] : {std::pair{300u, 3u}, std::pair{700u, 6u}}) {
+        SCOPED_TRACE(packets);
+        const std::string path =
+            folder.Write("cut.ts", std::vector<std::uint8_t>(whole.begin() + packets * 188, whole.end()));
+        Library_Run run(path, u"1");
+        std::vector<std::int64_t> shown;
+        for (std::uint64_t k = first_caption; k <= 13; ++k) {
+            const std::uint64_t frame = k < 13 ? 44 + 90 * k : 44 + 90 * 12 + 30;
+            shown.push_back(Milliseconds(1466733000 + frame * 1001000000 / 30));
+        }
+        EXPECT_EQ(run.Screen_Times_Ms, shown);
+    }
+}
+
+// An MXF file read at a low parse speed is left after its first pictures; the caption probe then goes back into the
+// essence from a share of it, landing inside an edit unit, and the video parser finds its way again some elements
+// later (MPEG-2 video at its next sequence header). Every screen after the jump is at its own frame's time and
+// number: the elements passed over keep their own edit units' times (the screens of m2v-608.mxf were 10 to 13
+// frames early, the time of the unit jumped into given to every element up to the sequence header). AVC in MXF, a
+// container of decoding times only, has no presentation time after the jump before an IDR picture (avc-608.mxf has
+// only its first): no screen is sent rather than one a frame off (frames 101 and 151 from 30 %).
+TEST(CaptionFixtures, CaptionsAfterTheMxfCaptionProbesJump) {
+    const std::vector<std::pair<std::int64_t, std::uint64_t>> program = {{1468, 44}, {3337, 100}, {5005, 150}};
+    for (const char* name : {"m2v-608.mxf", "avc-608.mxf"})
+        for (const char16_t* probe : {u"10%", u"20%", u"30%", u"40%"}) {
+            SCOPED_TRACE(std::string(name) + " from " + vosk::WideString(probe).Encode_Utf8());
+            Library_Run run(Fixture(name), u"0.2", probe);
+            for (const auto& screen : run.Screens)
+                EXPECT_NE(std::find(program.begin(), program.end(), screen), program.end())
+                    << screen.first << " ms, frame " << screen.second;
+            if (std::string(name) == "m2v-608.mxf") {
+                EXPECT_EQ(run.Screens, decltype(program)(program.begin() + 1, program.end()));
+            }
+        }
 }
 
 // Cues in time order: the screen after each change, a clearing record only when nothing is left on screen, and no
@@ -233,8 +294,8 @@ TEST(CaptionFixtures, SubRipAndWebVttCuesInTimeOrder) {
 
 // WebVTT in Matroska under the CodecID of the Matroska codec mapping (mkvmerge) and under WebM's (ffmpeg).
 TEST(CaptionFixtures, WebVttInMatroska) {
-    for (const auto& [name, codec_id] : {std::pair{"vtt-mkvmerge.mks", "S_TEXT/WEBVTT"},
-                                         std::pair{"vtt-ffmpeg.mks", "D_WEBVTT/SUBTITLES"}}) {
+    for (const auto& [name, codec_id] :
+         {std::pair{"vtt-mkvmerge.mks", "S_TEXT/WEBVTT"}, std::pair{"vtt-ffmpeg.mks", "D_WEBVTT/SUBTITLES"}}) {
         SCOPED_TRACE(name);
         Library_Run run(Fixture(name));
         EXPECT_EQ(run.Field(StreamKind::Text, "Format"), "WebVTT");
@@ -267,9 +328,9 @@ TEST(CaptionFixtures, EbuStlSubtitlesOverExtensionBlocks) {
 TEST(CaptionFixtures, TtmlAsWritten) {
     Library_Run prefixed(Fixture("ebutt.ttml"));
     Library_Run plain(Fixture("ebutt-plain.ttml"));
-    for (const char* name : {"Format", "Format_Profile", "Duration", "Duration_Start", "Duration_End", "FrameRate",
-                             "Language", "Events_Total", "Lines_Count", "Lines_MaxCountPerEvent",
-                             "Lines_MaxCharacterCount"})
+    for (const char* name :
+         {"Format", "Format_Profile", "Duration", "Duration_Start", "Duration_End", "FrameRate", "Language",
+          "Events_Total", "Lines_Count", "Lines_MaxCountPerEvent", "Lines_MaxCharacterCount"})
         EXPECT_EQ(prefixed.Field(StreamKind::Text, name), plain.Field(StreamKind::Text, name)) << name;
     EXPECT_EQ(prefixed.Field(StreamKind::Text, "Format_Profile"), "EBU-TT");
     EXPECT_EQ(prefixed.Field(StreamKind::Text, "Duration_Start"), "1000");

@@ -129,6 +129,7 @@ struct Mxf_Essence {
     orbicle::Frame_Timing Frame_Timing; // the essence's own timing group, swapped with the framework's around
                                         // each element
     double Timing_Rate = 0;
+    bool Landing_Check_Pending = false; // the first element after a jump: of the unit jumped into, or the next
 };
 
 // A descriptor or sub-descriptor (key: its InstanceUID).
@@ -1368,6 +1369,11 @@ public:
     std::uint64_t Last_Essence_End = 0;
     std::uint64_t Essence_Element_Count = 0;
     bool Frame_Number_Resync_Pending = false;
+    // A jump into the middle of an edit unit found by its index entry: the key search passes over the rest of that
+    // unit, so an element from its end on is the next unit's (frame number and time).
+    std::uint64_t Landing_Unit_End = No_Value;
+    std::uint64_t Landing_Next_Frame = No_Value;
+    std::uint64_t Landing_Next_DTS = No_Value;
     std::int64_t Last_Essence_Element_End = 0;
     std::vector<std::uint32_t> Essence_Order;
     bool SystemItem_Seen = false;

@@ -9,8 +9,8 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <algorithm>
@@ -278,6 +278,15 @@ void File_Mxf::Parse_Essence_Element() {
         }
     }
 
+    if (essence.Landing_Check_Pending) {
+        essence.Landing_Check_Pending = false;
+        if (!clip_open && element_start >= Landing_Unit_End) {
+            if (essence.Frame_Number != -1) essence.Frame_Number = static_cast<std::int64_t>(Landing_Next_Frame);
+            if (Landing_Next_DTS != No_Value && essence.Frame_Timing.DTS != No_Value)
+                essence.Frame_Timing.DTS = Landing_Next_DTS;
+        }
+    }
+
     // The essence's own frame number and timing replace the framework's for this element.
     const std::uint64_t saved_frame_number = Frame_Number;
     const Frame_Timing saved_timing = Timing_Current;
@@ -373,12 +382,23 @@ void File_Mxf::Parse_Essence_Element() {
         Skip_Bytes(Element_Data_Size - std::min(Element_Read_Offset, Element_Data_Size), "Data");
     }
 
-    // The essence's timing moves on by one frame, or is taken from its parser once it knows it.
-    if (essence.Parsers.size() == 1 && essence.Parsers.front()->Is_Accepted() && essence.Frame_Number == -1) {
-        const Frame_Timing& parsed = essence.Parsers.front()->Timing_Current;
-        essence.Frame_Timing.DTS = parsed.DTS;
-        essence.Frame_Timing.PTS = parsed.PTS;
-        essence.Frame_Timing.Duration = parsed.Duration;
+    // The essence's timing moves on by one frame, or is taken from its parser once it knows it. A parser finding
+    // its way again after a jump knows no time yet: the elements it passes over keep the times of their own edit
+    // units, so that the picture it resumes at has its own.
+    const Frame_Timing* parsed =
+        essence.Parsers.size() == 1 && essence.Parsers.front()->Is_Accepted() && essence.Frame_Number == -1
+            ? &essence.Parsers.front()->Timing_Current
+            : nullptr;
+    if (parsed && parsed->DTS == No_Value && parsed->PTS == No_Value && !clip_open) {
+        parsed = nullptr;
+        if (essence.Frame_Timing.Duration == No_Value && essence.Timing_Rate > 0)
+            essence.Frame_Timing.Duration =
+                static_cast<std::uint64_t>(std::llround(1000000000.0 / essence.Timing_Rate));
+    }
+    if (parsed) {
+        essence.Frame_Timing.DTS = parsed->DTS;
+        essence.Frame_Timing.PTS = parsed->PTS;
+        essence.Frame_Timing.Duration = parsed->Duration;
     } else if (clip_open) {
         essence.Frame_Number = -1;
         essence.Frame_Timing.Reset();

@@ -484,6 +484,7 @@ void File_Mxf::Reposition_At(std::uint64_t offset, int mode) {
     Timing_Current.Reset();
     Timing_Current.DTS = Nanoseconds(TimeCode_Reference_Seconds);
     Frame_Number = No_Value;
+    Landing_Unit_End = Landing_Next_Frame = Landing_Next_DTS = No_Value;
     SDTI_Timecode_Count = 0;
     SDTI_Previous_Pack_Offset = No_Value;
 
@@ -541,6 +542,14 @@ void File_Mxf::Reposition_At(std::uint64_t offset, int mode) {
             if (hit.Segment->IndexEditRate > 0)
                 Timing_Current.DTS =
                     Nanoseconds(TimeCode_Reference_Seconds + Frame_Number / hit.Segment->IndexEditRate);
+            if (local > hit.Begin && Split_Element_Start < 0) {
+                Landing_Unit_End = Plus_Or_Max(hit.End, not_essence);
+                Landing_Next_Frame = Plus_Or_Max(Frame_Number, 1);
+                if (hit.Segment->IndexEditRate > 0)
+                    Landing_Next_DTS =
+                        Nanoseconds(TimeCode_Reference_Seconds +
+                                    static_cast<double>(Landing_Next_Frame) / hit.Segment->IndexEditRate);
+            }
         }
     } else if (Cbr_Edit_Unit_Size != 0 && !Partitions.empty()) {
         const std::uint64_t start = Metadata_End(Partitions.front());
@@ -562,6 +571,7 @@ void File_Mxf::Reposition_At(std::uint64_t offset, int mode) {
                 if (parser) parser->Resync_After_Jump();
         essence.Frame_Timing = Timing_Current;
         essence.Frame_Number = Frame_Number == No_Value ? -1 : static_cast<std::int64_t>(Frame_Number);
+        essence.Landing_Check_Pending = Landing_Unit_End != No_Value;
     }
     Current_Partition_Index = 0;
     Measure_Content_Package_Lead = false;

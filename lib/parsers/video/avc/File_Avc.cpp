@@ -262,6 +262,10 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
     Unit_Ends_Source = Source_Size != No_Value && Last_Unit_End >= Source_Size;
     Slice_Duplicate_Due = false;
 
+    // An access unit delimiter begins an access unit (ITU-T H.264 7.4.1.2.3); so does, for this parser, the first
+    // sequence parameter set: the slices before it are passed over unread and would not end the access unit whose
+    // time was taken, a picture that is never placed.
+    if (type == 9 || (type == 7 && Sps_Store.empty())) Access_Unit_Timed = false;
     const std::uint64_t time = Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
     if (!Access_Unit_Timed && time != No_Value &&
         (type == 6 || type == 7 || type == 8 || type == 9 || (type >= 14 && type <= 18))) {

@@ -136,8 +136,8 @@ struct Avc_Caption_Block {
 // One slot of the picture-order array.
 struct Avc_Temporal_Reference {
     std::unique_ptr<Avc_Caption_Block> Caption;
-    std::int64_t Duration = 0;                 // ns, of the frame or field
-    std::uint64_t Clock_Time = 0xFFFFFFFFFFFFFFFFULL; // the caption clock's time of the picture after a jump
+    std::int64_t Duration = 0;                        // ns, of the frame or field
+    std::uint64_t Clock_Time = 0xFFFFFFFFFFFFFFFFULL; // the time the caption clock starts again from, here
     std::uint32_t frame_num = 0;
     std::uint8_t slice_type = 255;
     bool Is_Top = true;
@@ -362,28 +362,30 @@ private:
     void Output_Reordered_Caption(std::int64_t slot);
     void Advance_Caption_Clock(const Avc_Temporal_Reference& entry);
     std::unique_ptr<Avc_Caption_Block> Pending_Caption;
-    // The captions of a picture are decoded when it is shown: the display-order clock gives each the decoding time
-    // and the frame number of its place in display order, from the first picture placed after a start or a jump
-    // on, one picture's duration for each picture handed over.
+    // The captions of a picture are decoded when it is shown: the display-order clock gives each the presentation
+    // time and the frame number of its place in display order, from the first picture shown after a start or a
+    // jump on, one picture's duration for each picture handed over.
     bool Caption_Clock_Set = false;
     std::uint64_t Caption_Clock = No_Value;
     std::uint64_t Caption_Frame_Number = No_Value;
     bool Caption_Field_Pending = false; // the first field of a frame was handed over
-    // After a jump the clock starts again from a picture whose clock time is known, one slot's duration for each
-    // slot between it and the first picture shown, so that the captions keep the times and frame numbers counted
-    // from the stream's start: the first picture placed, from its presentation time less the delay of the stream's
-    // first picture (its presentation time after the clock's start); in a carrier of decoding times only, the first
-    // IDR picture, from its decoding time (every picture decoded before it is shown before it, as at the stream's
-    // start). A carrier without frame numbers has them counted from the stream's first picture. (Only the time
+    // At the start in a carrier of presentation times, and after a jump, the clock starts again from a picture
+    // whose presentation time is known, one slot's duration back for each slot between it and the first picture
+    // shown, so that the captions keep the times and frame numbers counted from the stream's start: the first
+    // picture placed that has the carrier's presentation time; in a carrier of decoding times only, the first IDR
+    // picture, from its decoding time (every picture decoded before it is shown before it, as at the stream's
+    // start: its decoding time is the time it is shown on the carrier's time line). Until then no caption is
+    // decoded. A carrier without frame numbers has them counted from the stream's first picture. (Only the time
     // stamps of the first access unit after a start or a jump are surely the container's own in MPEG-TS: the next
     // units are read after the parser has moved its time on.)
     void Rebase_Caption_Clock(std::int64_t slot);
     bool Caption_Rebase_Due = false;
+    bool Caption_Anchor_Placed = false;      // the picture the clock starts again from is in its slot
+    bool Caption_Carrier_Presents = false;   // the carrier gave the stream's first picture a presentation time
     std::uint64_t Caption_Slot_Duration = 0; // of a slot of the last picture shown since the clock was set; 0: none
     bool Caption_Slot_Is_Field = false;
     std::uint64_t Caption_Origin_Time = No_Value;
     std::uint64_t Caption_Origin_Frame = No_Value;
-    std::uint64_t Caption_Pts_Delay = No_Value;
     // The time the container gave when the access unit being read began (ITU-T H.264 7.4.1.2.3): its slices are
     // read after the parser has moved its time on for the picture before, and a carrier of one unit per packet
     // (MPEG-TS) has handed over the next packet's time stamps by then.

@@ -421,10 +421,23 @@ void File_Avc::Rebase_Caption_Clock(std::int64_t slot) {
     const std::uint64_t per_slot =
         placed.Duration > 0 ? static_cast<std::uint64_t>(placed.Duration) / (placed.Is_Field ? 1 : 2) : 0;
     const std::uint64_t before = static_cast<std::uint64_t>(anchor - from) * per_slot;
-    if (per_slot == 0 || placed.Clock_Time < before) return;
+    if ((per_slot == 0 && anchor != from) || placed.Clock_Time < before) {
+        // No picture duration to count back from the picture timed: at the stream's start the clock keeps the
+        // first picture's time.
+        if (Caption_Origin_Time == No_Value) {
+            Caption_Rebase_Due = false;
+            Caption_Origin_Time = Caption_Clock;
+        }
+        return;
+    }
     Caption_Rebase_Due = false;
     Caption_Clock = placed.Clock_Time - before;
     Caption_Field_Pending = false;
+    if (Caption_Origin_Time == No_Value) {
+        // The stream's first picture shown: the origin of the frame numbers counted by time.
+        Caption_Origin_Time = Caption_Clock;
+        return;
+    }
     // A carrier without frame numbers: the frames since the stream's first picture.
     if (Frame_Number == No_Value && Caption_Origin_Frame != No_Value && Caption_Clock >= Caption_Origin_Time) {
         const std::uint64_t frame = 2 * per_slot;
@@ -440,6 +453,9 @@ void File_Avc::Advance_Caption_Clock(const Avc_Temporal_Reference& entry) {
 
 void File_Avc::Output_Reordered_Caption(std::int64_t slot) {
     Rebase_Caption_Clock(slot);
+    // After a jump, until a picture of known presentation time has come, no caption can be given its time: none is
+    // decoded (a caption early or late by the pictures of the reorder delay is no caption of its picture).
+    const bool timed = !Caption_Rebase_Due;
     const Avc_Temporal_Reference& entry = *Temporal_References[static_cast<std::size_t>(slot)];
     const std::uint64_t time = Caption_Clock, frame_number = Caption_Frame_Number;
     if (entry.Duration > 0) {
@@ -462,7 +478,7 @@ void File_Avc::Output_Reordered_Caption(std::int64_t slot) {
         Caption_Parser = Make_DtvccTransport_Parser(1, ratio);
         if (Caption_Parser) Start_Sub_Parser(Caption_Parser.get());
     }
-    if (Caption_Parser && entry.Caption && !entry.Caption->Data.empty()) {
+    if (Caption_Parser && timed && entry.Caption && !entry.Caption->Data.empty()) {
         if (Caption_Parser->Needs_Time_Stamps) {
             const std::uint64_t decoded = !Is_Sub_Parser && Frame_Duration == 0 ? No_Value : time;
             Caption_Parser->Timing_Pending.PCR = Timing_Current.PCR;

@@ -474,6 +474,7 @@ void File_Avc::Clear_Temporal_References() {
         entry.reset();
     Base_Slot = Current_Slot = Highest_Slot = Lowest_Not_Output = 0;
     Caption_Clock_Set = false;
+    Caption_Anchor_Placed = false;
     Caption_Field_Pending = false;
     Caption_Slot_Duration = 0;
 }
@@ -613,13 +614,10 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
     slot->Is_Field = field_pic_flag;
     slot->Duration = Frame_Duration;
     slot->Clock_Time = No_Value;
-    if (Caption_Rebase_Due && Access_Unit_Timed && Caption_Origin_Time != No_Value) {
-        if (Caption_Pts_Delay != No_Value) {
-            if (!Caption_Clock_Set && Access_Unit_Pts != No_Value && Access_Unit_Pts >= Caption_Pts_Delay)
-                slot->Clock_Time = Access_Unit_Pts - Caption_Pts_Delay;
-        } else if (idr && Access_Unit_Pts == No_Value) {
-            slot->Clock_Time = Access_Unit_Time;
-        }
+    if (Caption_Rebase_Due && !Caption_Anchor_Placed && Access_Unit_Timed &&
+        (Caption_Carrier_Presents ? Access_Unit_Pts != No_Value : idr)) {
+        slot->Clock_Time = Caption_Carrier_Presents ? Access_Unit_Pts : Access_Unit_Time;
+        Caption_Anchor_Placed = true;
     }
     if (!Caption_Clock_Set) {
         Caption_Clock_Set = true;
@@ -628,13 +626,19 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
                                                          : Timing_Current.PTS;
         Caption_Frame_Number = Frame_Number;
         if (Caption_Origin_Time == No_Value && !Caption_Rebase_Due) {
-            // The stream's first picture: frame numbers count from it when the carrier gives none.
+            // The stream's first picture: frame numbers count from it when the carrier gives none. A carrier of
+            // presentation times has the clock start at this picture's, from the picture shown first (the pictures
+            // shown before this one come after it); in a carrier of decoding times only, the first picture's is
+            // the time the first picture is shown on its time line.
             if (Caption_Frame_Number == No_Value) Caption_Frame_Number = 0;
-            Caption_Origin_Time = Caption_Clock;
             Caption_Origin_Frame = Caption_Frame_Number;
-            if (Caption_Clock != No_Value && Access_Unit_Timed && Access_Unit_Pts != No_Value &&
-                Access_Unit_Pts >= Caption_Clock)
-                Caption_Pts_Delay = Access_Unit_Pts - Caption_Clock;
+            Caption_Carrier_Presents = Access_Unit_Timed && Access_Unit_Pts != No_Value;
+            if (Caption_Carrier_Presents) {
+                slot->Clock_Time = Access_Unit_Pts;
+                Caption_Rebase_Due = Caption_Anchor_Placed = true;
+            } else {
+                Caption_Origin_Time = Caption_Clock;
+            }
         } else if (Caption_Frame_Number == No_Value && Caption_Origin_Frame != No_Value && Caption_Clock != No_Value &&
                    Caption_Clock >= Caption_Origin_Time && Frame_Duration > 0) {
             // After a jump in a carrier without frame numbers: the frames since the stream's first picture (the

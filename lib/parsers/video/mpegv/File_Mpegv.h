@@ -206,8 +206,10 @@ public:
     std::uint64_t Scte20_Reorder_Position = 0;
     std::uint64_t Caption_Bytes_Held = 0; // A/53 and SCTE 20 payloads waiting in the table
     std::uint64_t Dropped_Slots = 0;      // slots dropped from the front of the table since it was cleared
-    // The display-order clock of the captions: the time and the frame number of the first picture after a start or
-    // a jump, and the place in display order (dropped slots included) of the first slot of its group of pictures.
+    // The display-order clock of the captions: the presentation time and the frame number of the first slot of the
+    // group of pictures of the first picture after a start or a jump, and that slot's place in display order
+    // (dropped slots included).
+    std::uint64_t Group_Start_Presentation_Time() const;
     bool Caption_Clock_Set = false;
     std::uint64_t Caption_Clock = No_Value;
     std::uint64_t Caption_Clock_Frame = No_Value;

@@ -44,6 +44,20 @@ void File_Mpegv::Send_Picture_Event() {
                                 Is_Sub_Parser ? Sub_Source_Name : Source_Name);
 }
 
+// The presentation time of the first slot of the current picture's group (temporal_reference 0), from the times
+// the carrier gave this picture: its presentation time less the pictures shown before it (a picture of an open group
+// follows the B pictures shown first). A carrier of decoding times only (or one whose presentation time is the
+// decoding time, which tells nothing more) times the group's first slot at this picture's decoding time: the
+// pictures of the group shown before this one are decoded after it.
+std::uint64_t File_Mpegv::Group_Start_Presentation_Time() const {
+    const std::uint64_t pts = Timing_Current.PTS, dts = Timing_Current.DTS;
+    if (pts != No_Value && pts != dts) {
+        const std::uint64_t before = Temporal_Reference * Frame_Duration;
+        if (pts >= before) return pts - before;
+    }
+    return dts != No_Value ? dts : pts;
+}
+
 // The end of a usable picture header.
 void File_Mpegv::Register_Picture() {
     const bool is_i = Picture_Coding_Type == 1;
@@ -67,7 +81,7 @@ void File_Mpegv::Register_Picture() {
         entry->Has_Picture_Header = true;
     if (!Caption_Clock_Set) {
         Caption_Clock_Set = true;
-        Caption_Clock = Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
+        Caption_Clock = Group_Start_Presentation_Time();
         Caption_Clock_Frame = Frame_Number;
         Caption_Clock_Slot = Dropped_Slots + Temporal_References_Offset;
         if (Caption_Origin_Time == No_Value) {
