@@ -64,6 +64,22 @@ TEST_F(Field_Derived, BitRatesCloseToEachOtherMerge) {
     EXPECT_EQ(Get(StreamKind::Video, 0, "BitRate_Nominal"), u"2000000");
 }
 
+// A maximum within 1 % of the rate is the rate of a constant stream; a variable stream's peak stays its own, however
+// close to the average (an MP4 descriptor's maxBitrate of a VBR MP3).
+TEST_F(Field_Derived, MaximumMergesOnlyIntoAConstantRate) {
+    for (const char16_t* mode : {u"", u"CBR", u"VBR"}) {
+        Parser.Clear_All_Streams();
+        Parser.Create_Stream(StreamKind::Audio);
+        Set(StreamKind::Audio, 0, "Format", u"Opus");
+        Set(StreamKind::Audio, 0, "BitRate_Mode", mode);
+        Set(StreamKind::Audio, 0, "BitRate_Maximum", u"129683");
+        Set(StreamKind::Audio, 0, "BitRate", u"129631");
+        const bool variable = vosk::WideString(mode) == u"VBR";
+        EXPECT_EQ(Get(StreamKind::Audio, 0, "BitRate"), variable ? u"129631" : u"129683") << variable;
+        EXPECT_EQ(Get(StreamKind::Audio, 0, "BitRate_Maximum"), variable ? u"129683" : u"") << variable;
+    }
+}
+
 TEST_F(Field_Derived, VideoFrameRateSnapsToStandardRate) {
     Parser.Create_Stream(StreamKind::Video);
     Set(StreamKind::Video, 0, "FrameRate", u"29.971");
