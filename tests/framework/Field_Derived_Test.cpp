@@ -156,12 +156,16 @@ TEST_F(Field_Derived, BitRatesSnapToStandardRates) {
         {StreamKind::Video, u"HEVC", u"", u"56500000", u"56500000"},
         {StreamKind::Audio, u"MPEG Audio", u"CBR", u"127800", u"128000"},
         {StreamKind::Audio, u"MPEG Audio", u"VBR", u"127800", u"127800"},
+        {StreamKind::Audio, u"MPEG Audio", u"", u"127800", u"127800"}, // rounded at completion, once the mode is known
         {StreamKind::Audio, u"AC3", u"", u"447000", u"448000"},
         {StreamKind::Audio, u"AC-3", u"", u"447000", u"447000"},
         {StreamKind::Audio, u"PCM", u"", u"1411000", u"1411200"},
         {StreamKind::Audio, u"PCM", u"", u"44000", u"44000"},
         {StreamKind::Audio, u"ADPCM", u"", u"44000", u"44100"},
-        {StreamKind::Audio, u"AAC", u"", u"131000", u"132300"},
+        {StreamKind::Audio, u"AAC", u"CBR", u"131000", u"132300"},
+        {StreamKind::Audio, u"AAC", u"VBR", u"131000", u"131000"},
+        {StreamKind::Audio, u"AAC", u"", u"131000", u"131000"}, // as MPEG audio
+        {StreamKind::Audio, u"AC3", u"VBR", u"447000", u"447000"},
     };
     for (const Case& c : cases) {
         Parser.Clear_All_Streams();
