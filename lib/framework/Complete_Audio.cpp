@@ -47,10 +47,10 @@ constexpr std::size_t Menu_Pos_List = 3;
 void File__Analyze::Complete_Audio_Stream(std::uint64_t position) {
     const std::uint64_t position_p = position;
 
-    // 0. An MPEG audio rate filled before the stream's bit-rate mode was known is rounded now, unless the stream
-    // turned out variable (its average then stands as measured or declared).
+    // 0. An MPEG audio or AAC rate filled before the stream's bit-rate mode was known is rounded now, unless the
+    // stream turned out variable (its average then stands as measured or declared).
     const vosk::WideString format = Text(*this, Audio, position_p, "Format");
-    if (!Is_Sub_Parser && Starts_With(format, u"MPEG") && Text(*this, Audio, position_p, "BitRate_Mode") != u"VBR")
+    if (!Is_Sub_Parser && Audio_Rate_Waits_For_Mode(format) && Text(*this, Audio, position_p, "BitRate_Mode") != u"VBR")
         for (const char* name : {"BitRate", "BitRate_Nominal"}) {
             const double value = As_Float(Text(*this, Audio, position_p, name));
             if (value <= 0 || value > 0xFFFFFFFF) continue;

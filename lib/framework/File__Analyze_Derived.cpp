@@ -478,7 +478,9 @@ void File__Analyze::Run_Derived_Rules_Top_Level(StreamKind kind, std::uint64_t p
                 Fill_Field(kind, position, rate_row, nominal, true);
             }
         }
-        if (index == rate_row || index == rows[KF::BitRate_Maximum]) {
+        // A variable stream's maximum is its peak, never its average, however close the two are.
+        if ((index == rate_row || index == rows[KF::BitRate_Maximum]) &&
+            Query_Field_By_Index_Ref(kind, position, rows[KF::BitRate_Mode]) != u"VBR") {
             const float rate = Query_Field_By_Index_Ref(kind, position, rate_row).Parse_Float32();
             const vosk::WideString maximum = Query_Field_By_Index_Ref(kind, position, rows[KF::BitRate_Maximum]);
             const float maximum_rate = maximum.Parse_Float32();

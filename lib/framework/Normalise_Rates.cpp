@@ -97,6 +97,10 @@ std::uint32_t Find_Avc_Intra_BitRate(std::uint32_t bit_rate) {
     return Find_Window(Avc_Windows, bit_rate);
 }
 
+bool Audio_Rate_Waits_For_Mode(const vosk::WideString& format) {
+    return Rates_Starts_With(format, u"MPEG") || Rates_Starts_With(format, u"AAC");
+}
+
 std::uint32_t Find_Standard_Audio_BitRate(const vosk::WideString& format, std::uint32_t bit_rate) {
     if (Rates_Starts_With(format, u"MPEG")) return Find_Window(Mpeg_Audio_Windows, bit_rate);
     if (Rates_Starts_With(format, u"AC3")) return Find_Window(Ac3_Windows, bit_rate);
@@ -130,13 +134,11 @@ void File__Analyze::Round_Audio_BitRate_To_Standard(std::uint64_t position, std:
     const std::uint32_t value = Read_Bit_Rate(Query_Field_By_Index_Ref(audio, position, index));
     const std::uint32_t target = Find_Standard_Audio_BitRate(format, value);
     if (target == 0) return;
-    // A variable-rate MPEG audio stream has no nominal rate to come back to. A container measures or declares
-    // the rate before its audio parser tells whether the stream is variable: the rounding then waits for the
-    // stream's completion, when the mode is known.
-    if (Rates_Starts_With(format, u"MPEG")) {
-        const vosk::WideString& mode = Query_Field_By_Index_Ref(audio, position, rows[Known_Field::BitRate_Mode]);
-        if (mode == u"VBR" || mode.empty()) return;
-    }
+    // A variable-rate stream has no nominal rate to come back to: its average stands as measured or declared.
+    // A container measures or declares the rate of MPEG audio and AAC before their parser tells whether the
+    // stream is variable: their rounding then waits for the stream's completion, when the mode is known.
+    const vosk::WideString& mode = Query_Field_By_Index_Ref(audio, position, rows[Known_Field::BitRate_Mode]);
+    if (mode == u"VBR" || (mode.empty() && Audio_Rate_Waits_For_Mode(format))) return;
     if (target != value) Fill_Field_UInt32(audio, position, index, target, 10, true);
 }
 

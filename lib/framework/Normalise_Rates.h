@@ -17,4 +17,8 @@ std::uint32_t Find_Avc_Intra_BitRate(std::uint32_t bit_rate);
 // stream's "Format") whose window holds the value, or 0 when the format has no family or no window holds it.
 std::uint32_t Find_Standard_Audio_BitRate(const vosk::WideString& format, std::uint32_t bit_rate);
 
+// True for the formats whose parser tells whether the stream is variable (MPEG audio, AAC): a rate filled before
+// the stream's "BitRate_Mode" is known is rounded at the stream's completion, never when the stream is variable.
+bool Audio_Rate_Waits_For_Mode(const vosk::WideString& format);
+
 } // namespace orbicle

@@ -399,4 +399,31 @@ TEST(Mpega, VariableRateInContainersIsNotRounded) {
     }
 }
 
+// MP4's decoder configuration of a VBR stream declares the average and the peak, and the two can lie within
+// 0.5 % of each other (lame -V3: 56507 and 56762, around the standard 56000; -V4: 48875 and 49150): the average
+// stays unrounded, the peak is the maximum and never the rate, and the mode is the one the stream's own parser
+// finds.
+TEST(Mpega, Mp4DescriptorKeepsAverageAndPeakApart) {
+    struct Case {
+        const char* Name;
+        const char* Bit_Rate;
+        const char* Maximum;
+    };
+    const Case cases[] = {
+        {"mp3-vbr-v3-24k.mp4", "56507", "56762"},
+        {"mp3-vbr-v4-22k.mp4", "48875", "49150"},
+    };
+    for (const Case& c : cases) {
+        for (const char16_t* speed : {u"0.5", u"1"}) {
+            orbicle::Orbicle_Internal analysis;
+            analysis.Set_Option(u"File_ParseSpeed", speed);
+            ASSERT_EQ(analysis.Open_File(Fixture_Path(c.Name)), 1u) << c.Name;
+            EXPECT_EQ(analysis.Get_Field_By_Name(A, 0, u"BitRate_Mode").Encode_Utf8(), "VBR") << c.Name;
+            EXPECT_EQ(analysis.Get_Field_By_Name(A, 0, u"BitRate").Encode_Utf8(), c.Bit_Rate) << c.Name;
+            EXPECT_EQ(analysis.Get_Field_By_Name(A, 0, u"BitRate_Maximum").Encode_Utf8(), c.Maximum) << c.Name;
+            EXPECT_EQ(analysis.Get_Field_By_Name(A, 0, u"BitRate_Nominal").Encode_Utf8(), "") << c.Name;
+        }
+    }
+}
+
 } // namespace mpega_test

@@ -64,6 +64,22 @@ TEST_F(Field_Derived, BitRatesCloseToEachOtherMerge) {
     EXPECT_EQ(Get(StreamKind::Video, 0, "BitRate_Nominal"), u"2000000");
 }
 
+// A maximum within 1 % of the rate is the rate of a constant stream; a variable stream's peak stays its own, however
+// close to the average (an MP4 descriptor's maxBitrate of a VBR MP3).
+TEST_F(Field_Derived, MaximumMergesOnlyIntoAConstantRate) {
+    for (const char16_t* mode : {u"", u"CBR", u"VBR"}) {
+        Parser.Clear_All_Streams();
+        Parser.Create_Stream(StreamKind::Audio);
+        Set(StreamKind::Audio, 0, "Format", u"Opus");
+        Set(StreamKind::Audio, 0, "BitRate_Mode", mode);
+        Set(StreamKind::Audio, 0, "BitRate_Maximum", u"129683");
+        Set(StreamKind::Audio, 0, "BitRate", u"129631");
+        const bool variable = vosk::WideString(mode) == u"VBR";
+        EXPECT_EQ(Get(StreamKind::Audio, 0, "BitRate"), variable ? u"129631" : u"129683") << variable;
+        EXPECT_EQ(Get(StreamKind::Audio, 0, "BitRate_Maximum"), variable ? u"129683" : u"") << variable;
+    }
+}
+
 TEST_F(Field_Derived, VideoFrameRateSnapsToStandardRate) {
     Parser.Create_Stream(StreamKind::Video);
     Set(StreamKind::Video, 0, "FrameRate", u"29.971");
@@ -140,12 +156,16 @@ TEST_F(Field_Derived, BitRatesSnapToStandardRates) {
         {StreamKind::Video, u"HEVC", u"", u"56500000", u"56500000"},
         {StreamKind::Audio, u"MPEG Audio", u"CBR", u"127800", u"128000"},
         {StreamKind::Audio, u"MPEG Audio", u"VBR", u"127800", u"127800"},
+        {StreamKind::Audio, u"MPEG Audio", u"", u"127800", u"127800"}, // rounded at completion, once the mode is known
         {StreamKind::Audio, u"AC3", u"", u"447000", u"448000"},
         {StreamKind::Audio, u"AC-3", u"", u"447000", u"447000"},
         {StreamKind::Audio, u"PCM", u"", u"1411000", u"1411200"},
         {StreamKind::Audio, u"PCM", u"", u"44000", u"44000"},
         {StreamKind::Audio, u"ADPCM", u"", u"44000", u"44100"},
-        {StreamKind::Audio, u"AAC", u"", u"131000", u"132300"},
+        {StreamKind::Audio, u"AAC", u"CBR", u"131000", u"132300"},
+        {StreamKind::Audio, u"AAC", u"VBR", u"131000", u"131000"},
+        {StreamKind::Audio, u"AAC", u"", u"131000", u"131000"}, // as MPEG audio
+        {StreamKind::Audio, u"AC3", u"VBR", u"447000", u"447000"},
     };
     for (const Case& c : cases) {
         Parser.Clear_All_Streams();

@@ -2,8 +2,8 @@
 // Matroska, transport stream, IEC 61937), the committed container fixtures, and the creation services the
 // containers call.
 #include "core/Orbicle_Internal.h"
-#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/aac/File_Aac.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "support/Mpega_Writer.h"
 #include "support/Parser_Run.h"
 
@@ -86,7 +86,7 @@ TEST(AacContainers, OneStreamInEveryContainer) {
 }
 
 // A transport stream read in part (the default speed) still gives its ADTS stream the rate of the frames read,
-// as a full read gives (72 kbit/s beside AVC, AC-3 and E-AC-3).
+// as a full read gives (72 kbit/s beside AVC, AC-3 and E-AC-3), unrounded: the stream is VBR.
 TEST(AacContainers, TransportStreamRateAtEverySpeed) {
     for (const char* speed : {"0.5", "1"}) {
         orbicle::Orbicle_Internal analysis;
@@ -98,7 +98,7 @@ TEST(AacContainers, TransportStreamRateAtEverySpeed) {
                analysis.Get_Field_By_Name(StreamKind::Audio, audio, u"Format") != u"AAC")
             ++audio;
         ASSERT_LT(audio, analysis.Get_Stream_Count(StreamKind::Audio)) << speed;
-        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, audio, u"BitRate").Encode_Utf8(), "72000") << speed;
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, audio, u"BitRate").Encode_Utf8(), "72122") << speed;
     }
 }
 

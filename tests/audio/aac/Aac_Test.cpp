@@ -184,6 +184,26 @@ TEST(Aac, AdtsFileThroughTheLibraryAndByName) {
     EXPECT_EQ(aac->Mode, File_Aac::Mode_ADTS);
 }
 
+// A VBR stream's rate is its average, never a standard rate it lies near (48000 for this 49 kbit/s stream): read
+// in part (the default speed) the frames read give it, and the stream's size at that rate the duration (4.028 s,
+// where the rate rounded to 48000 gave 4.128); read whole, the frames counted give both.
+TEST(Aac, AdtsVariableRateIsNotRounded) {
+    struct Case {
+        const char16_t* Speed;
+        const char* Bit_Rate;
+        const char* Duration;
+    };
+    for (const Case& c : {Case{u"0.5", "49195", "4028"}, Case{u"1", "49149", "4032"}}) {
+        orbicle::Orbicle_Internal analysis;
+        analysis.Set_Option(u"File_ParseSpeed", c.Speed);
+        const std::string path = std::string(TRELVOX_FIXTURES) + "/aac-vbr-46k.aac";
+        ASSERT_NE(analysis.Open_File(vosk::WideString().Decode_Utf8(path)), 0u);
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"BitRate_Mode").Encode_Utf8(), "VBR");
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"BitRate").Encode_Utf8(), c.Bit_Rate);
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Duration").Encode_Utf8(), c.Duration);
+    }
+}
+
 TEST(Aac, FullParseOfALargeFileCountsItsBytesOnce) {
     // Larger than the reader's first buffer, the file's end is scanned for tags by a jump there and back: the
     // bytes the scan reads are not the stream's, whose size at full parse speed is the bytes read.

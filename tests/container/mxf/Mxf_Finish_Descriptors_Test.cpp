@@ -557,6 +557,90 @@ TEST(MxfFinishDescriptors, DurationItemSetsTheComponentUnlessAllOnes) {
     }
 }
 
+// A frame-wrapped video essence has the size of its elements' values when every element of the track was
+// counted, whether its value was parsed or skipped by a jump (the quick parse skips the values once its parser is
+// filled): the lengths are known either way. Fewer elements than the track holds give no size.
+TEST(MxfFinishDescriptors, FrameWrappedVideoSizeFromEveryElementCountedPastAJump) {
+    for (const std::uint64_t counted : {std::uint64_t(100), std::uint64_t(99)}) {
+        Finish_Bench bench;
+        bench.Add_Essence(0x15010501, 2);
+        orbicle::Mxf_Essence& essence = bench.Parser.Essences[0x15010501];
+        essence.Element_Bytes = 12288628;
+        essence.Element_Bytes_Count = counted;
+        essence.Element_Total = counted;
+        bench.Add_Track(1, 2, 0x15010501);
+        Mxf_Descriptor& descriptor = bench.Add_Descriptor(10, StreamKind::Video, 2);
+        descriptor.ContainerDuration = 100;
+        descriptor.Infos["Format_Settings_Wrapping"] = u"Frame";
+        bench.Parser.Jumped_Forward = true;
+        bench.Parser.Finish_Track(Uid(1));
+        ASSERT_EQ(bench.Parser.Count_Streams(StreamKind::Video), 1u);
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "StreamSize"), counted == 100 ? "12288628" : "") << counted;
+    }
+}
+
+// A descriptor's declared rate of a variable-rate stream whose essence was not measured (read in part) is its
+// maximum when the file cannot hold that much on average (12 MB in 4 s leave 24 Mb/s), its nominal rate below
+// what the file holds (ffmpeg's default target of 200 kb/s), and never the stream's rate; a constant-rate
+// stream's declared rate stands.
+TEST(MxfFinishDescriptors, DeclaredRateOfAVariableStreamReadInPartIsNoRate) {
+    struct Case {
+        const char16_t* Mode;
+        const char16_t* Declared;
+        const char* Bit_Rate;
+        const char* Maximum;
+        const char* Nominal;
+    };
+    const Case cases[] = {
+        {u"VBR", u"50000000", "", "50000000", ""},
+        {u"VBR", u"200000", "", "", "200000"},
+        {u"CBR", u"50000000", "50000000", "", ""},
+    };
+    for (const Case& c : cases) {
+        Finish_Bench bench;
+        bench.Parser.Open_Input(12000000);
+        const std::uint64_t video = bench.Parser.Create_Stream(StreamKind::Video);
+        bench.Parser.Fill_Field_By_Name(StreamKind::Video, video, "Format", u"MPEG Video");
+        bench.Parser.Fill_Field_By_Name(StreamKind::Video, video, "BitRate_Mode", c.Mode);
+        bench.Parser.Fill_Field_By_Name(StreamKind::Video, video, "Duration", u"4000");
+        bench.Parser.Fill_Field_By_Name(StreamKind::Video, video, "BitRate", c.Declared);
+        bench.Parser.Declared_Video_BitRates.emplace_back(video, c.Declared);
+        bench.Parser.Conclude_Streams();
+        const std::string declared = vosk::WideString(c.Declared).Encode_Utf8();
+        EXPECT_EQ(bench.Field(StreamKind::Video, video, "BitRate"), c.Bit_Rate) << declared;
+        EXPECT_EQ(bench.Field(StreamKind::Video, video, "BitRate_Maximum"), c.Maximum) << declared;
+        EXPECT_EQ(bench.Field(StreamKind::Video, video, "BitRate_Nominal"), c.Nominal) << declared;
+        // No size from the declared rate either: the completion derives it from the estimate.
+        if (vosk::WideString(c.Mode) == u"VBR") {
+            EXPECT_EQ(bench.Field(StreamKind::Video, video, "StreamSize"), "");
+        }
+    }
+}
+
+// Read in part, the video's elements took 75 % of the bytes read in order from the first essence element: the same
+// share of the essence area (11 MB up to the footer) over 4 s is the stream's estimated rate,
+// below the declared maximum and the file's own rate.
+TEST(MxfFinishDescriptors, RateOfAVariableStreamReadInPartFromTheEssenceRead) {
+    Finish_Bench bench;
+    bench.Parser.Open_Input(12000000);
+    orbicle::Mxf_Essence& essence = bench.Parser.Essences[0x15010501];
+    essence.StreamKind = StreamKind::Video;
+    essence.Sample_Bytes = 750000;
+    essence.Sample_Count = 25;
+    bench.Parser.First_Essence_TrackNumber = 0x15010501;
+    bench.Parser.First_Essence_Offset = 20000;
+    bench.Parser.Sample_End = 1020000;
+    bench.Parser.First_Footer_Offset = 11020000;
+    const std::uint64_t video = bench.Parser.Create_Stream(StreamKind::Video);
+    bench.Parser.Fill_Field_By_Name(StreamKind::Video, video, "BitRate_Mode", u"VBR");
+    bench.Parser.Fill_Field_By_Name(StreamKind::Video, video, "Duration", u"4000");
+    bench.Parser.Fill_Field_By_Name(StreamKind::Video, video, "BitRate", u"50000000");
+    bench.Parser.Declared_Video_BitRates.emplace_back(video, u"50000000");
+    bench.Parser.Conclude_Streams();
+    EXPECT_EQ(bench.Field(StreamKind::Video, video, "BitRate"), "16500000");
+    EXPECT_EQ(bench.Field(StreamKind::Video, video, "BitRate_Maximum"), "50000000");
+}
+
 } // namespace
 
 } // namespace mxf_finish_descriptors_test

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace mxf_sub_descriptors_test {
 
@@ -717,6 +718,20 @@ TEST(MxfCodecFiles, CodecDescriptorsOfFfmpegFiles) {
         }
         EXPECT_EQ(run->Field(c.Kind, c.Field), c.Value);
     }
+}
+
+// D-10 is constant-rate: its rate is the one its sequence header declares, whether the elements were measured (a
+// full read) or not (the quick parse of a file of a frame), and a constant rate has no maximum.
+TEST(MxfCodecFiles, D10RateIsItsConstantRateAtEverySpeed) {
+    for (const auto& [file, rate] : {std::pair{"mxf-d10-imx50-1.mxf", "50000000"}, std::pair{"d10.mxf", "30000000"}})
+        for (const float speed : {0.5F, 1.0F}) {
+            SCOPED_TRACE(std::string(file) + " at " + std::to_string(speed));
+            mxf_test::Mxf_Run run(speed);
+            run.Run(mxf_test::Read_Fixture(file));
+            EXPECT_EQ(run.Field(orbicle::StreamKind::Video, "BitRate"), rate);
+            EXPECT_EQ(run.Field(orbicle::StreamKind::Video, "BitRate_Mode"), "CBR");
+            EXPECT_EQ(run.Field(orbicle::StreamKind::Video, "BitRate_Maximum"), "");
+        }
 }
 
 } // namespace mxf_sub_descriptors_test

@@ -105,10 +105,13 @@ struct Mxf_Essence {
     std::vector<std::unique_ptr<File__Analyze>> Parsers; // candidates side by side, or the one parser
     std::map<std::string, vosk::WideString> Infos;
     std::int64_t Clip_Size = -1;
-    std::uint64_t Element_Size = 0;  // common size of the elements; No_Value once one differs
-    std::uint64_t Element_Total = 0; // elements read to their end
-    bool Clip_Wrapped = false;       // its elements came in pieces of a clip
-    std::uint64_t Element_Bytes = 0; // value bytes of the frame-wrapped elements of the first pass
+    std::uint64_t Element_Size = 0;        // common size of the elements; No_Value once one differs
+    std::uint64_t Element_Total = 0;       // elements read to their end
+    bool Clip_Wrapped = false;             // its elements came in pieces of a clip
+    std::uint64_t Element_Bytes = 0;       // value bytes of the frame-wrapped elements of the first pass
+    std::uint64_t Element_Bytes_Count = 0; // the elements Element_Bytes holds
+    std::uint64_t Sample_Bytes = 0;        // the first essence only: value bytes of its elements read in order
+    std::uint64_t Sample_Count = 0;        // the elements Sample_Bytes holds
     std::uint32_t TrackID = 0xFFFFFFFF;
     bool TrackID_Looked_Up = false;
     bool TrackNumber_Assigned = false;
@@ -1368,6 +1371,11 @@ public:
     std::int64_t Last_Essence_Offset = -1;
     std::uint64_t Last_Essence_End = 0;
     std::uint64_t Essence_Element_Count = 0;
+    std::uint64_t Sample_End = 0; // end of the last element that Mxf_Essence::Sample_Bytes holds
+    // The file read in order from its first element, each key where the element before it ended: a jump ends it.
+    std::uint64_t Klv_Last_Start = No_Value;
+    std::uint64_t Klv_Next_Start = No_Value;
+    bool Klv_Read_In_Order = true;
     bool Frame_Number_Resync_Pending = false;
     // A jump into the middle of an edit unit found by its index entry: the key search passes over the rest of that
     // unit, so an element from its end on is the next unit's (frame number and time).

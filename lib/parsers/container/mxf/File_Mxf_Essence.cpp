@@ -267,7 +267,10 @@ void File_Mxf::Parse_Essence_Element() {
     if (clip_open) essence.Clip_Wrapped = true;
     if (!clip_open || element_end >= Split_Element_End) ++essence.Element_Total;
     if (!clip_open) {
-        if (!second_pass) essence.Element_Bytes += Element_Data_Size;
+        if (!second_pass) {
+            essence.Element_Bytes += Element_Data_Size;
+            ++essence.Element_Bytes_Count;
+        }
         if (essence.Element_Total <= 1)
             essence.Element_Size = Element_Data_Size;
         else if (essence.Element_Size != Element_Data_Size)
@@ -275,6 +278,13 @@ void File_Mxf::Parse_Essence_Element() {
         if (track_number == First_Essence_TrackNumber && !second_pass) {
             Last_Essence_End = element_end;
             ++Essence_Element_Count;
+            // The stretch read in order from the first essence element: what the essence's share of the file is
+            // estimated from when the file is not read whole.
+            if (Klv_Read_In_Order) {
+                essence.Sample_Bytes += Element_Data_Size;
+                ++essence.Sample_Count;
+                Sample_End = element_end;
+            }
         }
     }
 

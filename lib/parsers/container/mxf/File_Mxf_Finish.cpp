@@ -26,6 +26,43 @@ bool Packet_Waiting(const Analysis_Config* config) {
     return config && config->Packet_Ready;
 }
 
+// The rate the file leaves on average for one video stream: its size less the sizes known of the other streams,
+// over the stream's duration (0 when the file's size is unknown). The header and index bytes are still in it.
+double Rate_Left_For_Video(File_Mxf& parser, std::uint64_t video, double duration) {
+    if (parser.Source_Size == No_Value || duration <= 0) return 0;
+    double rest = static_cast<double>(parser.Source_Size);
+    for (const StreamKind kind : {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Other})
+        for (std::uint64_t position = 0; position < parser.Count_Streams(kind); ++position)
+            if (kind != StreamKind::Video || position != video)
+                rest -= parser.Query_Field_By_Name_Ref(kind, position, "StreamSize").Parse_Float64();
+    return rest > 0 ? rest * 8000 / duration : 0;
+}
+
+// The rate of the file's one video stream from the essence read: the share its elements' values took of the bytes
+// read in order from the first essence element (the other essences, KLV keys and lengths, fill items and body
+// partitions between them the rest), applied to the essence area of the whole file (up to the footer) over the
+// stream's duration. 0 when the video is not the first essence or too little of it was read.
+double Sampled_Video_Rate(File_Mxf& parser, double duration) {
+    if (parser.Count_Streams(StreamKind::Video) != 1 || parser.Source_Size == No_Value || duration <= 0 ||
+        parser.First_Essence_Offset < 0)
+        return 0;
+    const auto essence = parser.Essences.find(parser.First_Essence_TrackNumber);
+    if (essence == parser.Essences.end() || essence->second.StreamKind != StreamKind::Video ||
+        essence->second.Clip_Wrapped || essence->second.Sample_Count < 2)
+        return 0;
+    const auto first = static_cast<std::uint64_t>(parser.First_Essence_Offset);
+    const std::uint64_t area_end =
+        parser.First_Footer_Offset != No_Value && parser.First_Footer_Offset <= parser.Source_Size
+            ? parser.First_Footer_Offset
+            : parser.Source_Size;
+    if (parser.Sample_End <= first || area_end < parser.Sample_End ||
+        essence->second.Sample_Bytes > parser.Sample_End - first)
+        return 0;
+    const double share =
+        static_cast<double>(essence->second.Sample_Bytes) / static_cast<double>(parser.Sample_End - first);
+    return share * static_cast<double>(area_end - first) * 8000 / duration;
+}
+
 } // namespace
 
 void File_Mxf::Conclude_Streams() {
@@ -322,6 +359,11 @@ void File_Mxf::Conclude_Streams() {
     Check_Mxf_MCA_Labels();
     St2067_204_Errors = Check_Mxf_ST2067_204_Audio(St2067_204_Warnings);
     Merge_Object_Audio();
+    // The video sizes the essence gave: the completion that the naming runs derives the others from the declared
+    // rates, which measure nothing.
+    std::vector<bool> size_measured(Count_Streams(StreamKind::Video));
+    for (std::uint64_t position = 0; position < size_measured.size(); ++position)
+        size_measured[position] = !Query_Field_By_Name_Ref(StreamKind::Video, position, "StreamSize").empty();
     Fill_Commercial_Names();
 
     // The conformance checks come with their own work; the messages queued for a track are replayed now.
@@ -352,21 +394,49 @@ void File_Mxf::Conclude_Streams() {
         if (position >= Count_Streams(StreamKind::Video) ||
             Query_Field_By_Name_Ref(StreamKind::Video, position, "BitRate") != declared)
             continue;
-        const double size = Query_Field_By_Name_Ref(StreamKind::Video, position, "StreamSize").Parse_Float64();
+        const bool size_known = position < size_measured.size() && size_measured[position];
+        const double size =
+            size_known ? Query_Field_By_Name_Ref(StreamKind::Video, position, "StreamSize").Parse_Float64() : 0;
         const double duration = Query_Field_By_Name_Ref(StreamKind::Video, position, "Duration").Parse_Float64();
         const double rate = declared.Parse_Float64();
-        if (size <= 0 || duration <= 0 || rate <= 0) continue;
+        const bool variable = Query_Field_By_Name_Ref(StreamKind::Video, position, "BitRate_Mode") == u"VBR";
+        if (duration <= 0 || rate <= 0) continue;
+        double measured = 0, estimated = 0;
+        if (size > 0) {
+            measured = size * 8000 / duration;
+        } else if (variable) {
+            // The essence not measured (read in part): no average of a variable stream is declared, so its declared
+            // rate goes to the maximum or the nominal one as above, against the rate the essence read gives, else
+            // what the file can hold on average (its size less the other streams'), which the completion then
+            // estimates the stream's rate from. A size the completion derived from the declared rate goes too.
+            estimated = Sampled_Video_Rate(*this, duration);
+            measured = estimated > 0 ? estimated : Rate_Left_For_Video(*this, position, duration);
+            if (measured <= 0) continue;
+            Clear_Field_By_Name(StreamKind::Video, position, "StreamSize");
+        } else {
+            continue;
+        }
         // Rounded sizes and durations: within 1 % the two say the same.
-        const double measured = size * 8000 / duration;
         if (std::fabs(measured - rate) <= rate / 100) continue;
         // A declared rate below the measured one is no maximum (ffmpeg's default target of 200 kb/s, which its
         // MPEG-2 encoder does not hold to without a -maxrate).
-        const bool variable = Query_Field_By_Name_Ref(StreamKind::Video, position, "BitRate_Mode") == u"VBR";
         const char* companion = variable && rate > measured ? "BitRate_Maximum" : "BitRate_Nominal";
         // Cleared first: a companion filled beside an equal "BitRate" is merged back into it.
         Clear_Field_By_Name(StreamKind::Video, position, "BitRate");
         if (Query_Field_By_Name_Ref(StreamKind::Video, position, companion).empty())
             Fill_Field_By_Name(StreamKind::Video, position, companion, declared);
+        if (estimated > 0) Fill_Field_By_Name_Float(StreamKind::Video, position, "BitRate", estimated, 0);
+    }
+
+    // A constant-rate stream whose rate is known only as the maximum its sequence header gives (D-10 read in part):
+    // that is its rate.
+    for (std::uint64_t position = 0; position < Count_Streams(StreamKind::Video); ++position) {
+        const vosk::WideString maximum = Query_Field_By_Name_Ref(StreamKind::Video, position, "BitRate_Maximum");
+        if (maximum.empty() || !Query_Field_By_Name_Ref(StreamKind::Video, position, "BitRate").empty() ||
+            Query_Field_By_Name_Ref(StreamKind::Video, position, "BitRate_Mode") != u"CBR")
+            continue;
+        Clear_Field_By_Name(StreamKind::Video, position, "BitRate_Maximum");
+        Fill_Field_By_Name(StreamKind::Video, position, "BitRate", maximum);
     }
 
     Frame_Count = saved_count;

@@ -349,10 +349,11 @@ void File_Mxf::Finish_Track(const vosk::Unsigned128& track_uid) {
     }
     // A frame-wrapped video essence whose every element was read (as many as the descriptor's or else the track's
     // duration): its size is the elements' values, without the KLV keys and lengths, fill items, partitions and
-    // index tables around them. Elements that carry sound as well (DV) are not the video's alone.
+    // index tables around them. Elements that carry sound as well (DV) are not the video's alone. An element whose
+    // value was skipped rather than parsed (the quick parse) still counts: its length is known.
     if (Last_Stream_Kind == StreamKind::Video && Last_Stream_Position != No_Value && essence != Essences.end() &&
-        essence->second.Element_Bytes != 0 && !Jumped_Forward && essence->second.Parsers.size() == 1 &&
-        essence->second.Parsers.front() && essence->second.Parsers.front()->Count_Streams(StreamKind::Audio) == 0 &&
+        essence->second.Element_Bytes != 0 && essence->second.Parsers.size() == 1 && essence->second.Parsers.front() &&
+        essence->second.Parsers.front()->Count_Streams(StreamKind::Audio) == 0 &&
         Query_Field_By_Name_Ref(StreamKind::Video, Last_Stream_Position, "StreamSize").empty()) {
         for (const auto& [uid, candidate] : Descriptors) {
             if (candidate.LinkedTrackID != essence->second.TrackID || Is_Shadowed_SubDescriptor(candidate)) continue;
@@ -363,7 +364,7 @@ void File_Mxf::Finish_Track(const vosk::Unsigned128& track_uid) {
                 units = component == Components.end() ? -1 : component->second.Duration;
             }
             if (units > 0 && wrapping != candidate.Infos.end() && wrapping->second == u"Frame" &&
-                essence->second.Element_Total == static_cast<std::uint64_t>(units))
+                essence->second.Element_Bytes_Count == static_cast<std::uint64_t>(units))
                 Fill_Field_By_Name_UInt64(StreamKind::Video, Last_Stream_Position, "StreamSize",
                                           essence->second.Element_Bytes);
             break;

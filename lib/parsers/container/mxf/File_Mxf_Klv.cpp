@@ -235,6 +235,14 @@ void File_Mxf::Read_Element_Header() {
         }
     }
 
+    // The file read in order: a key where the element before it did not end follows a jump (an element read again
+    // after waiting for its bytes is the same element).
+    if (start != Klv_Last_Start) {
+        if (Klv_Next_Start != No_Value && start != Klv_Next_Start) Klv_Read_In_Order = false;
+        Klv_Last_Start = start;
+        Klv_Next_Start = Plus_Or_Max(Plus_Or_Max(start, header), length);
+    }
+
     // Partition bookkeeping: the pack byte count of the current partition, the lead of each content package.
     const bool valid_partition = Current_Partition_Index < Partitions.size();
     if (Partition_Pack_Size_Pending && !is_fill) {
