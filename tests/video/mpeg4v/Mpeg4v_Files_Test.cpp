@@ -110,6 +110,8 @@ TEST(Mpeg4vFiles, VopTimesGiveTheDuration) {
         // An MPEG-1 program stream of 2 KiB packets, each holding many VOPs under the time stamp of its first:
         // the last packet's VOPs end the span.
         {"m4v-bf2-2s.mpg", "FrameCount=50;Duration=2000;FrameRate=25.000;FrameRate_Num=25;FrameRate_Den=1;"},
+        // The first and last packs of 20 s: the last packet carries no time stamp, only the end of the last VOP.
+        {"m4v-bf2-cut.mpg", "FrameCount=500;Duration=20000;FrameRate=25.000;FrameRate_Num=25;FrameRate_Den=1;"},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(Library_Fields(Fixture_Path(name), StreamKind::Video,
