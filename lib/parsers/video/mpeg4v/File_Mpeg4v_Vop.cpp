@@ -350,9 +350,10 @@ void File_Mpeg4v::Leave_Decoding_Time() {
 std::uint64_t File_Mpeg4v::Time_After(std::uint64_t dts, std::uint64_t vops) const {
     if (dts == No_Value || vops == 0) return dts;
     if (Vop_Time_Increment_Resolution == 0 || Vop_Frame_Step() == 0) return No_Value;
-    const unsigned __int128 time =
-        static_cast<unsigned __int128>(vops) * Vop_Frame_Step() * Mpeg4v_One_Second / Vop_Time_Increment_Resolution +
-        dts;
+    const unsigned __int128 units = static_cast<unsigned __int128>(vops) * Vop_Frame_Step(); // below 2^128
+    if (units > static_cast<unsigned __int128>(No_Value) * Vop_Time_Increment_Resolution / Mpeg4v_One_Second)
+        return No_Value; // beyond any time
+    const unsigned __int128 time = units * Mpeg4v_One_Second / Vop_Time_Increment_Resolution + dts;
     return time < No_Value ? static_cast<std::uint64_t>(time) : No_Value;
 }
 
