@@ -183,9 +183,9 @@ private:
     struct Piece_Measure {
         bool Opened = false;
         vosk::WideString File_Size;
-        // Duration, FrameCount, StreamSize, BitRate, Format_Profile_FromContainer and Format_Profile of each
-        // stream (kind, position) of the reference's analysis.
-        std::map<std::pair<std::uint32_t, std::uint64_t>, std::array<vosk::WideString, 6>> Values;
+        // Duration, FrameCount, StreamSize, BitRate, Format_Profile_FromContainer, Format_Profile and
+        // SamplingCount of each stream (kind, position) of the reference's analysis.
+        std::map<std::pair<std::uint32_t, std::uint64_t>, std::array<vosk::WideString, 7>> Values;
     };
     void Measure_Pieces_Once(Referenced_Source& source);
     std::uint64_t Measured_Source = No_Value;  // the reference whose pieces Piece_Measures describe

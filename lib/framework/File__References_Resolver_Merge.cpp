@@ -324,10 +324,10 @@ void File__References_Resolver::Measure_Pieces_Once(Referenced_Source& source) {
         result.File_Size = measure->Get_Field_By_Name(StreamKind::General, 0, u"FileSize");
         for (std::uint32_t kind = 1; kind <= 6; ++kind)
             for (std::uint64_t s = 0; s < sub->Count_Streams(Kind_Of(kind)); ++s) {
-                std::array<WideString, 6>& values = result.Values[{kind, s}];
+                std::array<WideString, 7>& values = result.Values[{kind, s}];
                 std::size_t i = 0;
                 for (const char16_t* name : {u"Duration", u"FrameCount", u"StreamSize", u"BitRate",
-                                             u"Format_Profile_FromContainer", u"Format_Profile"})
+                                             u"Format_Profile_FromContainer", u"Format_Profile", u"SamplingCount"})
                     values[i++] = measure->Get_Field_By_Name(Kind_Of(kind), s, name);
             }
     }
@@ -337,24 +337,24 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
     const StreamKind kind = Kind_Of(Merge_Kind);
     const std::uint64_t s = Merge_Pos_In_Source;
     const std::uint64_t p = Merge_Pos_In_Parent;
-    for (const char* name : {"BitRate", "Duration", "FrameCount", "StreamSize"})
+    for (const char* name : {"BitRate", "Duration", "FrameCount", "StreamSize", "SamplingCount"})
         Parent->Clear_Field_By_Name(kind, p, name);
 
     Measure_Pieces_Once(source);
-    double duration = 0, frames = 0, stream_size = 0, file_size = 0, bit_rate = 0;
-    bool duration_known = true, frames_known = true, size_known = true, file_known = true;
+    double duration = 0, frames = 0, stream_size = 0, file_size = 0, bit_rate = 0, samples = 0;
+    bool duration_known = true, frames_known = true, size_known = true, file_known = true, samples_known = true;
     std::vector<WideString> stream_profiles, container_profiles, playlist_profiles;
-    static const std::array<WideString, 6> none;
+    static const std::array<WideString, 7> none;
     std::set<std::string> counted; // the files (or parts of one) whose bytes are counted
     for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
         const Referenced_Source_Piece& piece = *source.Pieces[i];
         const Piece_Measure* measure = i < Measure_Of_Piece.size() ? &Piece_Measures[Measure_Of_Piece[i]] : nullptr;
         if (!measure || !measure->Opened) {
-            duration_known = frames_known = size_known = file_known = false;
+            duration_known = frames_known = size_known = file_known = samples_known = false;
             break;
         }
         const auto found = measure->Values.find({Merge_Kind, s});
-        const std::array<WideString, 6>& values = found == measure->Values.end() ? none : found->second;
+        const std::array<WideString, 7>& values = found == measure->Values.end() ? none : found->second;
         const auto add = [](const WideString& text, double& sum, bool& known) {
             if (text.empty())
                 known = false;
@@ -364,6 +364,7 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
         add(values[0], duration, duration_known);
         add(values[1], frames, frames_known);
         add(values[2], stream_size, size_known);
+        add(values[6], samples, samples_known);
         // A file that an earlier piece names (an initialization segment of every Period, a file whose byte ranges
         // make several time lines) counts once: the measure's size only when all the piece's files are new.
         const std::size_t counted_before = counted.size();
@@ -420,6 +421,8 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
     };
     if (duration_known) Parent->Fill_Field_By_Name(kind, p, "Duration", whole(duration), true);
     if (frames_known) Parent->Fill_Field_By_Name(kind, p, "FrameCount", whole(frames), true);
+    // Audio of several pieces: the samples of them all, beside their summed duration.
+    if (samples_known) Parent->Fill_Field_By_Name(kind, p, "SamplingCount", whole(samples), true);
     if (size_known) Parent->Fill_Field_By_Name(kind, p, "StreamSize", whole(stream_size), true);
     if (file_known) source.Size = static_cast<std::uint64_t>(std::llround(file_size));
     if (bit_rate != 0 && duration_known && duration != 0 && size_known) {

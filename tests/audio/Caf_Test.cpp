@@ -154,16 +154,18 @@ TEST(Caf, PacketTableOfNoValidFrames) {
 
 // The packet table's counts are signed: a negative count, or more valid frames than the packets hold, is no
 // count. ffmpeg's FLAC writes a negative "NumberValidFrames" and a negative frame size as "FramesPerPacket"
-// (caf-flac.caf: 43 packets of 3 s at 8 kHz): nothing times those packets.
+// (caf-flac.caf: 43 packets of 3 s at 8 kHz), or positive ones no FLAC frame can hold (caf-flac-44k.caf: 11
+// packets, 858993460 frames per packet and 858993468 valid frames, where 11 frames of the largest FLAC block hold
+// 720885): nothing times those packets.
 TEST(Caf, CountsThatCannotBe) {
-    {
+    for (const auto& [name, packets] : {std::pair{"caf-flac.caf", "43"}, std::pair{"caf-flac-44k.caf", "11"}}) {
         Caf_Run run;
-        run.Run(trelvox_test::Read_Fixture("caf-flac.caf"));
-        EXPECT_EQ(run.Field(A, "CodecID"), "flac");
-        EXPECT_EQ(run.Field(A, "FrameCount"), "43");
-        EXPECT_EQ(run.Field(A, "SamplingCount"), "");
-        EXPECT_EQ(run.Field(A, "Duration"), "");
-        EXPECT_EQ(run.Field(A, "BitRate"), "");
+        run.Run(trelvox_test::Read_Fixture(name));
+        EXPECT_EQ(run.Field(A, "CodecID"), "flac") << name;
+        EXPECT_EQ(run.Field(A, "FrameCount"), packets) << name;
+        EXPECT_EQ(run.Field(A, "SamplingCount"), "") << name;
+        EXPECT_EQ(run.Field(A, "Duration"), "") << name;
+        EXPECT_EQ(run.Field(A, "BitRate"), "") << name;
     }
     struct Case {
         const char* Title;
@@ -187,6 +189,22 @@ TEST(Caf, CountsThatCannotBe) {
         EXPECT_EQ(run.Field(A, "FrameCount"), c.Frame_Count) << c.Title;
         EXPECT_EQ(run.Field(A, "SamplingCount"), c.Sampling_Count) << c.Title;
         EXPECT_EQ(run.Field(A, "Delay"), c.Delay) << c.Title;
+    }
+    // FLAC: a block of 65535 frames is the largest, so 11 packets hold at most 720885; a constant number of frames
+    // per packet above it is none.
+    const struct {
+        std::uint32_t Frames_Per_Packet;
+        std::uint64_t Valid;
+        const char* Sampling_Count;
+    } flac_cases[] = {
+        {0, 720885, "720885"}, {0, 720886, ""},        {65535, 0, "720885"},
+        {65536, 0, ""},        {4608, 44100, "44100"}, {858993460, 858993468, ""},
+    };
+    for (const auto& c : flac_cases) {
+        Caf_Run run;
+        run.Run(Header() + Desc("flac", 0, c.Frames_Per_Packet, 1, 16) + Chunk("data", std::string(1000, 'x')) +
+                Pakt(11, c.Valid, 0, 0));
+        EXPECT_EQ(run.Field(A, "SamplingCount"), c.Sampling_Count) << c.Frames_Per_Packet << " " << c.Valid;
     }
 }
 

@@ -189,7 +189,9 @@ TEST(Pdf, GhostscriptDocuments) {
                  // Rewritten by qpdf, whose trailers hold their dictionary on the keyword's line; once as a
                  // linearized ("fast web view") document, its first-page table at the start.
                  {"gs-update-qpdf.pdf", "UpdTitle", "K1"},
-                 {"gs-update-lin.pdf", "UpdTitle", "K1"}};
+                 {"gs-update-lin.pdf", "UpdTitle", "K1"},
+                 // In QDF form, the metadata stream's length is another object's.
+                 {"gs-update-qdf.pdf", "UpdTitle", "K1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         orbicle::AnalysisList list;
@@ -237,6 +239,45 @@ TEST(Pdf, KeywordsFollowedOnTheirLine) {
     Pdf_Run refused;
     refused.Run(other);
     EXPECT_EQ(refused.Field(StreamKind::General, "Title"), "");
+}
+
+// Line ends, padding or NUL bytes after "%%EOF" (a transfer's or a writer's) leave the table's offset in the file's
+// last 1024 bytes, where it is looked for; beyond them the document shows its version only.
+TEST(Pdf, BytesAfterTheEndOfFileMark) {
+    const std::string document = trelvox_test::Read_Fixture("gs-update-qpdf.pdf");
+    const struct {
+        const char* Name;
+        std::string Tail;
+        const char* Title;
+    } cases[] = {
+        {"200 line ends and 16 NUL bytes", std::string(200, '\n') + std::string(16, '\0'), "UpdTitle"},
+        {"a second mark and spaces", "%%EOF\n" + std::string(900, ' '), "UpdTitle"},
+        {"1000 NUL bytes", std::string(1000, '\0'), "UpdTitle"},
+        {"2000 NUL bytes", std::string(2000, '\0'), ""},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t chunk : {16, 0x40000}) {
+            Pdf_Run run;
+            run.Run(document + c.Tail, orbicle::No_Value, chunk);
+            EXPECT_EQ(run.Field(StreamKind::General, "Format_Version"), "1.7") << c.Name;
+            EXPECT_EQ(run.Field(StreamKind::General, "Title"), c.Title) << c.Name << " " << chunk;
+        }
+    }
+}
+
+// A metadata stream whose length is an indirect reference runs to the line end before "endstream".
+TEST(Pdf, MetadataLengthInAnotherObject) {
+    for (const char* line_end : {"\n", "\r\n", "\r", ""}) {
+        Pdf_Writer pdf;
+        pdf.Object(1, "<< /Type /Catalog /Metadata 3 0 R >>");
+        pdf.Object(3, "<< /Type /Metadata /Subtype /XML /Length 4 0 R >>\nstream\n" + Xmp_Packet("Indirect") +
+                          line_end + "endstream");
+        pdf.Object(4, std::to_string(Xmp_Packet("Indirect").size()));
+        pdf.Table(0, 5, "/Size 5 /Root 1 0 R");
+        Pdf_Run run;
+        run.Run(pdf.Text);
+        EXPECT_EQ(run.Field(StreamKind::General, "Title"), "Indirect") << static_cast<int>(line_end[0]);
+    }
 }
 
 TEST(Pdf, HeaderNeedsFiveBytes) {
@@ -358,6 +399,19 @@ TEST(Pdf, LargeFilesAreReadByJumps) {
         EXPECT_EQ(run.Field(StreamKind::General, "Title"), "Far") << base;
         EXPECT_LT(run.Bytes_Fed, 1024U * 1024U) << base;
     }
+    // A file of NUL bytes after its header (a sparse file never written, or a damaged one): its end holds no table
+    // offset, and nothing more is read.
+    const std::string path = folder.Path + "/empty.pdf";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+        file.seekp(static_cast<std::streamoff>(std::uint64_t(1) << 30));
+        file << '\0';
+    }
+    Pdf_Run run;
+    run.Run_File(path, 0x10000);
+    EXPECT_EQ(run.Field(StreamKind::General, "Format_Version"), "1.7");
+    EXPECT_LT(run.Bytes_Fed, 1024U * 1024U);
 }
 
 TEST(Pdf, DocumentThroughTheRegistry) {

@@ -160,6 +160,26 @@ TEST(DcpPackage, DvCountsSumThePiecesOfASequence) {
     }
 }
 
+// An audio sequence of two pieces, the second cut by its entry point and duration: its samples are those of both
+// pieces, as its duration is (0.2 s and 0.1 s of 48 kHz PCM).
+TEST(DcpPackage, AudioSamplesSumThePiecesOfASequence) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string root = folder.Path + "/IMP";
+    std::filesystem::create_directories(root);
+    for (const char* name : {"/a1.mxf", "/a2.mxf"})
+        std::filesystem::copy_file(Fixtures + "/mxf-pcm24-opatom.mxf", root + name);
+    Write_File(root + "/CPL.xml",
+               Imf_Cpl({Imf_Sequence("cc:MainAudioSequence", 20,
+                                     {{Uuid(5), "0", "9600", "48000 1"}, {Uuid(6), "2400", "4800", "48000 1"}})}));
+    Write_File(root + "/ASSETMAP.xml",
+               Asset_Map({{Uuid(1), {"CPL.xml"}}, {Uuid(5), {"a1.mxf"}}, {Uuid(6), {"a2.mxf"}}}));
+    auto run = Analyse(root + "/CPL.xml");
+    ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Duration"), "300");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "SamplingCount"), "14400");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "FrameCount"), "14400");
+}
+
 // A track file of the composition is missing: the others are analysed, each with its own frames.
 TEST(DcpPackage, MissingTrackFileLeavesTheOthers) {
     Imf_Package package;

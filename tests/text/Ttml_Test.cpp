@@ -221,35 +221,41 @@ TEST(Ttml, FrameTimeCodes) {
     EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End"), "2000");
 }
 
-// SMPTE time codes of a drop-frame document count the frames that are there, at 30000/1001 frames a second: an
-// hour of dropNTSC time code is an hour (107892 frames), not 3.6 s more; dropPAL skips four frame numbers at every
-// even minute but the twentieth ones. The event times (ns) and the fields (ms) agree.
+// SMPTE time codes of a drop-frame document count the frames that are there, at the document's rate: at 30000/1001
+// frames a second an hour of dropNTSC time code is an hour (107892 frames), not 3.6 s more; dropPAL skips four
+// frame numbers at every even minute but the twentieth ones. A drop mode without a multiplier keeps the whole rate
+// (25 or 30 frames a second, not 1000/1001 slower). The event times (ns) and the fields (ms) agree.
 TEST(Ttml, DropFrameTimeCodes) {
     struct Case {
+        const char* Rate; // the root's frame rate attributes
+        std::uint64_t Rate_Num, Rate_Den;
         const char* Mode;
         const char* Begin;
         std::uint64_t Frames; // the frame the begin time names
         const char* Start;    // Duration_Start
     };
+    const char* ntsc = "ttp:frameRate=\"30\" ttp:frameRateMultiplier=\"1000 1001\"";
     const Case cases[] = {
-        {"dropNTSC", "01:00:00:00", 107892, "3599996"},
-        {"dropNTSC", "00:01:00:02", 1800, "60060"},
-        {"dropNTSC", "54000f", 54000, "1801800"},
-        {"dropPAL", "01:00:00:00", 107892, "3599996"},
-        {"dropPAL", "00:01:00:00", 1800, "60060"},
-        {"dropPAL", "00:02:00:04", 3600, "120120"},
-        {"nonDrop", "01:00:00:00", 108000, "3603600"},
+        {ntsc, 30000, 1001, "dropNTSC", "01:00:00:00", 107892, "3599996"},
+        {ntsc, 30000, 1001, "dropNTSC", "00:01:00:02", 1800, "60060"},
+        {ntsc, 30000, 1001, "dropNTSC", "54000f", 54000, "1801800"},
+        {ntsc, 30000, 1001, "dropPAL", "01:00:00:00", 107892, "3599996"},
+        {ntsc, 30000, 1001, "dropPAL", "00:01:00:00", 1800, "60060"},
+        {ntsc, 30000, 1001, "dropPAL", "00:02:00:04", 3600, "120120"},
+        {ntsc, 30000, 1001, "nonDrop", "01:00:00:00", 108000, "3603600"},
+        {"ttp:frameRate=\"25\"", 25, 1, "dropPAL", "00:00:10:00", 250, "10000"},
+        {"ttp:frameRate=\"25\"", 25, 1, "dropPAL", "00:02:00:04", 3000, "120000"},
+        {"ttp:frameRate=\"30\"", 30, 1, "dropNTSC", "00:01:00:02", 1800, "60000"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Mode) + " " + c.Begin);
+        SCOPED_TRACE(std::string(c.Rate) + " " + c.Mode + " " + c.Begin);
         Ttml_Run run;
         Text_Log log;
         log.Register(run.Config);
         run.Run(Document("<div><p begin=\"" + std::string(c.Begin) + "\">A</p></div>",
-                         "ttp:timeBase=\"smpte\" ttp:frameRate=\"30\" ttp:frameRateMultiplier=\"1000 1001\" "
-                         "ttp:dropMode=\"" + std::string(c.Mode) + "\""));
+                         "ttp:timeBase=\"smpte\" " + std::string(c.Rate) + " ttp:dropMode=\"" + c.Mode + "\""));
         ASSERT_EQ(log.Entries.size(), 2u);
-        const std::uint64_t expected = (c.Frames * 1001000000000ULL + 15000) / 30000;
+        const std::uint64_t expected = (c.Frames * 1000000000ULL * c.Rate_Den + c.Rate_Num / 2) / c.Rate_Num;
         const std::uint64_t pts = log.Entries[0].Record.Header.PTS;
         EXPECT_LE(pts > expected ? pts - expected : expected - pts, 1000u) << pts;
         EXPECT_EQ(run.Field(StreamKind::Text, "Duration_Start"), c.Start);

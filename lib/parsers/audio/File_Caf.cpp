@@ -2,8 +2,8 @@
 #include "parsers/audio/File_Caf.h"
 
 #include "config/Global_Config.h"
-#include "parsers/shared/Chan_Layout_Tag_Names.h"
 #include "parsers/audio/Audio_Chunks.h"
+#include "parsers/shared/Chan_Layout_Tag_Names.h"
 
 #include "Byte_Order.h"
 
@@ -23,6 +23,13 @@ constexpr std::uint64_t Caf_Alac_Config_Size = 24;
 constexpr std::uint64_t Caf_Chan_Box_Size = 24;
 // The wrapped ALAC cookie: a 12-byte "frma" atom naming "alac", then the 12-byte header of an "alac" atom.
 constexpr std::uint8_t Caf_Alac_Wrapper[16] = {0, 0, 0, 0x0C, 'f', 'r', 'm', 'a', 'a', 'l', 'a', 'c', 0, 0, 0, 0};
+// A FLAC frame holds at most 65535 samples (its 16-bit block size): a packet of more is no packet.
+constexpr std::uint32_t Caf_Flac_Largest_Block = 65535;
+
+// The most frames one packet of the format can hold; 0 when the format sets no bound.
+std::uint32_t Largest_Frames_Per_Packet(std::uint32_t format) {
+    return format == Four_CC("flac") ? Caf_Flac_Largest_Block : 0;
+}
 
 } // namespace
 
@@ -162,9 +169,14 @@ void File_Caf::Read_Audio_Description() {
     Read_UInt32_BE(channels, "ChannelsPerFrame");
     Read_UInt32_BE(bits, "BitsPerChannel");
     if (!Is_Element_Usable()) return;
-    // Writers that fill the field from a signed frame size leave a negative one (ffmpeg's FLAC): no constant
-    // number of frames per packet.
-    Frames_Per_Packet = static_cast<std::int32_t>(frames_per_packet) < 0 ? 0 : frames_per_packet;
+    // Writers that fill the field from a signed frame size leave a negative one, or one larger than the format's
+    // largest frame (ffmpeg's FLAC): no constant number of frames per packet.
+    Format_Id = format;
+    const std::uint32_t largest = Largest_Frames_Per_Packet(format);
+    Frames_Per_Packet =
+        static_cast<std::int32_t>(frames_per_packet) < 0 || (largest != 0 && frames_per_packet > largest)
+            ? 0
+            : frames_per_packet;
     if (!std::isfinite(rate) || rate < 0) rate = 0; // not a rate: nothing is derived from it
     constexpr StreamKind A = StreamKind::Audio;
     // Whole rates are written without decimals.
@@ -278,6 +290,10 @@ void File_Caf::Read_Packet_Table() {
     // A constant number of frames per packet bounds the valid frames: more than the packets hold is no count.
     const bool per_packet = packets_known && Frames_Per_Packet != 0 && packets <= No_Value / Frames_Per_Packet;
     if (per_packet && valid_frames > packets * Frames_Per_Packet) valid_frames = 0;
+    // Nor more than the packets can hold at the format's largest frame.
+    const std::uint64_t largest = Largest_Frames_Per_Packet(Format_Id);
+    if (largest != 0 && packets_known && packets <= No_Value / largest && valid_frames > packets * largest)
+        valid_frames = 0;
     // A table that counts no valid frame (as some writers leave it) times nothing: the packets of a constant
     // number of frames do.
     if (valid_frames == 0 && per_packet) valid_frames = packets * Frames_Per_Packet;

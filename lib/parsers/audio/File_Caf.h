@@ -23,6 +23,7 @@ private:
     void Read_Packet_Table();
 
     std::uint32_t Frames_Per_Packet = 0; // of the audio description; 0 when the packets vary
+    std::uint32_t Format_Id = 0;         // of the audio description
 };
 
 } // namespace orbicle

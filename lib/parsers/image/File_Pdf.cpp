@@ -14,8 +14,9 @@ namespace {
 
 // Object number of the top-level entry, whose children are the objects that the trailers name.
 constexpr std::uint32_t Top_Level = 0xFFFFFFFF;
-// The "startxref" line, the offset and "%%EOF" end the file (ISO 32000-1, 7.5.5).
-constexpr std::uint64_t End_Of_File_Distance = 30;
+// The "startxref" line, the offset and "%%EOF" end the file (ISO 32000-1, 7.5.5); writers and transfers leave line
+// ends, padding or NUL bytes after them, so they are looked for in the file's last 1024 bytes, and no further.
+constexpr std::uint64_t End_Of_File_Distance = 1024;
 // A "Prev" chain longer than this, or one that returns to a table already read, ends there.
 constexpr std::size_t Xref_Table_Limit = 1024;
 // Objects entered in one file; a catalog that names itself or an ancestor ends anyway, this bounds the rest.
@@ -127,7 +128,8 @@ void File_Pdf::Read_File_Header() {
     Fill_Field_By_Name_Text(StreamKind::General, 0, "Format_Version",
                             header.data() + std::min<std::size_t>(5, header.size()));
     Parse_Step = Step_File_End;
-    Jump_From_End(End_Of_File_Distance, "PDF");
+    // A file shorter than the distance is read on to its end.
+    if (Source_Size == No_Value || Source_Size > End_Of_File_Distance) Jump_From_End(End_Of_File_Distance, "PDF");
 }
 
 void File_Pdf::Parse_Whole_Buffer() {
@@ -151,20 +153,20 @@ void File_Pdf::Parse_Whole_Buffer() {
     }
 }
 
-// The walk from the end never steps before the first byte of the buffer; a tail too short for it ends the parse.
+// The last place of the keyword in the file's last bytes that the buffer holds; No_Value when it is not there.
+std::uint64_t File_Pdf::Find_Last_Keyword(std::string_view keyword) const {
+    const std::uint64_t from = Buffer_Length > End_Of_File_Distance ? Buffer_Length - End_Of_File_Distance : 0;
+    for (std::uint64_t end = Buffer_Length; end - from >= keyword.size(); --end) {
+        const std::uint64_t at = end - keyword.size();
+        if (Begins_With_Keyword(Buffer_Data + at, Buffer_Length - at, keyword)) return at;
+    }
+    return No_Value;
+}
+
+// The end-of-file mark, for the trace; a document whose mark was cut off may still end with its table's offset.
 void File_Pdf::Read_End_Of_File() {
-    if (Buffer_Length == 0) {
-        End_Parsing();
-        return;
-    }
-    std::uint64_t position = Buffer_Length - 1;
-    while (position > 0 && Is_Blank(Buffer_Data[position]))
-        --position;
-    if (position < 5) {
-        End_Parsing();
-        return;
-    }
-    position -= 5;
+    const std::uint64_t position = Find_Last_Keyword("%%EOF");
+    if (position == No_Value) return;
     Buffer_Cursor = position;
     Element_Read_Offset = 0;
     Push_Element_Named("End Of File");
@@ -173,30 +175,8 @@ void File_Pdf::Read_End_Of_File() {
 }
 
 void File_Pdf::Parse_Xref_Offset() {
-    if (Buffer_Length == 0) { // nothing is left to walk back over
-        End_Parsing();
-        return;
-    }
-    std::uint64_t position = Buffer_Length - 1;
-    const auto back_over = [&](bool (*test)(std::uint8_t)) {
-        while (position > 0 && test(Buffer_Data[position]))
-            --position;
-    };
-    const auto step_back = [&](std::uint64_t count) {
-        if (position < count) return false;
-        position -= count;
-        return true;
-    };
-    back_over(&Is_Blank);
-    bool fits = step_back(5);
-    if (fits) {
-        back_over(&Is_Blank);
-        back_over([](std::uint8_t byte) { return byte >= '0' && byte <= '9'; });
-        // The offset may follow the keyword on its line ("startxref 1234").
-        back_over(&Is_Blank);
-        fits = step_back(8);
-    }
-    if (!fits) {
+    const std::uint64_t position = Find_Last_Keyword("startxref");
+    if (position == No_Value) {
         End_Parsing();
         return;
     }
@@ -387,6 +367,41 @@ bool File_Pdf::Next_Dictionary_Item(std::string& key, std::string& value) {
     return false;
 }
 
+// An indirect reference: object number, generation number and "R" (ISO 32000-1, 7.3.10).
+bool File_Pdf::Is_Reference(const std::string& value) {
+    std::size_t i = 0;
+    const auto number = [&] {
+        const std::size_t from = i;
+        while (i < value.size() && value[i] >= '0' && value[i] <= '9')
+            ++i;
+        return i != from;
+    };
+    const auto blanks = [&] {
+        const std::size_t from = i;
+        while (i < value.size() && Is_Blank(static_cast<std::uint8_t>(value[i])))
+            ++i;
+        return i != from;
+    };
+    if (!number() || !blanks() || !number() || !blanks() || i >= value.size() || value[i] != 'R') return false;
+    ++i;
+    blanks();
+    return i == value.size();
+}
+
+// The stream data from the position to the line end before "endstream" (ISO 32000-1, 7.3.8.1), within the object;
+// all of it when the keyword is missing.
+std::uint64_t File_Pdf::Bytes_Before_Endstream() {
+    static constexpr std::string_view keyword = "endstream";
+    const std::uint8_t* begin = Getter_Position();
+    const std::uint8_t* end = begin + Getter_Bytes_Left();
+    const std::uint8_t* found = std::search(begin, end, keyword.begin(), keyword.end());
+    std::uint64_t length = static_cast<std::uint64_t>(found - begin);
+    if (found == end) return length;
+    if (length != 0 && begin[length - 1] == '\n') --length;
+    if (length != 0 && begin[length - 1] == '\r') --length;
+    return length;
+}
+
 bool File_Pdf::Read_Keyword(std::string_view keyword) {
     const std::uint64_t length = Line_Length();
     if (!Begins_With_Keyword(Getter_Position(), length, keyword)) {
@@ -566,18 +581,22 @@ void File_Pdf::Parse_Info_Dictionary() {
 void File_Pdf::Parse_Metadata_Stream() {
     Trace_ElementInfo_Add_Text("Metadata");
     std::uint64_t length = 0;
+    bool length_elsewhere = false;
     std::string key, value;
     while (Getter_Bytes_Left() != 0) {
         if (Next_Dictionary_Item(key, value)) continue;
         if (key.empty()) break;
         if (key == "Length") {
             length = Leading_Number(value);
+            // "4 0 R": the length is another object's (qpdf's QDF form writes every length so).
+            length_elsewhere = Is_Reference(value);
         } else if (key == "stream") {
             // The data begins after the line end that follows the keyword; blanks before it are passed over.
             while (Getter_Bytes_Left() != 0 && (*Getter_Position() == ' ' || *Getter_Position() == '\t'))
                 ++Element_Read_Offset;
             if (Getter_Bytes_Left() != 0 && *Getter_Position() == '\r') ++Element_Read_Offset;
             if (Getter_Bytes_Left() != 0 && *Getter_Position() == '\n') ++Element_Read_Offset;
+            if (length_elsewhere) length = Bytes_Before_Endstream();
             if (length > Getter_Bytes_Left()) {
                 Mark_Data_Untrusted("Invalid metadata length");
                 break;

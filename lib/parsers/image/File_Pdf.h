@@ -64,6 +64,9 @@ private:
     void Parse_Info_Dictionary();
     void Parse_Metadata_Stream();
     void Read_End_Of_File();
+    std::uint64_t Find_Last_Keyword(std::string_view keyword) const;
+    static bool Is_Reference(const std::string& value);
+    std::uint64_t Bytes_Before_Endstream();
     void Start_Objects();
     void Navigate();
     void End_Parsing();

@@ -489,9 +489,10 @@ bool File_Ttml::Parse_Time(const char* text, Smpte_Timecode& time, std::uint64_t
 
 // TTML 1 (ttp:dropMode): dropNTSC skips the frame numbers 0 and 1 at the start of every minute but each tenth (the
 // SMPTE ST 12-1 count, which the time code itself keeps); dropPAL skips 0 to 3 at the start of every even minute
-// but minutes 0, 20 and 40. Both run at the nominal rate x 1000/1001. A count of frames ("75f") counts frames that
-// are there; a PAL-dropped time code becomes the NTSC-dropped one of the same frame, so that every later sum and
-// conversion counts alike.
+// but minutes 0, 20 and 40. The frames run at the document's rate: x 1000/1001 only when its frameRateMultiplier
+// says so. A count of frames ("75f") counts frames that are there; at a fractional rate a PAL-dropped time code
+// becomes the NTSC-dropped one of the same frame, so that every later sum and conversion counts alike; at a whole
+// rate it becomes the plain count of its frames.
 void File_Ttml::Apply_Drop_Mode(const char* text, std::size_t length, Smpte_Timecode& time) const {
     if (!time.Is_Known_Value() || (time.Flags() & Smpte_Timecode::Flag_Fraction_Form)) return;
     const std::uint64_t fps = static_cast<std::uint64_t>(time.Frame_Max()) + 1;
@@ -507,9 +508,10 @@ void File_Ttml::Apply_Drop_Mode(const char* text, std::size_t length, Smpte_Time
             count -= std::min(count, (minutes / 2 - minutes / 20) * 4);
         }
     }
+    const std::uint8_t drop =
+        Is_Fractional_Rate ? Smpte_Timecode::Flag_Drop_Frame | Smpte_Timecode::Flag_Fractional : 0;
     const auto flags = static_cast<std::uint8_t>(
-        (time.Flags() & (Smpte_Timecode::Flag_Negative | Smpte_Timecode::Flag_Wrap_24_Hours)) |
-        Smpte_Timecode::Flag_Drop_Frame | Smpte_Timecode::Flag_Fractional);
+        (time.Flags() & (Smpte_Timecode::Flag_Negative | Smpte_Timecode::Flag_Wrap_24_Hours)) | drop);
     time = Smpte_Timecode::Construct_From_Frame_Count(count, time.Frame_Max(), flags);
 }
 
@@ -896,9 +898,10 @@ Ttml_Interval File_Ttml::Time_Element(const char* begin, const char* end, const 
         base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(Frame_Rate_Integer - 1, 0xFFFFFFFEu));
     else if (tick_rate != 0)
         base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(tick_rate - 1, 0xFFFFFFFEu));
-    // dropNTSC time codes are read as drop-frame ones, which refuses the frame numbers that the count skips.
-    std::uint8_t base_flags = Is_Fractional_Rate || Counts_Dropped_Frames() ? Smpte_Timecode::Flag_Fractional : 0;
-    if (Counts_Dropped_Frames() && Drop_Mode == 1) base_flags |= Smpte_Timecode::Flag_Drop_Frame;
+    // At a fractional rate dropNTSC time codes are read as drop-frame ones, which refuses the frame numbers that the
+    // count skips. A drop mode alone makes no rate fractional.
+    std::uint8_t base_flags = Is_Fractional_Rate ? Smpte_Timecode::Flag_Fractional : 0;
+    if (Counts_Dropped_Frames() && Drop_Mode == 1 && Is_Fractional_Rate) base_flags |= Smpte_Timecode::Flag_Drop_Frame;
     const Smpte_Timecode base = Smpte_Timecode::Construct_From_Fields(0, 0, 0, 0, base_max, base_flags);
     // An offset from the parent's begin (from 0 when no time gives the parent's).
     const auto from_parent = [&](const char* text, Smpte_Timecode& time) {

@@ -168,6 +168,14 @@ TEST(HevcFields, FieldCodedStreamOneDescriptionInEveryContainer) {
     }
     Library_Run mp4("hevc-tff.mp4");
     EXPECT_EQ(mp4.Video("FrameRate_Original"), "50.000");
+    // A transport stream gives each field a packet of its own: its time stamps span the fields, and the last packet
+    // lasts a field (400 ms, not 420).
+    Library_Run ts("hevc-tff.ts");
+    EXPECT_EQ(ts.Video("Height"), "576");
+    EXPECT_EQ(ts.Video("FrameRate"), "25.000");
+    EXPECT_EQ(ts.Video("FrameCount"), "10");
+    EXPECT_EQ(ts.Video("Duration"), "400");
+    EXPECT_EQ(ts.Video("ScanOrder"), "TFF");
     // Read to its end, the raw stream counts two field pictures to a frame.
     orbicle::Orbicle_Internal analysis;
     analysis.Set_Option(u"File_ParseSpeed", u"1");

@@ -2,6 +2,8 @@
 // Matroska and MPEG-TS, with the per-picture events.
 #include "Mpeg4v_Test_Support.h"
 
+#include "parsers/container/mpegsys/File_MpegPs.h"
+
 #include <gtest/gtest.h>
 
 namespace mpeg4v_files_test {
@@ -49,6 +51,20 @@ TEST(Mpeg4vFiles, RawStreams) {
         EXPECT_EQ(Library_Fields(Fixture_Path(c.Name), StreamKind::Video, c.Fields), c.Expected) << c.Name;
 }
 
+// In a program stream whose packets hold many VOPs, each VOP is timed from the time stamp of the packet it began
+// in, one frame after the VOP before it: the events of the 50 VOPs are 40 ms apart from the first's 0.5 s. (The
+// frame step is the smallest seen between VOPs in decoding order: I P B B gives it at the second B-VOP.)
+TEST(Mpeg4vFiles, VopsOfOnePacketAreTimedOneByOne) {
+    Picture_Events events;
+    trelvox_test::Container_Run<orbicle::File_MpegPs> run;
+    events.Register(run.Config);
+    run.Run(trelvox_test::Read_Fixture("m4v-bf2-2s.mpg"));
+    ASSERT_EQ(events.Records.size(), 50U);
+    EXPECT_EQ(events.Records[0].Header.DTS, 500000000U);
+    for (std::size_t k = 3; k < events.Records.size(); ++k)
+        EXPECT_EQ(events.Records[k].Header.DTS, 500000000U + k * 40000000U) << k;
+}
+
 // One 344-byte record per VOP, whose type byte is the VOP's coding type in decoding order.
 TEST(Mpeg4vFiles, PictureEventPerVop) {
     Picture_Events events;
@@ -91,6 +107,11 @@ TEST(Mpeg4vFiles, VopTimesGiveTheDuration) {
         {"m4v-25-2s.m4v", "FrameCount=50;Duration=2000;FrameRate=25.000;FrameRate_Num=25;FrameRate_Den=1;"},
         {"m4v-2997-bf-10s.m4v",
          "FrameCount=300;Duration=10010;FrameRate=29.970;FrameRate_Num=30000;FrameRate_Den=1001;"},
+        // An MPEG-1 program stream of 2 KiB packets, each holding many VOPs under the time stamp of its first:
+        // the last packet's VOPs end the span.
+        {"m4v-bf2-2s.mpg", "FrameCount=50;Duration=2000;FrameRate=25.000;FrameRate_Num=25;FrameRate_Den=1;"},
+        // The first and last packs of 20 s: the last packet carries no time stamp, only the end of the last VOP.
+        {"m4v-bf2-cut.mpg", "FrameCount=500;Duration=20000;FrameRate=25.000;FrameRate_Num=25;FrameRate_Den=1;"},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(Library_Fields(Fixture_Path(name), StreamKind::Video,

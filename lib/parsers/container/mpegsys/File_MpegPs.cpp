@@ -1312,11 +1312,12 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
             if (parser->Timing_Current.DTS != No_Value)
                 record.End_Dts.Value = Ticks_From_Ns(parser->Timing_Current.DTS);
             // Past the last frame only when the parser moved the times on: one that keeps the packet's times (or
-            // has not read the packet's last frame yet) leaves the last frame's duration to be added.
-            if (parser->Timing_Current.PTS != No_Value || parser->Timing_Current.DTS != No_Value)
-                record.End_Past_Last_Frame = !parser->Uses_Container_Timing ||
-                                             parser->Timing_Current.PTS != given_pts ||
-                                             parser->Timing_Current.DTS != given_dts;
+            // has not read the packet's last frame yet) leaves the last frame's duration to be added. A packet
+            // without time stamps that the parser read no frame of leaves it as the packets before left it.
+            const bool moved = parser->Timing_Current.PTS != given_pts || parser->Timing_Current.DTS != given_dts;
+            if ((parser->Timing_Current.PTS != No_Value || parser->Timing_Current.DTS != No_Value) &&
+                (moved || packet_dts != No_Value))
+                record.End_Past_Last_Frame = !parser->Uses_Container_Timing || moved;
         }
         if (!Caption_Data_Seen && parser->Caption_Data_Seen) {
             Analysis_Window *= 4;

@@ -733,7 +733,11 @@ std::uint64_t File_MpegPs::Presentation_Span(const MpegPs_Stream& record) {
     std::uint64_t ticks = end - start;
     if (span != No_Value && static_cast<float>(span) * 8 / (static_cast<float>(ticks) / 9000) > 1e10F) return No_Value;
     if (record.Stream_Kind == StreamKind::Video && !record.End_Past_Last_Frame) {
-        const double rate = Query_Field_By_Name(StreamKind::Video, record.Stream_Position, "FrameRate").Parse_Float64();
+        double rate = Query_Field_By_Name(StreamKind::Video, record.Stream_Position, "FrameRate").Parse_Float64();
+        // A stream coded as separate fields (HEVC field_seq_flag) has a packet per field: the last lasts a field.
+        if (Query_Field_By_Name_Ref(StreamKind::Video, record.Stream_Position, "ScanType_StoreMethod") ==
+            u"SeparatedFields")
+            rate *= 2;
         if (rate > 0) ticks += static_cast<std::uint64_t>(std::llround(90000 / rate));
     }
     return ticks;

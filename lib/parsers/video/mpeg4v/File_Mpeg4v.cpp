@@ -123,6 +123,7 @@ void File_Mpeg4v::Begin_Synced_Parsing() {
     First_Time_Code = Last_Time_Code = -1;
     Bit_Rate = Vbv_Buffer_Size = 0xFFFFFFFF;
     Reset_Vop_Times();
+    Reset_Decoding_Times();
     Width = Height = Vop_Time_Increment_Resolution = 0;
     Visual_Object_Type = Time_Size = 0;
     Verid = 1;
@@ -337,6 +338,24 @@ void File_Mpeg4v::Handle_Discontinuity() {
     Vop_Time_Base_Known = false;
     Vop_Times_Reach_End = false;
     Previous_Vop_Time = No_Value;
+    Reset_Decoding_Times();
+}
+
+// The VOP start codes held after the current element.
+std::uint64_t File_Mpeg4v::Count_Held_Vop_Starts() const {
+    std::uint64_t count = 0;
+    for (std::uint64_t at = Buffer_Cursor + Element_Data_Size; at < Buffer_Length;) {
+        const std::uint64_t next = Mpeg4v_Next_Prefix(Buffer_Data, at, Buffer_Length);
+        if (next == No_Value || Buffer_Length - next < 4) break;
+        if (Buffer_Data[next + 3] == 0xB6) ++count;
+        at = next + 4;
+    }
+    return count;
+}
+
+void File_Mpeg4v::Reset_Decoding_Times() {
+    Stamp_Dts = Next_Stamp_Dts = Left_Pts = Left_Dts = No_Value;
+    Vops_Since_Stamp = Next_Stamp_From = Held_End = 0;
 }
 
 void File_Mpeg4v::Reset_Vop_Times() {

@@ -75,6 +75,16 @@ public:
     std::uint64_t First_Vop_Time = No_Value;    // the earliest
     std::uint64_t Last_Vop_Time = No_Value;     // the latest
     std::uint64_t Vop_Time_Step = 0;            // the smallest step between VOPs in decoding order; 0: none yet
+    // Decoding times (ns) from the container's time stamps: a packet's time stamp is the one of the first VOP that
+    // begins in it (ISO/IEC 13818-1 2.4.3.7), and each VOP after it one frame step later. A VOP is parsed once the
+    // next start code has come, often in the next packet: which stamp it counts from is told by where it began.
+    std::uint64_t Stamp_Dts = No_Value;      // of the first VOP of the last stamped packet whose VOPs are parsed
+    std::uint64_t Vops_Since_Stamp = 0;      // VOPs parsed from that one on
+    std::uint64_t Next_Stamp_Dts = No_Value; // a stamp whose packet's first VOP is not parsed yet
+    std::uint64_t Next_Stamp_From = 0;       // that packet begins at this count of bytes received or later
+    std::uint64_t Left_Pts = No_Value;       // the times this parser left after its last VOP
+    std::uint64_t Left_Dts = No_Value;
+    std::uint64_t Held_End = 0; // the count of bytes received at the last VOP
 
     // ---- Headers ----
     std::uint32_t Bit_Rate = 0xFFFFFFFF;        // units of 400 bit/s; all ones: none
@@ -192,6 +202,11 @@ private:
     void Reset_Vop_Times();
     // The step between two VOPs in units of vop_time_increment_resolution: the fixed one, else the smallest seen.
     std::uint64_t Vop_Frame_Step() const;
+    std::uint64_t Time_After(std::uint64_t dts, std::uint64_t vops) const;
+    void Take_Decoding_Time(std::uint64_t vop_start);
+    void Leave_Decoding_Time();
+    void Reset_Decoding_Times();
+    std::uint64_t Count_Held_Vop_Starts() const;
     // Fill (File_Mpeg4v_Fill.cpp).
     void Fill_B_Vop_Run();
     // User data (File_Mpeg4v_UserData.cpp).

@@ -276,18 +276,13 @@ void File_Mpeg4v::Parse_Vop() {
     if (!Is_Accepted() && Frame_Count >= Frame_Limit) Accept_Parser("MPEG-4 Visual");
 
     if (Vop_Time_Increment_Resolution != 0) Time_Vop(vop_coding_type, modulo_count, vop_time_increment);
-    // The decoding time of the next VOP, when no visual object header named the object type (a video object type 1
-    // stream takes its container's times).
-    if ((Visual_Object_Type == 0 || Visual_Object_Type > 5) && Vop_Time_Increment_Resolution != 0 &&
-        Timing_Current.DTS != No_Value) {
-        if (Fixed_Vop_Time_Increment != 0)
-            Timing_Current.DTS +=
-                std::uint64_t(Fixed_Vop_Time_Increment) * Mpeg4v_One_Second / Vop_Time_Increment_Resolution;
-        else
-            Timing_Current.DTS = No_Value;
-    }
+    // Counted in bytes received, which a container's packet headers do not break.
+    Take_Decoding_Time(Bytes_Consumed_Total + Buffer_Cursor);
 
-    if (!Check_Frame_Order()) return;
+    if (!Check_Frame_Order()) {
+        Leave_Decoding_Time();
+        return;
+    }
     Clear_Expected_Frames();
     Expect_Range(0x00, 0x2E);
     Add_Expected_Frame(0xB1);
@@ -298,7 +293,10 @@ void File_Mpeg4v::Parse_Vop() {
     if (Frame_Count == 2 && !Is_Accepted()) Accept_Parser("MPEG-4 Visual");
 
     if (Frame_Count >= Frame_Limit && Count_Streams(StreamKind::Video) == 0) {
-        if (Is_Sub_Parser) {
+        if (Is_Sub_Parser && Pes_Start_Available) {
+            // Carried in PES packets: the stream is read on, so that the times of its last VOPs end its span.
+            Run_Fill("MPEG-4 Visual");
+        } else if (Is_Sub_Parser) {
             Request_Finish("MPEG-4 Visual");
         } else {
             Run_Fill("MPEG-4 Visual");
@@ -315,6 +313,48 @@ void File_Mpeg4v::Parse_Vop() {
     }
 
     Send_Vop_Event(vop_coded ? vop_coding_type : 0xFF);
+    Leave_Decoding_Time();
+}
+
+// A time stamp given since the last VOP is the one of the first VOP that begins after the bytes held then: the VOP
+// parsed now began before it when it began in those bytes.
+void File_Mpeg4v::Take_Decoding_Time(std::uint64_t vop_start) {
+    if (Timing_Current.PTS != Left_Pts || Timing_Current.DTS != Left_Dts) {
+        // A presentation time alone is the decoding time too.
+        Next_Stamp_Dts = Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
+        Next_Stamp_From = Held_End;
+    }
+    if (Next_Stamp_Dts != No_Value && vop_start >= Next_Stamp_From) {
+        Stamp_Dts = Next_Stamp_Dts;
+        Vops_Since_Stamp = 0;
+        Next_Stamp_Dts = No_Value;
+    }
+    Timing_Current.DTS = Time_After(Stamp_Dts, Vops_Since_Stamp);
+    ++Vops_Since_Stamp;
+}
+
+// The time left for the container is past the VOPs given so far: in PES packets, those that begin in the bytes held
+// after this one count too (the last packet's VOPs end the stream's span); elsewhere the next VOP's time.
+void File_Mpeg4v::Leave_Decoding_Time() {
+    const std::uint64_t pending = Is_Sub_Parser && Pes_Start_Available ? Count_Held_Vop_Starts() : 0;
+    // Held VOPs began after the bytes held before: a stamp not yet taken is the first one's.
+    Timing_Current.DTS = pending != 0 && Next_Stamp_Dts != No_Value ? Time_After(Next_Stamp_Dts, pending)
+                                                                    : Time_After(Stamp_Dts, Vops_Since_Stamp + pending);
+    Left_Pts = Timing_Current.PTS;
+    Left_Dts = Timing_Current.DTS;
+    Held_End = Bytes_Consumed_Total + Buffer_Length;
+}
+
+// The decoding time of the VOP that many VOPs after the one of the time given, at the frame step; none without a
+// step.
+std::uint64_t File_Mpeg4v::Time_After(std::uint64_t dts, std::uint64_t vops) const {
+    if (dts == No_Value || vops == 0) return dts;
+    if (Vop_Time_Increment_Resolution == 0 || Vop_Frame_Step() == 0) return No_Value;
+    const unsigned __int128 units = static_cast<unsigned __int128>(vops) * Vop_Frame_Step(); // below 2^128
+    if (units > static_cast<unsigned __int128>(No_Value) * Vop_Time_Increment_Resolution / Mpeg4v_One_Second)
+        return No_Value; // beyond any time
+    const unsigned __int128 time = units * Mpeg4v_One_Second / Vop_Time_Increment_Resolution + dts;
+    return time < No_Value ? static_cast<std::uint64_t>(time) : No_Value;
 }
 
 // The VOP's time from the time base and its increment; the earliest and the latest time and the smallest step
