@@ -169,41 +169,8 @@ void Run_Scan(benchmark::State& state, const std::vector<std::uint8_t>& stream) 
         orbicle::DvDif_Header_State dif;
         orbicle::DvDif_Analysis analysis(host, dif);
         analysis.Start_Input(true, false);
-        std::uint64_t consumed = 0;
-        while (consumed + 80 <= stream.size()) {
-            orbicle::DvDif_Scan_Buffer buffer;
-            buffer.Data = stream.data() + consumed;
-            buffer.Size = std::min<std::uint64_t>(chunk, stream.size() - consumed);
-            buffer.File_Offset = consumed;
-            buffer.Stream_Bytes_Before = consumed;
-            buffer.Bytes_Before = consumed; // the stream before the buffer is readable there, as in a mapped file
-            buffer.File_Size = stream.size();
-            analysis.Parse_Whole_Buffer(buffer);
-            consumed += buffer.Offset;
-        }
-        analysis.Summarize_Errors();
-        frames = analysis.State.Analysis_Frame_Number;
-        benchmark::DoNotOptimize(frames);
-    }
-    state.counters["frames"] = static_cast<double>(frames);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
-}
-
-void DvDif_Scan_Damage(benchmark::State& state, Shape shape) {
-    Run_Scan(state, Make_Damaged_Stream(50, shape));
-}
-
-void Scan(benchmark::State& state, bool with_errors, std::size_t cut = 0) {
-    const auto stream = Make_Stream(50, with_errors, cut);
-    const std::uint64_t chunk = static_cast<std::uint64_t>(state.range(0));
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        Null_Host host;
-        orbicle::DvDif_Header_State dif;
-        orbicle::DvDif_Analysis analysis(host, dif);
-        analysis.Start_Input(true, false);
-        // The framework keeps the bytes a buffer leaves; here the next buffer simply starts at them, with the bytes before
-        // it readable as the file reader's view of a mapped file has them.
+        // The framework keeps the bytes a buffer leaves; here the next buffer simply starts at them, with the bytes
+        // before it readable as the file reader's view of a mapped file has them.
         std::uint64_t consumed = 0;
         while (consumed + 80 <= stream.size()) {
             orbicle::DvDif_Scan_Buffer buffer;
@@ -222,6 +189,14 @@ void Scan(benchmark::State& state, bool with_errors, std::size_t cut = 0) {
     }
     state.counters["frames"] = static_cast<double>(frames);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+void DvDif_Scan_Damage(benchmark::State& state, Shape shape) {
+    Run_Scan(state, Make_Damaged_Stream(50, shape));
+}
+
+void Scan(benchmark::State& state, bool with_errors, std::size_t cut = 0) {
+    Run_Scan(state, Make_Stream(50, with_errors, cut));
 }
 
 void DvDif_Scan_Clean(benchmark::State& state) {
