@@ -432,7 +432,9 @@ void DvDif_Analysis::Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64
         S.Carry.clear();
         S.Carry_Skip = 0;
         S.Join_Need = 0;
+        S.Pre_Frame_In_Scan = true;
         Keep_Carry(region, Scan_Bytes(region, 0));
+        S.Pre_Frame_In_Scan = false;
         S.Scan_End = region.Size;
         Remember_Bytes(region.Data, region.Size, 0);
         done();
@@ -664,7 +666,7 @@ void DvDif_Analysis::Start_Frame_At(const std::uint8_t* block, std::uint64_t pos
     if (S.Pre_Frame_State == 1) {
         if (!S.Frame_Open && S.Frame_Start_Offset == -1 && position > 0) Scan_Pre_Frame(position, block, available);
         S.Pre_Frame_State = 2;
-        std::vector<std::uint8_t>().swap(S.Pre_Frame);
+        if (!S.Pre_Frame_In_Scan) std::vector<std::uint8_t>().swap(S.Pre_Frame);
     }
     const bool system_known = S.Frame_Open || S.Analysis_Frame_Number > 0;
     // Null blocks before a frame start found at its place in the grid were the open frame's.

@@ -223,6 +223,7 @@ struct DvDif_Analysis_State {
     // The first bytes of the stream, kept until its first frame start is found: blocks before it that name places
     // of a frame are that frame's (a file cut inside its first frame). 0: not looked at yet, 1: kept, 2: done.
     std::uint8_t Pre_Frame_State = 0;
+    bool Pre_Frame_In_Scan = false; // the scan reads the kept bytes themselves: a frame start found there keeps them
     std::vector<std::uint8_t> Pre_Frame;
     std::uint64_t Pre_Frame_File_Offset = 0;
     std::uint64_t Scan_End = ~std::uint64_t(0); // after the last byte the scan took; all ones: none yet
