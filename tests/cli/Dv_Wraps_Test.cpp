@@ -125,7 +125,8 @@ TEST(DvWraps, MatroskaCutShortWarnsOfItsFrameCountFromAStreamAsFromTheFile) {
     const auto from_file = Run_Command("--verbosity=10 cut.mkv", folder.Path);
     EXPECT_NE(from_file.Out.find("frame count is maybe incoherant"), std::string::npos) << from_file.Out;
     const auto from_stream = Run_Script(folder.Path, "\"$T\" --verbosity=10 - < cut.mkv");
-    EXPECT_EQ(from_stream.Out.substr(from_stream.Out.find('\n')), from_file.Out.substr(from_file.Out.find('\n')));
+    EXPECT_EQ(Frame_Lines(from_stream.Out), Frame_Lines(from_file.Out));
+    EXPECT_NE(from_stream.Out.find("frame count is maybe incoherant"), std::string::npos) << from_stream.Out;
 }
 
 } // namespace dv_wraps_test

@@ -31,7 +31,6 @@ constexpr std::uint64_t Join_Bytes = 4096;
 
 using dvdif::Grid;
 using dvdif::Sequence_Blocks;
-constexpr const dvdif::Place_Table& DvDif_Scan_Places = dvdif::Places;
 // How far ahead of the block it reads the scan asks for the bytes.
 constexpr std::uint64_t Scan_Prefetch_Bytes = 32 * Block_Size;
 // The bits of a block's first four bytes (read little-endian) that its place decides: SCT, Dseq and DBN.
@@ -124,6 +123,12 @@ inline bool Has_Even_Parity_Byte(std::uint8_t first, std::uint8_t second) {
 constexpr std::uint32_t No_Place = ~std::uint32_t(0);
 constexpr std::uint32_t No_Timecode = ~std::uint32_t(0);
 
+// A time code as one value that compares as the time code does: seconds << 8 | frames.
+inline std::uint32_t DvDif_Timecode_Value(std::uint32_t hours, std::uint32_t minutes, std::uint32_t seconds,
+                                          std::uint32_t frames) {
+    return (hours * 3600 + minutes * 60 + seconds) << 8 | frames;
+}
+
 // The value of the first time code pack of a subcode block (pack 0x13 of its six SSYBs, IEC 61834-4, SMPTE 12M) that
 // holds one, as seconds << 8 | frames; No_Timecode when none does.
 inline std::uint32_t DvDif_Block_Timecode(const std::uint8_t* block) {
@@ -133,7 +138,7 @@ inline std::uint32_t DvDif_Block_Timecode(const std::uint8_t* block) {
         const std::uint8_t frames = Bcd(pack[1], 2), seconds = Bcd(pack[2], 3), minutes = Bcd(pack[3], 3),
                            hours = Bcd(pack[4], 2);
         if (frames == 45 || seconds == 85 || minutes == 85 || hours == 45) continue;
-        return (std::uint32_t(hours) * 3600 + minutes * 60 + seconds) << 8 | frames;
+        return DvDif_Timecode_Value(hours, minutes, seconds, frames);
     }
     return No_Timecode;
 }
@@ -148,19 +153,23 @@ inline bool DvDif_Is_Null_Block(const std::uint8_t* block) {
     return (block[0] | block[1] | block[2]) == 0;
 }
 
+// The section type, DIF sequence and block number (DvDif_Scan_Place_Mask bits) of the block at a place of a frame of
+// `sequences` DIF sequences per channel.
+inline std::uint32_t DvDif_Place_Id(std::uint64_t place, unsigned sequences) {
+    return Grid.Ids[place % Sequence_Blocks] | static_cast<std::uint32_t>(place / Sequence_Blocks % sequences) << 12;
+}
+
 // Whether a block's ID carries the section type, DIF sequence and block number of a place of a frame of `sequences`
 // DIF sequences per channel (its channel bits are not compared: every channel repeats the same DIF sequences).
 inline bool DvDif_Has_Place_Id(std::uint32_t word, std::uint64_t place, unsigned sequences) {
-    return (word & 0x00FFFFFF) != 0 &&
-           (word & DvDif_Scan_Place_Mask) == (Grid.Ids[place % Sequence_Blocks] |
-                                              static_cast<std::uint32_t>(place / Sequence_Blocks % sequences) << 12);
+    return (word & 0x00FFFFFF) != 0 && (word & DvDif_Scan_Place_Mask) == DvDif_Place_Id(place, sequences);
 }
 
 // The place in a frame of `sequences` DIF sequences per channel of a block of a channel, from its ID, or No_Place (a
 // null block, a section without such a block number, a DIF sequence the system does not have).
 inline std::uint32_t DvDif_Place_Of(std::uint32_t word, unsigned channel, unsigned sequences) {
     if ((word & 0x00FFFFFF) == 0) return No_Place;
-    const unsigned in_sequence = DvDif_Scan_Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
+    const unsigned in_sequence = dvdif::Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
     const unsigned dseq = (word >> 12) & 0x0F;
     if (in_sequence == 255 || dseq >= sequences) return No_Place;
     return static_cast<std::uint32_t>((channel * sequences + dseq) * Sequence_Blocks + in_sequence);
@@ -637,7 +646,7 @@ std::uint32_t DvDif_Analysis::Open_Frame_Timecode() const {
     const DvDif_Analysis_State& S = State;
     const DvDif_Timecode_Record& tc = S.Current_Timecode.Known ? S.Current_Timecode : S.Expected_Timecode;
     if (!tc.Known) return No_Timecode;
-    return (std::uint32_t(tc.Hours) * 3600 + tc.Minutes * 60 + tc.Seconds) << 8 | tc.Frames;
+    return DvDif_Timecode_Value(tc.Hours, tc.Minutes, tc.Seconds, tc.Frames);
 }
 
 // Whether the open frame's blocks from place on were another frame's, put in the stream (not a frame of their own,
@@ -841,10 +850,10 @@ bool DvDif_Analysis::Find_Placed_Block(const Scan_Region& region, std::uint64_t&
 }
 
 // The first of the blocks just before the placed block at region offset at (of place) that fit the places before it,
-// or are null blocks there: not before the end of what the open frame took, not before first_place. Answers its
-// offset (at itself when none fits).
+// or, with nulls, are null blocks there: not before the end of what the open frame took, not before first_place.
+// Answers its offset (at itself when none fits).
 std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t at, std::uint64_t place,
-                                        std::uint64_t first_place) const {
+                                        std::uint64_t first_place, bool nulls) const {
     const DvDif_Analysis_State& S = State;
     const std::uint64_t base = region.Stream_Base;
     // Not before the bytes taken (a block found inside the last one taken was found there by the search).
@@ -857,7 +866,7 @@ std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t
         const std::uint8_t* const block = region.Data + q - Block_Size;
         const std::uint32_t word = DvDif_Scan_Word(block);
         const std::uint64_t before = place - 1;
-        if (DvDif_Is_Null_Block(block)
+        if (nulls && DvDif_Is_Null_Block(block)
                 ? before % channel_places == 0 // no header is a null block
                 : !DvDif_Has_Place_Id(word, before, S.Frame_Sequences) ||
                       (before % channel_places != 0 &&
@@ -936,7 +945,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         const std::uint8_t* const rest = Stream_Bytes(region, taken, scratch);
         if (!rest) return true;
         const std::uint64_t next = std::min(next_place, Frame_Places()) % Frame_Places();
-        const std::uint32_t id = Grid.Ids[next % Sequence_Blocks] | (next / Sequence_Blocks % S.Frame_Sequences) << 12;
+        const std::uint32_t id = DvDif_Place_Id(next, S.Frame_Sequences);
         const std::uint8_t expected[2] = {static_cast<std::uint8_t>(id & 0xE0),
                                           static_cast<std::uint8_t>(id >> 8 & 0xF0)};
         static constexpr std::uint8_t Masks[2] = {0xE0, 0xF0};
@@ -1121,29 +1130,16 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
         }
     }
     const std::uint64_t next_place = S.Frame_Open ? Next_Place() : 0;
-    std::uint64_t first = Walk_Back(region, found, place, place >= next_place ? next_place : 0);
+    std::uint64_t first = Walk_Back(region, found, place, place >= next_place ? next_place : 0, true);
     place -= static_cast<std::uint32_t>((found - first) / Block_Size);
     if (S.Frame_Open && place < next_place) {
         // The next frame: the blocks right before it that fit the open frame's last places are the open frame's
         // (its blocks after a loss that are not found as a pair of one section, or by the walk back of the next
         // frame's channel). The open frame goes on with them.
-        const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
-        const std::uint64_t floor = taken > base ? taken - base : 0;
-        const std::uint64_t channel_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
-        std::uint64_t q = first;
-        std::uint64_t p = Frame_Places();
-        while (p > next_place && q >= floor + Block_Size) {
-            const std::uint32_t word = DvDif_Scan_Word(region.Data + q - Block_Size);
-            if (!DvDif_Has_Place_Id(word, p - 1, S.Frame_Sequences) ||
-                ((p - 1) % channel_places != 0 &&
-                 (word & DvDif_Channel_Mask) != DvDif_Channel_Bits((p - 1) / channel_places)))
-                break;
-            q -= Block_Size;
-            --p;
-        }
+        const std::uint64_t q = Walk_Back(region, first, Frame_Places(), next_place, false);
         if (q < first) {
+            place = static_cast<std::uint32_t>(Frame_Places() - (first - q) / Block_Size);
             first = q;
-            place = static_cast<std::uint32_t>(p);
         }
     }
     at = first;
@@ -1198,14 +1194,16 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         bool started = false; // the fast loop started a frame: the grid is set anew
         // The header of a later channel at its place, whatever its own channel bits say (the blocks after it said
         // the channel): a damaged bit marks the frame. The scan goes on with the channel's next block.
+        // Null blocks pending before a block that fits were the frame's.
+        const auto count_pending_nulls = [&] {
+            S.Null_Block_Count += pending_nulls;
+            S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
+            pending_nulls = 0;
+            doubtful_nulls = 0;
+        };
         const auto take_channel_header = [&](const std::uint8_t* block, std::uint32_t word) {
             if (DvDif_Channel_Of(word) != channel || ((block[3] & 0x80) != 0) != Dif.DSF) S.Frame_Damaged_Header = true;
-            if (pending_nulls) {
-                S.Null_Block_Count += pending_nulls;
-                S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
-                pending_nulls = 0;
-                doubtful_nulls = 0;
-            }
+            if (pending_nulls) count_pending_nulls();
             Scan_Channel_Header(block);
             if (word & 0x0800)
                 ++S.Channel1_Block_Count;
@@ -1330,12 +1328,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 // bits 16-23.
                 const std::uint32_t word = DvDif_Scan_Word(block);
                 if ((word & (DvDif_Scan_Place_Mask | DvDif_Channel_Mask)) == (*expected | sequence_id)) {
-                    if (pending_nulls) {
-                        S.Null_Block_Count += pending_nulls;
-                        S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
-                        pending_nulls = 0;
-                        doubtful_nulls = 0;
-                    }
+                    if (pending_nulls) count_pending_nulls();
                     switch ((word >> 5) & 7) {
                     case 4: { // video
                         ++S.Current_Arb.Histogram[word & 0x0F];
@@ -1467,8 +1460,7 @@ void DvDif_Analysis::Revoke_Block(const Scan_Region& region, std::uint64_t place
     const std::uint8_t* const block = Stream_Bytes(region, position, scratch);
     if (!block) return;
     const std::uint32_t word = DvDif_Scan_Word(block);
-    if ((word & DvDif_Scan_Place_Mask) !=
-        (Grid.Ids[place % Sequence_Blocks] | (place / Sequence_Blocks % S.Frame_Sequences) << 12))
+    if ((word & DvDif_Scan_Place_Mask) != DvDif_Place_Id(place, S.Frame_Sequences))
         return; // not the block that was counted at that place
     const bool mapped = place < DvDif_Block_Status_Size;
     switch ((word >> 5) & 7) {

@@ -427,7 +427,7 @@ private:
     bool Find_Placed_Block(const Scan_Region& region, std::uint64_t& at, std::uint32_t& place) const;
     bool Is_Placed_Block(const Scan_Region& region, std::uint64_t at, std::uint32_t& place) const;
     std::uint64_t Walk_Back(const Scan_Region& region, std::uint64_t at, std::uint64_t place,
-                            std::uint64_t first_place) const;
+                            std::uint64_t first_place, bool nulls) const;
     Step Place_Found(const Scan_Region& region, std::uint64_t& at, std::uint64_t place);
     enum class Frame_Test { Next_Frame, Foreign, Wait };
     Frame_Test Test_Next_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t place,

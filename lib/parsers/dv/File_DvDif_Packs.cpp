@@ -5,8 +5,8 @@
 #include "parsers/dv/File_DvDif.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/dv/DvDif_Text.h"
 #include "parsers/shared/Stream_Parsers.h"
+#include "parsers/dv/DvDif_Text.h"
 
 namespace orbicle {
 

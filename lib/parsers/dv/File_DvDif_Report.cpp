@@ -639,8 +639,7 @@ void DvDif_Analysis::Report_Frame() {
 
     // 4: DIF incoherency: null blocks (three zero ID bytes), places of the frame that no block filled (bytes lost,
     // damaged IDs, a frame cut short), blocks found out of step (bytes lost or added that are not whole blocks).
-    const std::uint64_t places =
-        S.Frame_Open ? std::uint64_t(S.Frame_Sequences) * 150 * std::max(S.Frame_Channels, S.Stream_Channels) : 0;
+    const std::uint64_t places = S.Frame_Open ? Frame_Places() : 0;
     const std::uint64_t filled = std::uint64_t(S.Channel0_Block_Count) + S.Channel1_Block_Count;
     const std::uint64_t missing = places > filled ? places - filled : 0;
     const bool damaged_header = S.Frame_Damaged_Header || S.Dsf_In_Doubt;
@@ -867,8 +866,6 @@ void DvDif_Analysis::End_Frame() {
     if (S.Current_Recorded_Time.Known) {
         S.Previous_Recorded_Time = S.Current_Recorded_Time;
         S.Expected_Recorded_Time = S.Current_Recorded_Time;
-    }
-    if (S.Current_Recorded_Time.Known) {
         DvDif_Recorded_Time& time = S.Expected_Recorded_Time;
         if (++time.Seconds >= 60) {
             time.Seconds = 0;
