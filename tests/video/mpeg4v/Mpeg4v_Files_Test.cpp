@@ -120,6 +120,24 @@ TEST(Mpeg4vFiles, VopTimesGiveTheDuration) {
             << name;
 }
 
+// One B-VOP between references: in decoding order the VOP times go 0 2 1 4 3 …, two frames forwards and one
+// back, so the frame step is the step back; the same stream in every container.
+TEST(Mpeg4vFiles, OneBVopBetweenReferences) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"m4v-bf1-3s.m4v", "FrameCount=75;Duration=3000;FrameRate=25.000;"},
+        {"m4v-bf1-3s.avi", "FrameCount=75;Duration=3000;FrameRate=25.000;"},
+        {"m4v-bf1-3s.mp4", "FrameCount=75;Duration=3000;FrameRate=25.000;"},
+        {"m4v-bf1-3s.mkv", "FrameCount=75;Duration=3000;FrameRate=25.000;"},
+        {"m4v-bf1-3s.ts", "FrameCount=75;Duration=3000;FrameRate=25.000;"},
+        {"m4v-bf1-3s.mpg", "FrameCount=75;Duration=3000;FrameRate=25.000;"},
+        {"m4v-2997-bf1-3s.m4v", "FrameCount=90;Duration=3003;FrameRate=29.970;"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(Library_Fields(Fixture_Path(name), StreamKind::Video, {"FrameCount", "Duration", "FrameRate"}),
+                  expected)
+            << name;
+}
+
 // AVI: libxvid's own FourCC in lower case is the registered "XVID"; a "vprp" of one field per frame (what the
 // writer puts there by default) does not make an interlaced stream progressive.
 TEST(Mpeg4vFiles, AviCodesAndScanType) {

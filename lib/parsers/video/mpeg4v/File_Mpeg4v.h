@@ -74,7 +74,7 @@ public:
     std::uint64_t Previous_Vop_Time = No_Value; // in decoding order
     std::uint64_t First_Vop_Time = No_Value;    // the earliest
     std::uint64_t Last_Vop_Time = No_Value;     // the latest
-    std::uint64_t Vop_Time_Step = 0;            // the smallest step between VOPs in decoding order; 0: none yet
+    std::uint64_t Vop_Time_Step = 0; // the smallest step, either way, between VOPs in decoding order; 0: none yet
     // Decoding times (ns) from the container's time stamps: a packet's time stamp is the one of the first VOP that
     // begins in it (ISO/IEC 13818-1 2.4.3.7), and each VOP after it one frame step later. A VOP is parsed once the
     // next start code has come, often in the next packet: which stamp it counts from is told by where it began.

@@ -371,9 +371,12 @@ void File_Mpeg4v::Time_Vop(std::uint8_t vop_coding_type, std::uint32_t modulo_co
         base = Vop_Time_Base;
     }
     const std::uint64_t time = base * Vop_Time_Increment_Resolution + vop_time_increment;
-    if (Previous_Vop_Time != No_Value && time > Previous_Vop_Time &&
-        (Vop_Time_Step == 0 || time - Previous_Vop_Time < Vop_Time_Step))
-        Vop_Time_Step = time - Previous_Vop_Time;
+    // A B-VOP lies before the reference decoded just before it: the step back counts as well as a step forwards
+    // (I P B P B gives 0 2 1 4 3, whose forward steps are all two frames).
+    if (Previous_Vop_Time != No_Value && time != Previous_Vop_Time) {
+        const std::uint64_t step = time > Previous_Vop_Time ? time - Previous_Vop_Time : Previous_Vop_Time - time;
+        if (Vop_Time_Step == 0 || step < Vop_Time_Step) Vop_Time_Step = step;
+    }
     Previous_Vop_Time = time;
     if (First_Vop_Time == No_Value || time < First_Vop_Time) First_Vop_Time = time;
     if (Last_Vop_Time == No_Value || time > Last_Vop_Time) Last_Vop_Time = time;
