@@ -462,6 +462,7 @@ ChannelCoded;Coded channels
 ChannelConfiguration;Channel configuration
 ChannelFormat;Channel format
 ChannelLayout;Channel layout
+ChannelLayout_Original;Original channel layout
 ChannelMode;Channel mode
 ChannelPositions;Channel positions
 Chapter(s);Chapter(s)

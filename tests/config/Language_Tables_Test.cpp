@@ -54,8 +54,8 @@ Language_Table English() {
 // ---- English table ----
 
 TEST(LanguageEnglish, HoldsAllTermsOnceInItsTextForm) {
-    EXPECT_EQ(Count_Lines(orbicle::Language_English_Text, false), 1409u);
-    EXPECT_EQ(Count_Lines(orbicle::Language_English_Text, true), 1408u);
+    EXPECT_EQ(Count_Lines(orbicle::Language_English_Text, false), 1410u);
+    EXPECT_EQ(Count_Lines(orbicle::Language_English_Text, true), 1409u);
     const std::string text = orbicle::Language_English_Text;
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(text.find('"'), std::string::npos);
@@ -63,7 +63,7 @@ TEST(LanguageEnglish, HoldsAllTermsOnceInItsTextForm) {
 
     vosk::WideStringMap map;
     orbicle::Load_Language_English(map);
-    EXPECT_EQ(map.size(), 1408u); // every term is unique
+    EXPECT_EQ(map.size(), 1409u); // every term is unique
     std::size_t language_names = 0;
     for (const auto& [term, value] : map) {
         EXPECT_TRUE(std::all_of(term.begin(), term.end(), [](char16_t unit) { return unit < 0x80; })) << N(term);
@@ -143,7 +143,7 @@ TEST(LanguageTable, InstallingForgetsThePreviousLanguage) {
     EXPECT_EQ(N(language.Translate(u"Not_A_Term")), "Pas un terme");
     language.Set_Language(vosk::WideStringTable());
     EXPECT_EQ(language.Map().count(u"Not_A_Term"), 0u);
-    EXPECT_EQ(language.Map().size(), 1408u);
+    EXPECT_EQ(language.Map().size(), 1409u);
 }
 
 TEST(LanguageTable, RawModeHoldsOnlyTheLayoutKeys) {

@@ -102,6 +102,28 @@ TEST(AacContainers, TransportStreamRateAtEverySpeed) {
     }
 }
 
+// ffmpeg writes its AAC target as both the average and the maximum rate of the MP4 descriptor, and mkvmerge's
+// statistics tags give the average of the blocks: the access units' sizes differ, so the stream is variable and its
+// measured or declared rate is never rounded to a standard one (96 kbit/s), at either speed.
+TEST(AacContainers, TargetRateIsNoConstantRate) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"aac-96k-2s.mp4", "96621"},
+        {"aac-96k-2s.mov", "96621"},
+        {"aac-96k-2s-mkvmerge.mkv", "96398"},
+    };
+    for (const char* speed : {"0.5", "1"})
+        for (const auto& [name, rate] : cases) {
+            orbicle::Orbicle_Internal analysis;
+            analysis.Set_Option(u"ParseSpeed", vosk::WideString().Decode_Utf8(speed));
+            const std::string path = std::string(TRELVOX_FIXTURES) + "/" + name;
+            ASSERT_NE(analysis.Open_File(vosk::WideString().Decode_Utf8(path)), 0u) << name;
+            EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"BitRate").Encode_Utf8(), rate)
+                << name << " " << speed;
+            EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"BitRate_Mode").Encode_Utf8(), "VBR")
+                << name << " " << speed;
+        }
+}
+
 TEST(AacContainers, CommittedContainerFixtures) {
     struct Case {
         const char* File;

@@ -99,10 +99,15 @@ TEST(Mpeg4Descriptors, ObjectTypesAndBitRates) {
     const Case cases[] = {
         // Without a Format of its own the stream shows its codec ID as the format.
         {0x40, 4096, 4096, 4096, "40", "", "", "", "File_Aac"},
-        {0x66, 0, 0, 128000, "AAC", "Main", "CBR", "", "File_Aac"},
-        {0x40, 0, 4116, 4096, "40", "", "CBR", "", "File_Aac"},
-        {0x40, 0, 4117, 4096, "40", "", "VBR", "4117", "File_Aac"},
+        // AAC, as MPEG audio, is variable or not by its own frames and the track's sample sizes: ffmpeg writes its
+        // target as both rates. A maximum above the average is kept.
+        {0x66, 0, 0, 128000, "AAC", "Main", "", "", "File_Aac"},
+        {0x40, 0, 4116, 4096, "40", "", "", "4116", "File_Aac"},
+        {0x40, 0, 4117, 4096, "40", "", "", "4117", "File_Aac"},
         {0xA5, 0, 0, 0, "AC-3", "", "", "", "File_Ac3"},
+        {0xA5, 0, 0, 448000, "AC-3", "", "CBR", "", "File_Ac3"},
+        {0xA5, 0, 450239, 448000, "AC-3", "", "CBR", "", "File_Ac3"},
+        {0xA5, 0, 450241, 448000, "AC-3", "", "VBR", "450241", "File_Ac3"},
         {0x12, 0, 0, 0, "12", "", "", "", ""},
         {0xA2, 0, 0, 0, "3GPP2", "", "", "", ""},
     };

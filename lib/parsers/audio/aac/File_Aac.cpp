@@ -448,6 +448,7 @@ void File_Aac::Parse_Config_Buffer() {
 }
 
 void File_Aac::Parse_Payload_Buffer() {
+    const std::uint64_t access_unit_size = Buffer_Length - Buffer_Cursor;
     Push_Element_Named("Raw access unit");
     Element_Stack[Element_Depth].Extent_Complete = true;
     Begin_BitReading();
@@ -461,6 +462,8 @@ void File_Aac::Parse_Payload_Buffer() {
         Infos = Infos_AudioSpecificConfig;
         return;
     }
+    Access_Unit_Size_Min = std::min(Access_Unit_Size_Min, access_unit_size);
+    Access_Unit_Size_Max = std::max(Access_Unit_Size_Max, access_unit_size);
     ++Frame_Count;
     if (Frame_Number != No_Value) ++Frame_Number;
     Accept_Parser();
@@ -616,6 +619,11 @@ void File_Aac::Conclude_Streams() {
             Fill_Field_By_Name(StreamKind::Audio, 0, "BitRate_Mode", u"CBR", true);
         }
     }
+    // Access units of sizes that differ as ADTS frames' would are a variable stream (a container's equal average
+    // and maximum rates are only its encoder's target): its rate is never rounded to a standard one.
+    if (Access_Unit_Size_Max != 0 &&
+        static_cast<double>(Access_Unit_Size_Max) > static_cast<double>(Access_Unit_Size_Min) * 1.02)
+        Fill_Field_By_Name(StreamKind::Audio, 0, "BitRate_Mode", u"VBR", true);
     // Read in part, an ADTS stream gets the average rate of the frames read, as an MPEG audio stream gets its
     // header's: the stream's size then gives its duration.
     if (Mode == Mode_ADTS && !full && Frame_Count != 0 && Frame_Length != 0 && Stream_Clock_Rate != 0 &&

@@ -146,6 +146,8 @@ public:
     std::uint16_t Frame_Length = 1024; // samples per frame
     std::uint64_t Frame_Size_Min = No_Value;
     std::uint64_t Frame_Size_Max = 0;
+    std::uint64_t Access_Unit_Size_Min = No_Value; // raw access units, one a buffer
+    std::uint64_t Access_Unit_Size_Max = 0;
     bool Adts_Vbr = false;
     std::uint64_t Frame_Bytes_Total = 0;
     std::int32_t Macroblocks_Parse = 0;

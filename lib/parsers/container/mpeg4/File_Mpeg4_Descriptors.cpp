@@ -501,9 +501,10 @@ void File_Mpeg4_Descriptors::Read_Decoder_Config() {
         Fill_Field_By_Name(kind, position, "Codec/CC", Utf8_Text(ot >= 0x10 ? code_text : code_text + 1), true);
         if (avg_rate != 0 && !(buffer_size == 4096 && max_rate == 4096 && avg_rate == 4096)) {
             Fill_Field_By_Name_UInt32(kind, position, "BitRate_Nominal", avg_rate);
-            if (ot == 0x69 || ot == 0x6B) {
-                // MPEG audio says itself whether it is variable (a Xing or VBRI header, or its frames' rates): a
-                // guess from the two rates would round a variable stream's average before the parser tells.
+            if (ot == 0x69 || ot == 0x6B || ot == 0x40 || (ot >= 0x66 && ot <= 0x68)) {
+                // MPEG audio and AAC say themselves whether they are variable (a Xing or VBRI header, their frames'
+                // sizes, the track's sample sizes): a guess from the two rates would round a variable stream's
+                // average before that is known (ffmpeg writes its AAC target as both rates).
                 if (max_rate > avg_rate) Fill_Field_By_Name_UInt32(kind, position, "BitRate_Maximum", max_rate);
             } else if (max_rate == 0 || (avg_rate <= max_rate && max_rate <= avg_rate * 1.005)) {
                 Fill_Field_By_Name(kind, position, "BitRate_Mode", u"CBR");
