@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -152,6 +153,11 @@ TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
         };
         for (const auto& [name, value] : expected)
             EXPECT_EQ(run.Field(StreamKind::Text, name), value) << name;
+        // The video's delay is the same first presentation time (AVC of x264's B pyramid in MPEG-PS was once 0).
+        if (c.Origin_Us != 0) {
+            EXPECT_EQ(std::llround(std::stod("0" + run.Field(StreamKind::Video, "Delay")) * 1000),
+                      static_cast<long long>(c.Origin_Us));
+        }
         // The screen events: "HELLO WORLD" shown, "BYE" shown, the screen erased, each at its frame's time.
         std::vector<std::int64_t> shown;
         for (const std::uint64_t frame : {44, 100, 150})

@@ -62,7 +62,8 @@ TEST(AvcPictureOrder, RegularGopsGiveTheirStructure) {
 
 TEST(AvcPictureOrder, PictureShownBeforeTheFirstOne) {
     const Avc_Sets sets = Timed_Sets();
-    // I (lsb 4), P (lsb 10), then a B picture whose lsb 254 is an order count of -2: shown before the I picture.
+    // I (lsb 4), P (lsb 10), then a B picture whose lsb 254 is an order count of -2: shown before the I picture,
+    // six order counts (three frames) before it.
     const std::string block =
         sets.Units() + Picture(sets, I, 0, 4) + Picture(sets, P, 1, 10) + Picture(sets, B, 2, 254, false, 0);
     trelvox_test::Trace_On trace;
@@ -74,7 +75,7 @@ TEST(AvcPictureOrder, PictureShownBeforeTheFirstOne) {
     run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
     run.Parser.Finalize_Input();
     EXPECT_NE(run.Trace.find("Offset of 6"), std::string::npos);
-    EXPECT_EQ(run.Parser.First_PTS, 1000000000u - 14 * 40000000u / 2);
+    EXPECT_EQ(run.Parser.First_PTS, 1000000000u - 6 * 40000000u / 2);
     EXPECT_EQ(run.Parser.Frame_Count, 3u);
 }
 

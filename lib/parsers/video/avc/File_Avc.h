@@ -339,6 +339,8 @@ private:
     std::int64_t Frame_Num_Offset = -1;
     std::int64_t Expected_Order_Count = std::numeric_limits<std::int64_t>::max();
     std::int64_t Order_Offset = 0;
+    std::int64_t First_Order_Count = std::numeric_limits<std::int64_t>::max(); // of the stream's first picture
+    std::uint64_t First_Picture_PTS = No_Value;                                // its presentation time
     bool Gop_Check_Done = false; // the GOP of the current I picture was looked at
     vosk::Smpte_Timecode Earliest_Timecode;
     Access_Unit_Info Pending_Unit;

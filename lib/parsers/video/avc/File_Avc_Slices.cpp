@@ -344,8 +344,9 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
 
     if (first_slice && Frame_Count == 0) {
         if (Timing_Current.PTS == No_Value) Timing_Current.PTS = Timing_Current.DTS;
-        First_PTS = Last_PTS = Timing_Current.PTS;
+        First_PTS = Last_PTS = First_Picture_PTS = Timing_Current.PTS;
         First_DTS = Timing_Current.DTS;
+        First_Order_Count = ordered ? order_count : std::numeric_limits<std::int64_t>::max();
     }
 
     // The time code of the first pictures: the earliest of them.
@@ -372,12 +373,17 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
         }
         const std::int64_t n = field_pic_flag ? 1 : sps->frame_mbs_only_flag ? 2 : sps->pic_order_cnt_type == 2 ? 1 : 2;
         const std::int64_t d = order_count - Expected_Order_Count;
+        // Only a picture of the first group ordered before the first picture (the leading pictures of an open
+        // GOP) is shown before it: the B-pictures of a pyramid come back below the order expected, not below the
+        // first picture's.
+        if (I_Picture_Count <= 1 && First_Picture_PTS != No_Value && order_count < First_Order_Count) {
+            const auto earlier = static_cast<std::uint64_t>((First_Order_Count - order_count) * Frame_Duration / n);
+            const std::uint64_t shown = First_Picture_PTS > earlier ? First_Picture_PTS - earlier : 0;
+            if (First_PTS == No_Value || shown < First_PTS) First_PTS = shown;
+        }
         if (d < 0) {
             Order_Offset = d;
             Timing_Current.PTS = Timing_Current.DTS;
-            const auto earlier = static_cast<std::uint64_t>(-d * Frame_Duration / n);
-            if (I_Picture_Count <= 1 && First_PTS != No_Value)
-                First_PTS = First_PTS > earlier ? First_PTS - earlier : 0;
             Expected_Order_Count = order_count;
         } else if (Timing_Current.DTS != No_Value) {
             Timing_Current.PTS = Timing_Current.DTS + static_cast<std::uint64_t>(d * Frame_Duration / n);
