@@ -194,12 +194,8 @@ void File__Analyze::Complete_General_Overall() {
             Fill_Field_By_Name_Float(General, 0, "Duration", file_size * 8 * 1000 / overall, 0);
     }
 
-    // 6. A short file of one video stream: the nominal bit rate is as good as any.
-    if (video_count == 1 && Text(*this, StreamKind::Video, 0, "BitRate").empty() &&
-        As_Integer(Text(*this, General, 0, "Duration")) < 4000) {
-        Fill_Field_By_Name(StreamKind::Video, 0, "BitRate", Text(*this, StreamKind::Video, 0, "BitRate_Nominal"));
-        Clear_Field_By_Name(StreamKind::Video, 0, "BitRate_Nominal");
-    }
+    // 6. A nominal video rate (an encoder's target) stays nominal, however short the file: the lone video stream's
+    // rate is the one estimated below, never the target, and its size never derived from the target.
 
     // 7. Bit rate of a lone video stream: the overall rate less the overhead and the other streams. An
     // elementary stream has no overhead to estimate, so a short one gets its rate too.

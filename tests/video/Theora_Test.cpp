@@ -80,9 +80,10 @@ TEST(Theora, ThroughOggAndMatroska) {
     std::string text;
     for (const char* name : {"Format", "Codec", "Width", "Height", "FrameRate", "DisplayAspectRatio"})
         text += std::string(name) + '=' + ogg.Field(StreamKind::Video, name) + ';';
-    // The completion takes the nominal rate as the rate of a short file's only video stream.
-    text += "BitRate_Nominal=" + ogg.Field(StreamKind::Video, "BitRate") + ';';
+    // The header's nominal rate is the encoder's target, never the stream's rate, however short the file.
+    text += "BitRate_Nominal=" + ogg.Field(StreamKind::Video, "BitRate_Nominal") + ';';
     EXPECT_EQ(text, Ffmpeg_Fields);
+    EXPECT_EQ(ogg.Field(StreamKind::Video, "BitRate"), "");
 
     trelvox_test::Container_Run<orbicle::File_Ogg> ogg_av(1.0F);
     ogg_av.Run(trelvox_test::Read_Fixture("theora-vorbis.ogv"));

@@ -184,6 +184,35 @@ TEST(AvcFiles, StreamsInContainers) {
 // MXF essence of one AVC frame per element: every element is a frame (the parser reports one frame for each, as it
 // would for fields of a pair in every other element), so the track's count is its duration's; the stream's size is
 // that of the elements' values (ffprobe's packets), without the KLV fill items and partitions around them.
+// x264's target (its settings' "bitrate=50") overshot by noise: the target is the nominal rate only, never the
+// stream's, and no size is derived from it. MXF measures its essence at every speed; Matroska without statistics
+// tags and MPEG-TS estimate the rate from the file's (what the tiny transport stream's overhead makes too much).
+TEST(AvcFiles, EncoderTargetIsOnlyTheNominalRate) {
+    struct Case {
+        const char* Name;
+        const char* Speed;
+        const char* Bit_Rate; // "" where it is an estimate
+    };
+    const Case cases[] = {
+        {"avc-overshoot-1s.mxf", "0.5", "54024"},
+        {"avc-overshoot-1s.mxf", "1", "54024"},
+        {"avc-overshoot-1s.mkv", "0.5", ""},
+        {"avc-overshoot-1s.ts", "0.5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + c.Speed);
+        Library_Run run(Fixture_Path(c.Name), c.Speed);
+        ASSERT_TRUE(run.Opened);
+        EXPECT_EQ(run.Video("BitRate_Nominal"), "50000");
+        if (*c.Bit_Rate != 0) {
+            EXPECT_EQ(run.Video("BitRate"), c.Bit_Rate);
+        }
+        // Every measure or estimate says more than the target: the stream holds more than 6,250 bytes.
+        EXPECT_GT(std::stod("0" + run.Video("BitRate")), 52000);
+        EXPECT_GT(std::stod("0" + run.Video("StreamSize")), 6500);
+    }
+}
+
 TEST(AvcFiles, MxfFrameCountIsTheTrackDuration) {
     const struct {
         const char* Name;

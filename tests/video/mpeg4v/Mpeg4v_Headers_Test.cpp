@@ -94,8 +94,8 @@ TEST(Mpeg4vHeaders, LayerFields) {
     const Case cases[] = {
         {"vbv",
          m4w::Headers(vbv) + Vops({0, 1}),
-         {"BitRate", "BufferSize"},
-         "BitRate=13107200;BufferSize=229376;"}, // the nominal rate of the only stream becomes its rate
+         {"BitRate_Nominal", "BufferSize"},
+         "BitRate_Nominal=13107200;BufferSize=229376;"}, // the header's rate is nominal, never the stream's
         {"custom matrix",
          m4w::Headers(matrix) + Vops({0, 1}),
          {"Format_Settings_Matrix", "Format_Settings"},

@@ -604,8 +604,8 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
     }
 
     if (kind == StreamKind::Video) {
-        if (Query_Field_By_Name_Ref(kind, position, "BitRate").empty())
-            Fill_Field_By_Name(kind, position, "BitRate", Query_Field_By_Name(kind, position, "BitRate_Nominal"));
+        // A nominal rate (an encoder's target, as x264 writes it among its settings) is no measure of the essence:
+        // it stays "BitRate_Nominal", and the completion measures the rate from the essence's size.
 
         const auto aspect = descriptor.Infos.find("DisplayAspectRatio");
         if (aspect != descriptor.Infos.end() && !aspect->second.empty()) {
