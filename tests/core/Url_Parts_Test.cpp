@@ -142,6 +142,7 @@ TEST(Url_Parts, DisplayFormHidesPasswordAndQuery) {
         // More separators before the authority name the same host (a UNC name).
         {u"///user:s3cr3t@203.0.113.7/seg.ts", u"//user@203.0.113.7/seg.ts"},
         {u"///x.dv", u"//x.dv"},
+        {u"/x://user:s3cr3t@host/a", u"/x://user@host/a"},
         {u"/\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", u"//user@203.0.113.7/live/seg.ts"},
         // Local names are shown as they are.
         {u"/media/a;b.dv", u"/media/a;b.dv"},
@@ -163,6 +164,7 @@ TEST(Url_Parts, UrlNamesInEverySpelling) {
         EXPECT_FALSE(orbicle::Is_Url_Name(vosk::WideString(name))) << vosk::WideString(name).Encode_Utf8();
     EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"http:\\\\host\\a")), u"http://host/a");
     EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"/\\/host\\a")), u"//host/a");
+    EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"/x://host\\a")), u"/x://host/a");
     EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"media\\a.dv")), u"media\\a.dv");
 }
 
