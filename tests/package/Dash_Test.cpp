@@ -229,6 +229,14 @@ TEST(DashMpd, SegmentNames) {
              Rep("id=\"1\"", "<BaseURL>r/f.mp4</BaseURL><SegmentBase><Initialization sourceURL=\"i.mp4\"/>"
                              "</SegmentBase>")),
          "media/r/f.mp4 media/r/i.mp4"},
+        {"a Representation's host",
+         Mpd(Rep("id=\"1\"", "<BaseURL>http://203.0.113.7</BaseURL><SegmentList><SegmentURL media=\"s.mp4\"/>"
+                             "</SegmentList>")),
+         "http://203.0.113.7 http://203.0.113.7/s.mp4"},
+        {"a Representation's network path",
+         Mpd(Rep("id=\"1\"", "<SegmentList><SegmentURL media=\"s.mp4\"/></SegmentList><BaseURL>\\\\203.0.113.7\\"
+                             "share\\</BaseURL>")),
+         "//203.0.113.7/share/s.mp4"},
         {"a segment's network path below a base",
          Mpd("<BaseURL>media/</BaseURL>" + Rep("id=\"1\"",
                                                "<SegmentList><SegmentURL media=\"//203.0.113.7/s.mp4\"/><SegmentURL "

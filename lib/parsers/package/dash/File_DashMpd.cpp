@@ -1,6 +1,7 @@
 #include "parsers/package/dash/File_DashMpd.h"
 
 #include "config/Analysis_Config.h"
+#include "framework/Url_Display_Form.h"
 #include "parsers/package/Package_Companion.h"
 #include "parsers/package/dash/DashMpd_Template.h"
 
@@ -29,6 +30,19 @@ WideString Dash_Text(const char* text) {
     WideString value;
     if (text) value.Decode_Utf8(text);
     return value;
+}
+
+// The folder of a Representation's BaseURL, the base of its segments (RFC 3986 5.2.3): the name up to its last
+// separator, a URL that names a host alone the root of that host.
+WideString Dash_Base_Folder(const WideString& base) {
+    if (Is_Url_Name(base)) {
+        const WideString url = Url_With_Slashes(base);
+        const std::size_t authority = url.starts_with(u"//") ? 2 : url.find(u"://") + 3;
+        if (url.find(u'/', authority) == WideString::npos) return url + u"/";
+        return WideString(url.substr(0, url.rfind(u'/') + 1));
+    }
+    const std::size_t end = base.find_last_of(u"/\\");
+    return end == WideString::npos ? WideString() : WideString(base.substr(0, end + 1));
 }
 
 // The content type of a set or a Representation: its "contentType", else the type of its "mimeType" ("video" of
@@ -237,11 +251,8 @@ void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representatio
     // Its first BaseURL, relative to the set's and wherever it stands among its children, is the base of its
     // segment names (ISO/IEC 23009-1, 5.6; RFC 3986 5.2.3: up to its last separator). A BaseURL that names a file
     // (not a folder, ending with a separator) is also a file of the Representation.
-    if (const tinyxml2::XMLElement* base = representation->FirstChildElement("BaseURL")) {
-        const WideString joined = record->Joined(Dash_Text(base->GetText()));
-        const std::size_t folder_end = joined.find_last_of(u"/\\");
-        record->BaseURL = folder_end == WideString::npos ? WideString() : WideString(joined.substr(0, folder_end + 1));
-    }
+    if (const tinyxml2::XMLElement* base = representation->FirstChildElement("BaseURL"))
+        record->BaseURL = Dash_Base_Folder(record->Joined(Dash_Text(base->GetText())));
     for (const tinyxml2::XMLElement* child = representation->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         if (Dash_Named(child, "BaseURL")) {
