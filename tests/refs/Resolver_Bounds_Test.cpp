@@ -151,7 +151,7 @@ TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
 }
 
 // A network-path reference named by a URL source takes its scheme and is confined like any URL it names: under its
-// folder, or refused. Spelled with backslashes, it is the same reference.
+// folder, or refused. Spelled with backslashes, or with more separators before its host, it is the same reference.
 TEST(ReferencesBounds, ANetworkPathReferenceTakesTheSchemeOfTheUrlThatNamesIt) {
     trelvox_test::Scratch_Folder folder;
     Parent_Run run(folder.Path);
@@ -159,14 +159,16 @@ TEST(ReferencesBounds, ANetworkPathReferenceTakesTheSchemeOfTheUrlThatNamesIt) {
     run.Add(Video, "//127.0.0.1:9/dir/a.ts", 1);
     run.Add(Video, "\\\\127.0.0.1:9\\dir\\b.ts", 2);
     run.Add(Video, "//127.0.0.1:9/other/c.ts", 3);
+    run.Add(Video, "/\\/127.0.0.1:9/dir/d.ts", 4);
     run.Parser.Open_Referenced_Sources();
-    // The first two are tried as URLs of the source's folder (the file-change events name them within it), and
+    // All but the third are tried as URLs of the source's folder (the file-change events name them within it), and
     // found missing: nothing answers there. The third is not tried.
     const std::vector<std::string> tried = run.Events.Names(orbicle::Event_Code_File_Change);
-    EXPECT_EQ(tried, (std::vector<std::string>{"a.ts", "b.ts"}));
+    EXPECT_EQ(tried, (std::vector<std::string>{"a.ts", "b.ts", "d.ts"}));
     EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source"), "//127.0.0.1:9/dir/a.ts");
     EXPECT_EQ(run.Field(StreamKind::Video, 1, "Source"), "//127.0.0.1:9/dir/b.ts");
     EXPECT_EQ(run.Field(StreamKind::Video, 2, "Source"), "//127.0.0.1:9/other/c.ts");
+    EXPECT_EQ(run.Field(StreamKind::Video, 3, "Source"), "//127.0.0.1:9/dir/d.ts");
     EXPECT_EQ(run.Field(StreamKind::Video, 2, "Source_Info"), "Missing");
     EXPECT_NE(run.Warnings().find("Referenced file \"//127.0.0.1:9/other/c.ts\" is not opened"), std::string::npos);
 }
