@@ -90,12 +90,21 @@ WideString Join_Folder(const WideString& folder, const WideString& name) {
 
 // The local name of a "file:" name ("file:///ABS" and "file://localhost/ABS" name "/ABS", "file:NAME" names NAME),
 // its percent escapes decoded. Any other name is answered unchanged, a "file://" URL naming a host among them: it
-// is a URL, never the local name of its authority.
+// is a URL, never the local name of its authority. So is a path that begins with two separators once decoded (a
+// UNC name, "file://///host/x" of RFC 8089 E.3.2, "file:///%2F%2Fhost/x"): it is answered as the "file://" URL of
+// its host, never a local name, nor a network-path reference that would take the scheme of a URL naming it.
 WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
     const std::size_t path = File_Url_Local_Path(name);
     if (path == WideString::npos) return name;
     decoded = true;
-    return vosk::Decode_Percent_Escapes(WideString(Path_Text(name).substr(path)));
+    WideString local = vosk::Decode_Percent_Escapes(WideString(Path_Text(name).substr(path)));
+    const auto separator = [](char16_t unit) { return unit == u'/' || unit == u'\\'; };
+    if (local.size() < 2 || !separator(local[0]) || !separator(local[1])) return local;
+    std::size_t host = 2;
+    while (host < local.size() && separator(local[host]))
+        ++host;
+    constexpr std::size_t Scheme_Size = 5; // "file:", in its case as written
+    return WideString(Path_Text(name).substr(0, Scheme_Size)) + u"//" + WideString(Path_Text(local).substr(host));
 }
 
 // The decoded form of a stored name: the name itself when it has neither an escape nor a "file:" prefix naming a

@@ -21,10 +21,20 @@ bool Is_Slash(char16_t unit) {
     return unit == u'/' || unit == u'\\';
 }
 
-// Where the authority of a URL name begins, backslashes counting as slashes: after the "//" of a network-path
-// reference, else after the first ":" and two slashes; None when the name is no URL.
+// How many slashes or backslashes a name begins with.
+std::size_t Leading_Separators(const vosk::WideString& name) {
+    std::size_t leading = 0;
+    while (leading < name.size() && Is_Slash(name[leading]))
+        ++leading;
+    return leading;
+}
+
+// Where the authority of a URL name begins, backslashes counting as slashes: after the separators that begin a
+// network-path reference (two or more: a UNC name written with more, as in "file://///host/x" of RFC 8089 E.3.2,
+// names the same host), else after the first ":" and two slashes; None when the name is no URL.
 std::size_t Authority_Start(const vosk::WideString& name) {
-    if (name.size() > 2 && Is_Slash(name[0]) && Is_Slash(name[1]) && !Is_Slash(name[2])) return 2;
+    const std::size_t leading = Leading_Separators(name);
+    if (leading >= 2) return leading < name.size() ? leading : None;
     for (std::size_t colon = name.find(u':'); colon != None; colon = name.find(u':', colon + 1))
         if (colon + 2 < name.size() && Is_Slash(name[colon + 1]) && Is_Slash(name[colon + 2])) return colon + 3;
     return None;
@@ -48,9 +58,12 @@ bool Is_Url_Name(const vosk::WideString& name) {
 }
 
 vosk::WideString Url_With_Slashes(const vosk::WideString& name) {
-    if (!Is_Url_Name(name)) return name;
+    const std::size_t authority = Authority_Start(name);
+    if (authority == None) return name;
     vosk::WideString slashed = name;
     std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
+    // A network-path reference begins with "//", however many separators were written.
+    if (Leading_Separators(name) > 2) slashed.erase(0, authority - 2);
     return slashed;
 }
 
@@ -138,6 +151,7 @@ vosk::WideString Reduce_Url(const vosk::WideString& url, std::size_t authority) 
 vosk::WideString Url_Display_Form(const vosk::WideString& name) {
     const std::size_t authority = Authority_Start(name);
     if (authority == None) return name;
+    if (Leading_Separators(name) > 2) return Url_Display_Form(vosk::WideString(u"//") + name.substr(authority));
     const vosk::WideString url = Url_With_Slashes(name);
     // A name given to the URL reader as it is splits at its first "://"; one that a file names is opened with its
     // backslashes read as slashes, which may put the authority before that. When the two readings differ and the

@@ -10,11 +10,13 @@
 namespace orbicle {
 
 // A name is a URL when it holds "://" (a scheme and an authority), or begins with "//" and an authority (a
-// network-path reference, RFC 3986 4.2, which takes the scheme of the document that names it), also once its
-// backslashes are read as slashes ("http:\\host\x.ts", "\\host\x.ts").
+// network-path reference, RFC 3986 4.2, which takes the scheme of the document that names it; more separators
+// before the authority name the same host), also once its backslashes are read as slashes ("http:\\host\x.ts",
+// "\\host\x.ts").
 bool Is_Url_Name(const vosk::WideString& name);
 
-// A URL name with its backslashes read as slashes; a name that is no URL unchanged.
+// A URL name with its backslashes read as slashes, a network-path reference beginning with "//"; a name that is
+// no URL unchanged.
 vosk::WideString Url_With_Slashes(const vosk::WideString& name);
 
 // "scheme://user:password@host:port/a;p=1/b?query#fragment" gives "scheme://user@host:port/a/b": the password and

@@ -139,26 +139,32 @@ TEST(Url_Parts, DisplayFormHidesPasswordAndQuery) {
         {u"x:\\\\a@b://user:s3cr3t@host/p", u"x://"},
         {u"//cdn/x.ts?r=http://y/z", u"//cdn/x.ts"},
         {u"x://user:s3cr3t@host\\p:\\\\q:s3cr3t@r/s", u"x://user@r/s"},
+        // More separators before the authority name the same host (a UNC name).
+        {u"///user:s3cr3t@203.0.113.7/seg.ts", u"//user@203.0.113.7/seg.ts"},
+        {u"///x.dv", u"//x.dv"},
+        {u"/x://user:s3cr3t@host/a", u"/x://user@host/a"},
+        {u"/\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", u"//user@203.0.113.7/live/seg.ts"},
         // Local names are shown as they are.
         {u"/media/a;b.dv", u"/media/a;b.dv"},
         {u"media\\a.dv", u"media\\a.dv"},
-        {u"///x.dv", u"///x.dv"},
+        {u"///", u"///"},
     };
     for (const auto& [url, display] : cases)
         EXPECT_EQ(std::u16string(orbicle::Url_Display_Form(vosk::WideString(url))), display)
             << vosk::WideString(url).Encode_Utf8();
 }
 
-// A URL in each spelling: a scheme and "://", a network-path reference ("//" and an authority), and either with
-// backslashes for slashes.
+// A URL in each spelling: a scheme and "://", a network-path reference ("//" and an authority, or more separators
+// before it), and either with backslashes for slashes.
 TEST(Url_Parts, UrlNamesInEverySpelling) {
     for (const char16_t* url : {u"http://host/a", u"HTTP://host/a", u"//host/a", u"http:\\\\host\\a", u"\\\\host\\a",
-                                u"http:/\\host/a", u"x://y"})
+                                u"http:/\\host/a", u"x://y", u"///host/a", u"\\\\\\host", u"/\\host"})
         EXPECT_TRUE(orbicle::Is_Url_Name(vosk::WideString(url))) << vosk::WideString(url).Encode_Utf8();
-    for (const char16_t* name :
-         {u"/host/a", u"host/a", u"///host/a", u"\\\\\\host", u"//", u"http:/host/a", u"C:\\a", u"", u"a:b//c"})
+    for (const char16_t* name : {u"/host/a", u"host/a", u"//", u"///", u"http:/host/a", u"C:\\a", u"", u"a:b//c"})
         EXPECT_FALSE(orbicle::Is_Url_Name(vosk::WideString(name))) << vosk::WideString(name).Encode_Utf8();
     EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"http:\\\\host\\a")), u"http://host/a");
+    EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"/\\/host\\a")), u"//host/a");
+    EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"/x://host\\a")), u"/x://host/a");
     EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"media\\a.dv")), u"media\\a.dv");
 }
 

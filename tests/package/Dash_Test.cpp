@@ -202,6 +202,46 @@ TEST(DashMpd, SegmentNames) {
          Mpd("<BaseURL>media/</BaseURL>" +
              Rep("id=\"1\"", Template("initialization=\"i.mp4\""), "<BaseURL>/v/</BaseURL>")),
          "/v/i.mp4"},
+        // Each level's BaseURL is relative to the one above it: MPD, Period, AdaptationSet, Representation (whose
+        // folder is the base of its segments); a URL in any spelling replaces the base.
+        {"every level's base URL",
+         Mpd("<BaseURL>media/</BaseURL><Period><BaseURL>p/</BaseURL><AdaptationSet mimeType=\"video/mp4\">"
+             "<Representation id=\"1\"><SegmentList><SegmentURL media=\"s.mp4\"/></SegmentList><BaseURL>r/"
+             "</BaseURL></Representation><BaseURL>v/</BaseURL></AdaptationSet></Period>"),
+         "media/p/v/r/s.mp4"},
+        {"a Period's URL",
+         Mpd("<BaseURL>media/</BaseURL><Period><BaseURL>http://203.0.113.7/live/</BaseURL>"
+             "<AdaptationSet mimeType=\"video/mp4\"><BaseURL>v/</BaseURL>" +
+             Template("media=\"s.mp4\"") + "<Representation id=\"1\"/></AdaptationSet></Period>"),
+         "http://203.0.113.7/live/v/s.mp4"},
+        {"a Period's network path",
+         Mpd("<BaseURL>media/</BaseURL><Period><BaseURL>\\\\203.0.113.7\\share\\</BaseURL>"
+             "<AdaptationSet mimeType=\"video/mp4\"><Representation id=\"1\"><BaseURL>s.mp4</BaseURL>"
+             "</Representation></AdaptationSet></Period>"),
+         "\\\\203.0.113.7\\share\\s.mp4"},
+        {"a 3GPP Representation in a Period's folder",
+         Mpd("<BaseURL>media/</BaseURL><Period><BaseURL>p/</BaseURL><Representation mimeType=\"video/mp4\">"
+             "<SegmentInfo><InitialisationSegmentURL sourceURL=\"i.mp4\"/><Url sourceURL=\"s.mp4\"/>"
+             "</SegmentInfo></Representation></Period>"),
+         "media/p/i.mp4 media/p/s.mp4"},
+        {"a Representation's file in its own folder",
+         Mpd("<BaseURL>media/</BaseURL>" +
+             Rep("id=\"1\"", "<BaseURL>r/f.mp4</BaseURL><SegmentBase><Initialization sourceURL=\"i.mp4\"/>"
+                             "</SegmentBase>")),
+         "media/r/f.mp4 media/r/i.mp4"},
+        {"a Representation's host",
+         Mpd(Rep("id=\"1\"", "<BaseURL>http://203.0.113.7</BaseURL><SegmentList><SegmentURL media=\"s.mp4\"/>"
+                             "</SegmentList>")),
+         "http://203.0.113.7 http://203.0.113.7/s.mp4"},
+        {"a Representation's network path",
+         Mpd(Rep("id=\"1\"", "<SegmentList><SegmentURL media=\"s.mp4\"/></SegmentList><BaseURL>\\\\203.0.113.7\\"
+                             "share\\</BaseURL>")),
+         "//203.0.113.7/share/s.mp4"},
+        {"a segment's network path below a base",
+         Mpd("<BaseURL>media/</BaseURL>" + Rep("id=\"1\"",
+                                               "<SegmentList><SegmentURL media=\"//203.0.113.7/s.mp4\"/><SegmentURL "
+                                               "media=\"file:///%2F%2F203.0.113.7/s.mp4\"/></SegmentList>")),
+         "//203.0.113.7/s.mp4 file:///%2F%2F203.0.113.7/s.mp4"},
         {"no token", Mpd(Rep("id=\"1\"", Template("media=\"one.m4s\""))), "one.m4s"},
         {"unclosed token", Mpd(Rep("id=\"1\"", Template("media=\"n$Number%05d.m4s\""))), "n$Number%05d.m4s"},
         // A numbered template without timeline lists the segments that fill the Period, present or not, and no
@@ -585,6 +625,27 @@ TEST(DashMpd, NamesOutsideThePackageAreNotOpened) {
         EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Change), 0u);
         EXPECT_NE(run->Field(StreamKind::General, 0, "ConformanceWarnings References").find("File_References_Scope"),
                   std::string::npos);
+    }
+}
+
+// A local BaseURL at each level names the folder of the segments below it: the segment there is analysed, never
+// the file of the same name beside the manifest.
+TEST(DashMpd, ABaseUrlAtEveryLevelNamesTheFolderOfTheSegments) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/video");
+    std::filesystem::copy_file(refs_test::Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/seg.ts");
+    std::filesystem::copy_file(refs_test::Fixtures + "/pal-clean-10.dv", folder.Path + "/video/seg.ts");
+    for (const char* written : {"video/seg.ts", "video\\seg.ts"}) {
+        for (const auto& [name, manifest] : manifest_test::Dash_Base_Levels(written)) {
+            SCOPED_TRACE(written + (" in " + name));
+            refs_test::Write_File(folder.Path + "/" + name, manifest);
+            auto run = refs_test::Analyse(folder.Path + "/" + name);
+            // The manifest and the one segment are opened.
+            EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Start), 2u);
+            EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Change), std::vector<std::string>{"video/seg.ts"});
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Height"), "576");
+            EXPECT_EQ(run->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace manifest_test {
@@ -57,6 +58,31 @@ template <class P> Read_Result Read_Document(const std::string& bytes, const std
     result.Parser->Open_Input(bytes.size());
     result.Parser->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return result;
+}
+
+// The text up to and including the last separator of a name (its folder), and what follows.
+inline std::pair<std::string, std::string> Split_Folder(const std::string& name) {
+    const std::size_t cut = name.find_last_of("/\\") + 1;
+    return {name.substr(0, cut), name.substr(cut)};
+}
+
+// DASH manifests whose one Representation lists the segment named by its last segment in a SegmentList, the rest
+// of the name in a BaseURL at each level in turn: the MPD, the Period, the AdaptationSet, the Representation.
+inline std::vector<std::pair<std::string, std::string>> Dash_Base_Levels(const std::string& url) {
+    const std::pair<std::string, std::string> split = Split_Folder(url);
+    const std::string base = "<BaseURL>" + split.first + "</BaseURL>";
+    const std::string& leaf = split.second;
+    const auto manifest = [&](int level) {
+        return "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\">" +
+               std::string(level == 0 ? base : "") + "<Period>" + (level == 1 ? base : "") +
+               "<AdaptationSet mimeType=\"video/mp2t\">" + (level == 2 ? base : "") +
+               "<Representation id=\"1\" bandwidth=\"1\"><SegmentList><SegmentURL media=\"" + leaf +
+               "\"/></SegmentList>" + (level == 3 ? base : "") + "</Representation></AdaptationSet></Period></MPD>\n";
+    };
+    return {{"mpd-base.mpd", manifest(0)},
+            {"period-base.mpd", manifest(1)},
+            {"set-base.mpd", manifest(2)},
+            {"representation-base.mpd", manifest(3)}};
 }
 
 } // namespace manifest_test

@@ -8,6 +8,7 @@
 #include "config/Referenced_Analyses.h"
 #include "core/Report_Composition.h"
 #include "package/Dcp_Test_Support.h"
+#include "package/Manifest_Test_Support.h"
 #include "refs/Stub_Parent.h"
 #include "support/Parser_Run.h"
 
@@ -150,7 +151,7 @@ TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
 }
 
 // A network-path reference named by a URL source takes its scheme and is confined like any URL it names: under its
-// folder, or refused. Spelled with backslashes, it is the same reference.
+// folder, or refused. Spelled with backslashes, or with more separators before its host, it is the same reference.
 TEST(ReferencesBounds, ANetworkPathReferenceTakesTheSchemeOfTheUrlThatNamesIt) {
     trelvox_test::Scratch_Folder folder;
     Parent_Run run(folder.Path);
@@ -158,14 +159,16 @@ TEST(ReferencesBounds, ANetworkPathReferenceTakesTheSchemeOfTheUrlThatNamesIt) {
     run.Add(Video, "//127.0.0.1:9/dir/a.ts", 1);
     run.Add(Video, "\\\\127.0.0.1:9\\dir\\b.ts", 2);
     run.Add(Video, "//127.0.0.1:9/other/c.ts", 3);
+    run.Add(Video, "/\\/127.0.0.1:9/dir/d.ts", 4);
     run.Parser.Open_Referenced_Sources();
-    // The first two are tried as URLs of the source's folder (the file-change events name them within it), and
+    // All but the third are tried as URLs of the source's folder (the file-change events name them within it), and
     // found missing: nothing answers there. The third is not tried.
     const std::vector<std::string> tried = run.Events.Names(orbicle::Event_Code_File_Change);
-    EXPECT_EQ(tried, (std::vector<std::string>{"a.ts", "b.ts"}));
+    EXPECT_EQ(tried, (std::vector<std::string>{"a.ts", "b.ts", "d.ts"}));
     EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source"), "//127.0.0.1:9/dir/a.ts");
     EXPECT_EQ(run.Field(StreamKind::Video, 1, "Source"), "//127.0.0.1:9/dir/b.ts");
     EXPECT_EQ(run.Field(StreamKind::Video, 2, "Source"), "//127.0.0.1:9/other/c.ts");
+    EXPECT_EQ(run.Field(StreamKind::Video, 3, "Source"), "//127.0.0.1:9/dir/d.ts");
     EXPECT_EQ(run.Field(StreamKind::Video, 2, "Source_Info"), "Missing");
     EXPECT_NE(run.Warnings().find("Referenced file \"//127.0.0.1:9/other/c.ts\" is not opened"), std::string::npos);
 }
@@ -189,9 +192,17 @@ TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
         {"file:\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", "file://user@203.0.113.7/live/seg.ts"},
         {"FILE://user:s3cr3t@203.0.113.7/seg.ts?token=abc123", "FILE://user@203.0.113.7/seg.ts"},
         {"file://localhost:s3cr3t@203.0.113.7/seg.ts", "file://localhost@203.0.113.7/seg.ts"},
+        // A "file:" path that begins with two separators once decoded is a UNC name (RFC 8089 E.3.2): the host it
+        // names.
+        {"file://///user:s3cr3t@203.0.113.7/live/seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"file:///%2F%2Fuser:s3cr3t@203.0.113.7/live/seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"file:///\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"///user:s3cr3t@203.0.113.7/live/seg.ts", "//user@203.0.113.7/live/seg.ts"},
+        {"https://user:s3cr3t@203.0.113.7/live/seg.ts?token=abc123", "https://user@203.0.113.7/live/seg.ts"},
     };
-    const char16_t* const forms[] = {u"",        u"JSON", u"XML", u"PBCore_2.1", u"PBCore_1.2", u"EBUCore_1.8",
-                                     u"EBUCore", u"HTML", u"CSV"};
+    const char16_t* const forms[] = {u"",           u"JSON",        u"XML",        u"PBCore_2.1",      u"PBCore_2.0",
+                                     u"PBCore_1.2", u"EBUCore_1.8", u"EBUCore",    u"MPEG-7_Extended", u"FIMS_1.3",
+                                     u"HTML",       u"CSV",         u"NISO_Z39.87"};
     for (const Case& c : cases) {
         trelvox_test::Scratch_Folder folder;
         Write_File(folder.Path + "/media.m3u8", Hls_Media({c.Url}));
@@ -200,8 +211,13 @@ TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
                    "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\"><Period>"
                    "<AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" bandwidth=\"1\"><BaseURL>" +
                        std::string(c.Url) + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n");
-        for (const char* name : {"media.m3u8", "master.m3u8", "dash.mpd"}) {
-            SCOPED_TRACE(std::string(c.Url) + " in " + name);
+        std::vector<std::string> names = {"media.m3u8", "master.m3u8", "dash.mpd"};
+        for (const auto& [name, manifest] : manifest_test::Dash_Base_Levels(c.Url)) {
+            Write_File(folder.Path + "/" + name, manifest);
+            names.push_back(name);
+        }
+        for (const std::string& name : names) {
+            SCOPED_TRACE(c.Url + (" in " + name));
             const auto run = Analyse(folder.Path + "/" + name);
             Expect_No_Secret(All_Values(*run));
             Expect_No_Secret(All_Event_Names(run->Events));
@@ -224,7 +240,8 @@ TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
 // spelling, through an HLS media playlist and master and a DASH BaseURL and SegmentURL.
 TEST(ReferencesBounds, AUrlIsNeverAnsweredByALocalFile) {
     trelvox_test::Scratch_Folder folder;
-    for (const char* name : {"seg.ts", "live/seg.ts", "share/seg.ts", "203.0.113.7/share/seg.ts"}) {
+    for (const char* name : {"seg.ts", "live/seg.ts", "share/seg.ts", "203.0.113.7/share/seg.ts",
+                             "203.0.113.7/live/seg.ts", "user:s3cr3t@203.0.113.7/live/seg.ts"}) {
         std::filesystem::create_directories(std::filesystem::path(folder.Path + "/" + name).parent_path());
         std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/" + name);
     }
@@ -239,6 +256,19 @@ TEST(ReferencesBounds, AUrlIsNeverAnsweredByALocalFile) {
         {"file:\\\\203.0.113.7\\share\\seg.ts", "file://203.0.113.7/share/seg.ts"},
         {"FILE://203.0.113.7/live/seg.ts", "FILE://203.0.113.7/live/seg.ts"},
         {"File://user:s3cr3t@LocalHost.203.0.113.7/seg.ts", "File://user@LocalHost.203.0.113.7/seg.ts"},
+        {"https://user:s3cr3t@203.0.113.7/live/seg.ts", "https://user@203.0.113.7/live/seg.ts"},
+        // A UNC name in each spelling: a "file:" path that begins with two separators once decoded (RFC 8089
+        // E.3.2), and a network-path reference, which has no scheme to take from a local file.
+        {"file://///user:s3cr3t@203.0.113.7/live/seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"file:///%2F%2Fuser:s3cr3t@203.0.113.7/live/seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"file:///%5C%5Cuser:s3cr3t@203.0.113.7/live/seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"file:///\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", "file://user@203.0.113.7/live/seg.ts"},
+        {"FILE:////203.0.113.7/share/seg.ts", "FILE://203.0.113.7/share/seg.ts"},
+        {"//user:s3cr3t@203.0.113.7/live/seg.ts", "//user@203.0.113.7/live/seg.ts"},
+        {"\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", "//user@203.0.113.7/live/seg.ts"},
+        {"///user:s3cr3t@203.0.113.7/live/seg.ts", "//user@203.0.113.7/live/seg.ts"},
+        {"//203.0.113.7/share/seg.ts", "//203.0.113.7/share/seg.ts"},
+        {"http://203.0.113.7/live/seg.ts", "http://203.0.113.7/live/seg.ts"},
     };
     const std::string dash_head = "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
                                   "type=\"static\"><Period><AdaptationSet mimeType=\"video/mp2t\"><Representation "
@@ -251,11 +281,17 @@ TEST(ReferencesBounds, AUrlIsNeverAnsweredByALocalFile) {
         Write_File(folder.Path + "/dash.mpd", dash_head + "<BaseURL>" + url + "</BaseURL>" + dash_tail);
         Write_File(folder.Path + "/list.mpd",
                    dash_head + "<SegmentList><SegmentURL media=\"" + url + "\"/></SegmentList>" + dash_tail);
-        for (const char* name : {"media.m3u8", "master.m3u8", "dash.mpd", "list.mpd"}) {
+        std::vector<std::string> names = {"media.m3u8", "master.m3u8", "dash.mpd", "list.mpd"};
+        for (const auto& [name, manifest] : manifest_test::Dash_Base_Levels(url)) {
+            Write_File(folder.Path + "/" + name, manifest);
+            names.push_back(name);
+        }
+        for (const std::string& name : names) {
             SCOPED_TRACE(url + " in " + name);
             const auto run = Analyse(folder.Path + "/" + name);
-            // The playlist is the only file opened.
+            // The playlist is the only file opened, and nothing is tried as the reference.
             EXPECT_EQ(File_Starts(*run), 1u);
+            EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Change), std::vector<std::string>{});
             EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "");
             Expect_No_Secret(All_Values(*run));
             const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
@@ -269,7 +305,7 @@ TEST(ReferencesBounds, AUrlIsNeverAnsweredByALocalFile) {
             ASSERT_EQ(missing.size(), 1u);
             EXPECT_EQ(missing[0], c.Shown);
             // A DASH Representation keeps its stream, marked missing, named in the display form.
-            if (name[0] == 'd' || name[0] == 'l') {
+            if (name.ends_with(".mpd")) {
                 EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
                 EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source"), c.Shown);
             }

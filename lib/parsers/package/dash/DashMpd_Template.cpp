@@ -208,6 +208,13 @@ double DashMpd_Duration_Seconds(const char* text) {
     return any && std::isfinite(seconds) ? seconds : 0;
 }
 
+WideString DashMpd_Join_Base(const WideString& base, const WideString& relative) {
+    if (Is_Url_Name(relative) || Has_File_Scheme(relative) ||
+        (!relative.empty() && (relative[0] == u'/' || relative[0] == u'\\')))
+        return relative;
+    return base + relative;
+}
+
 DashMpd_Template::DashMpd_Template(const WideString& base_url, const WideString& directory)
     : Source(std::make_unique<Referenced_Source>()), Directory(directory), BaseURL(base_url) {}
 
@@ -315,22 +322,29 @@ void DashMpd_Template::Append_Name(const WideString& name) {
 bool DashMpd_Template::Exists_In_Package(const WideString& name) const {
     // A URL in any spelling is never probed in the local folder.
     if (!Probe_Allowed || Is_Url_Name(BaseURL) || Is_Url_Name(name)) return false;
-    const WideString path = Directory.empty() ? BaseURL + name : Directory + vosk::Path_Separator + BaseURL + name;
+    const WideString joined = Joined(name);
+    const bool from_root = !joined.empty() && (joined[0] == u'/' || joined[0] == u'\\');
+    const WideString path =
+        Directory.empty() || from_root ? joined : WideString(Directory + vosk::Path_Separator + joined);
     return vosk::Os_File::Test_Exists(path);
+}
+
+WideString DashMpd_Template::Joined(const WideString& name) const {
+    return DashMpd_Join_Base(BaseURL, name);
 }
 
 void DashMpd_Template::Expand_Segment_Names() {
     if (!Initialization.empty()) {
         WideString name = Initialization;
         DashMpd_Substitute_Identifiers(name, Attributes);
-        Append_Name(BaseURL + name);
+        Append_Name(Joined(name));
     }
     if (Media.empty()) return;
     WideString media = Media;
     DashMpd_Substitute_Identifiers(media, Attributes);
     const Media_Tokens tokens = Find_Tokens(media);
     if (tokens.Number_At == WideString::npos && tokens.Time_At == WideString::npos) {
-        Append_Name(BaseURL + media);
+        Append_Name(Joined(media));
         return;
     }
 
@@ -346,13 +360,13 @@ void DashMpd_Template::Expand_Segment_Names() {
             const std::uint64_t listed =
                 count < double(Max_File_Names) ? static_cast<std::uint64_t>(count) : std::uint64_t(Max_File_Names) + 1;
             for (std::uint64_t k = 0; k < listed && !Names_Dropped; ++k)
-                Append_Name(BaseURL + Segment_Name(tokens, number++, nullptr));
+                Append_Name(Joined(Segment_Name(tokens, number++, nullptr)));
             return;
         }
         while (!Names_Dropped) {
             const WideString name = Segment_Name(tokens, number, nullptr);
             if (!Exists_In_Package(name)) break;
-            Append_Name(BaseURL + name);
+            Append_Name(Joined(name));
             ++number;
         }
         return;
@@ -384,7 +398,7 @@ void DashMpd_Template::Expand_Segment_Names() {
             } else if (k > entry.Repeat) {
                 break;
             }
-            Append_Name(BaseURL + Segment_Name(tokens, number, &time));
+            Append_Name(Joined(Segment_Name(tokens, number, &time)));
             if (entry.Duration > ~std::uint64_t(0) - time) break;
             time += entry.Duration;
             ++number;

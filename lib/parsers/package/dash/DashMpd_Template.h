@@ -56,6 +56,8 @@ public:
     void Append_Name(const vosk::WideString& name);
     // Appends the initialization name and the media segment names.
     void Expand_Segment_Names();
+    // A name of the record, joined to its base URL.
+    vosk::WideString Joined(const vosk::WideString& name) const;
 
     std::unique_ptr<Referenced_Source> Source;
     vosk::WideString Directory;
@@ -94,6 +96,11 @@ private:
 // is "bandwidth") by its value, and "$$" by "$"; other tokens stay as written.
 void DashMpd_Substitute_Identifiers(vosk::WideString& text,
                                     const std::map<vosk::WideString, vosk::WideString>& attributes);
+
+// A BaseURL or a name relative to the base URL above it (ISO/IEC 23009-1, 5.6: RFC 3986 resolution, of which a
+// URL in any spelling, a "file:" name or a path from the root replaces the base; the names are joined as written,
+// so a base that names a folder ends with "/").
+vosk::WideString DashMpd_Join_Base(const vosk::WideString& base, const vosk::WideString& relative);
 
 // The stream kind of a "mimeType" value: Video, Audio, Text (TTML) or Other.
 StreamKind DashMpd_MimeType_To_StreamKind(const vosk::WideString& mime_type);

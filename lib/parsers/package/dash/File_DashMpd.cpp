@@ -1,6 +1,7 @@
 #include "parsers/package/dash/File_DashMpd.h"
 
 #include "config/Analysis_Config.h"
+#include "framework/Url_Display_Form.h"
 #include "parsers/package/Package_Companion.h"
 #include "parsers/package/dash/DashMpd_Template.h"
 
@@ -31,11 +32,17 @@ WideString Dash_Text(const char* text) {
     return value;
 }
 
-// A BaseURL below the MPD's is relative to the one above it, unless it names a place of its own (ISO/IEC 23009-1,
-// 5.6: RFC 3986 resolution, of which a URL or a path from the root replaces the base).
-WideString Dash_Join_Base(const WideString& base, const WideString& relative) {
-    if (relative.find(u"://") != WideString::npos || (!relative.empty() && relative[0] == u'/')) return relative;
-    return base + relative;
+// The folder of a Representation's BaseURL, the base of its segments (RFC 3986 5.2.3): the name up to its last
+// separator, a URL that names a host alone the root of that host.
+WideString Dash_Base_Folder(const WideString& base) {
+    if (Is_Url_Name(base)) {
+        const WideString url = Url_With_Slashes(base);
+        const std::size_t authority = url.starts_with(u"//") ? 2 : url.find(u"://") + 3;
+        if (url.find(u'/', authority) == WideString::npos) return url + u"/";
+        return WideString(url.substr(0, url.rfind(u'/') + 1));
+    }
+    const std::size_t end = base.find_last_of(u"/\\");
+    return end == WideString::npos ? WideString() : WideString(base.substr(0, end + 1));
 }
 
 // The content type of a set or a Representation: its "contentType", else the type of its "mimeType" ("video" of
@@ -150,6 +157,10 @@ bool File_DashMpd::Test_File_Header() {
 
 void File_DashMpd::Read_Period(const tinyxml2::XMLElement* period) {
     Joined_This_Period.clear();
+    // The Period's BaseURL, relative to the MPD's, is the base of each of its sets (ISO/IEC 23009-1, 5.6).
+    Period_Base_Url = Base_Url;
+    if (const tinyxml2::XMLElement* base = period->FirstChildElement("BaseURL"))
+        Period_Base_Url = DashMpd_Join_Base(Base_Url, Dash_Text(base->GetText()));
     // Each set's number: that of the set it continues from an earlier Period, else a new one. Its keys are kept
     // once per set, and each Representation's keys begin with the number alone, so that what is kept grows with
     // the manifest, whatever the lengths of its "id" texts.
@@ -187,9 +198,9 @@ void File_DashMpd::Read_Period(const tinyxml2::XMLElement* period) {
 
 void File_DashMpd::Read_AdaptationSet(const tinyxml2::XMLElement* adaptation_set, const std::string& set_number) {
     // Its BaseURL, wherever it stands among its children, names the folder of all its segments.
-    WideString base_url = Base_Url;
+    WideString base_url = Period_Base_Url;
     if (const tinyxml2::XMLElement* base = adaptation_set->FirstChildElement("BaseURL"))
-        base_url = Dash_Join_Base(Base_Url, Dash_Text(base->GetText()));
+        base_url = DashMpd_Join_Base(Period_Base_Url, Dash_Text(base->GetText()));
     DashMpd_Template record(base_url, Directory);
     record.Characters_Left = &Characters_Left;
     record.Probe_Allowed = Source_Name.find(u"://") == WideString::npos;
@@ -237,10 +248,17 @@ void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representatio
     }
     const std::unique_ptr<DashMpd_Template> record = DashMpd_Template::Clone_For_Representation(adaptation_set);
     record->Read_Representation_Attributes(representation);
+    // Its first BaseURL, relative to the set's and wherever it stands among its children, is the base of its
+    // segment names (ISO/IEC 23009-1, 5.6; RFC 3986 5.2.3: up to its last separator). A BaseURL that names a file
+    // (not a folder, ending with a separator) is also a file of the Representation.
+    if (const tinyxml2::XMLElement* base = representation->FirstChildElement("BaseURL"))
+        record->BaseURL = Dash_Base_Folder(record->Joined(Dash_Text(base->GetText())));
     for (const tinyxml2::XMLElement* child = representation->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         if (Dash_Named(child, "BaseURL")) {
-            record->Append_Name(adaptation_set.BaseURL + Dash_Text(child->GetText()));
+            const WideString text = Dash_Text(child->GetText());
+            if (text.empty() || (text.back() != u'/' && text.back() != u'\\'))
+                record->Append_Name(DashMpd_Join_Base(adaptation_set.BaseURL, text));
         } else if (Dash_Named(child, "SegmentTemplate")) {
             record->Read_SegmentTemplate_Attributes(child);
             // A timeline of the Representation's own replaces the one it inherits.
@@ -251,20 +269,19 @@ void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representatio
         } else if (Dash_Named(child, "SegmentBase")) {
             for (const tinyxml2::XMLElement* init = child->FirstChildElement("Initialization"); init;
                  init = init->NextSiblingElement("Initialization"))
-                if (const char* url = init->Attribute("sourceURL"))
-                    record->Append_Name(adaptation_set.BaseURL + Dash_Text(url));
+                if (const char* url = init->Attribute("sourceURL")) record->Append_Name(record->Joined(Dash_Text(url)));
         } else if (Dash_Named(child, "SegmentList")) {
             for (const tinyxml2::XMLElement* item = child->FirstChildElement(); item;
                  item = item->NextSiblingElement()) {
                 if (Dash_Named(item, "Initialization")) {
                     if (const char* url = item->Attribute("sourceURL"))
-                        record->Append_Name(adaptation_set.BaseURL + Dash_Text(url));
+                        record->Append_Name(record->Joined(Dash_Text(url)));
                 } else if (Dash_Named(item, "SegmentURL")) {
                     const char* media = item->Attribute("media");
                     const char* range = item->Attribute("mediaRange");
                     // A file cut into byte ranges is listed once, at its first range.
                     if (media && (!range || std::strncmp(range, "0-", 2) == 0))
-                        record->Append_Name(adaptation_set.BaseURL + Dash_Text(media));
+                        record->Append_Name(record->Joined(Dash_Text(media)));
                 }
             }
         }
@@ -274,7 +291,7 @@ void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representatio
 }
 
 void File_DashMpd::Read_3gpp_Representation(const tinyxml2::XMLElement* representation) {
-    DashMpd_Template record(Base_Url, Directory);
+    DashMpd_Template record(Period_Base_Url, Directory);
     record.Characters_Left = &Characters_Left;
     record.Read_AdaptationSet_Attributes(representation);
     bool seen = false;
@@ -283,7 +300,7 @@ void File_DashMpd::Read_3gpp_Representation(const tinyxml2::XMLElement* represen
         seen = true;
         for (const tinyxml2::XMLElement* item = info->FirstChildElement(); item; item = item->NextSiblingElement())
             if (Dash_Named(item, "InitialisationSegmentURL") || Dash_Named(item, "Url"))
-                if (const char* url = item->Attribute("sourceURL")) record.Append_Name(Base_Url + Dash_Text(url));
+                if (const char* url = item->Attribute("sourceURL")) record.Append_Name(record.Joined(Dash_Text(url)));
     }
     if (seen) Hand_Over(record, nullptr, ~std::size_t(0));
 }

@@ -57,6 +57,7 @@ private:
     void Hand_Over(DashMpd_Template& record, const Dash_Keys* keys, std::size_t target);
 
     vosk::WideString Base_Url;
+    vosk::WideString Period_Base_Url; // the base of the Period being read
     vosk::WideString Directory;
     std::uint64_t Characters_Left = Max_Name_Characters;
     // Seconds of the Period being read (its "duration", else up to the next Period or the end of the presentation),
