@@ -161,17 +161,17 @@ TEST(CommandLine, ConsoleTextHasSingleLineEndsAndOneMore) {
     EXPECT_EQ(Compose_Console_Text(""), "\n");
 }
 
-TEST(CommandLine, ConsoleTextKeepsAReportWithBadBytes) {
-    // In the "C" locale every character beyond ASCII is shown as "?"; the rest of the report stays.
+TEST(CommandLine, ConsoleTextKeepsTheReportBytesInEveryLocale) {
+    // The report's bytes go to the console as they are, in the "C" locale too (cron, containers): a name is shown
+    // by its own bytes there as in the log file.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(Compose_Console_Text("caf\xC3\xA9 \xFF ok"), "caf? ? ok\n");
+    EXPECT_EQ(Compose_Console_Text("caf\xC3\xA9 \\xFF ok"), "caf\xC3\xA9 \\xFF ok\n");
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(CommandLine, ConsoleTextOfAsciiIsWhatTheEncoderGives) {
-    // A piece in ASCII is converted on a short road; the same piece with one character beyond ASCII at its end
-    // goes through the encoder, which must show the same text (and "?" for that character in the "C" locale).
+TEST(CommandLine, ConsoleTextChangesOnlyLineEnds) {
+    // Only "\r\n" changes, and the text ends at a NUL, with or without characters beyond ASCII.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
     const struct {
@@ -188,7 +188,7 @@ TEST(CommandLine, ConsoleTextOfAsciiIsWhatTheEncoderGives) {
     for (const auto& [piece, shown] : cases) {
         EXPECT_EQ(Convert_For_Console(piece), shown);
         const bool cut = piece.find('\0') != std::string_view::npos;
-        EXPECT_EQ(Convert_For_Console(std::string(piece) + "\xC3\xA9"), std::string(shown) + (cut ? "" : "?"));
+        EXPECT_EQ(Convert_For_Console(std::string(piece) + "\xC3\xA9"), std::string(shown) + (cut ? "" : "\xC3\xA9"));
     }
     std::setlocale(LC_ALL, saved.c_str());
 }
