@@ -1,7 +1,6 @@
 #include "Command_Line.h"
 
 #include "Frontend_Text.h"
-#include "framework/Url_Display_Form.h"
 
 #include "Os_File.h"
 
@@ -387,15 +386,6 @@ bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::Wide
         if (known && status.st_dev == log.st_dev && status.st_ino == log.st_ino) return true;
     }
     return false;
-}
-
-// A URL is named without its password and its query, as everywhere else.
-std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::string& reason) {
-    return Name_For_Display(orbicle::Url_Display_Form(name)) + ": cannot open: " + reason + "\n";
-}
-
-std::string Compose_No_Dv_Line(const vosk::WideString& name) {
-    return Name_For_Display(orbicle::Url_Display_Form(name)) + ": no DV stream found\n";
 }
 
 std::string Compose_Failure_Line(const Frontend_Core::Source_Failure& failure) {

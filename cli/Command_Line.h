@@ -97,10 +97,8 @@ private:
 // (Os_File::Was_Read). A log that does not exist yet is no input.
 bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::WideString>& sources);
 
-// The lines of the error output: a named source that cannot be opened, one without DV, the log file's troubles.
-std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::string& reason);
-std::string Compose_No_Dv_Line(const vosk::WideString& name);
-// The line of any failure of a source (and of a further DV stream that is not reported).
+// The lines of the error output: any failure of a source (and a further DV stream that is not reported, a log of
+// the command that a folder holds), the log file's troubles.
 std::string Compose_Failure_Line(const Frontend_Core::Source_Failure& failure);
 std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name);
 // The line that tells where the log of an interrupted analysis went.
