@@ -104,7 +104,8 @@ public:
                                bool folder = false);
     // Notes a name of the command line that an interruption left unopened.
     void Note_Not_Analysed(const vosk::WideString& name);
-    // Whether the source being read was interrupted (AnalysisList::Request_Interruption), and its position.
+    // Whether the run was interrupted (AnalysisList::Request_Interruption) while a source was read, or before a name
+    // was opened.
     bool Was_Interrupted() const { return Interrupted; }
     // Frees every kept event.
     void Clear_Frame_Events();
