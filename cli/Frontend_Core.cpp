@@ -343,6 +343,8 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
             continue;
         }
         const bool one_file = !source.Folder && source.End - source.First == 1;
+        const std::size_t failures_before = failures.size();
+        std::uint64_t own_logs = 0;
         for (std::uint64_t position = source.First; position < source.End && position < count; ++position) {
             if (covered[position]) continue;
             covered[position] = true;
@@ -368,7 +370,7 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
             if (!Holds_Dv(position)) {
                 if (missing)
                     add(name, missing_text, Failure_Kind::No_Dv_Frame, position);
-                else if (source.Folder && Is_Own_Log(position))
+                else if (source.Folder && Is_Own_Log(position) && ++own_logs)
                     add(name, std::string(), Failure_Kind::Own_Log, position);
                 else
                     add(name, std::string(), Failure_Kind::No_Dv_Stream, position);
@@ -393,6 +395,10 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
                 for (const std::uint64_t id : Dv_Streams[position].Others)
                     add(name, std::string(), Failure_Kind::Other_Dv_Stream, position, id);
         }
+        // A folder that holds nothing but logs of this command holds nothing to analyse.
+        if (own_logs && own_logs == source.End - source.First && failures.size() - failures_before == own_logs)
+            add(source.Name, "the folder holds no file to read but logs written by trelvox", Failure_Kind::Cannot_Open,
+                std::nullopt);
     }
     return failures;
 }
@@ -495,6 +501,7 @@ std::vector<Report_Entry> Frontend_Core::Collect_Report_Entries() {
             failures_of(entries.emplace_back(Report_Entry{std::nullopt, source.Name, {}}), index);
             continue;
         }
+        const std::size_t entries_before = entries.size();
         for (std::uint64_t position = source.First; position < source.End; ++position) {
             const bool single = source.End - source.First == 1;
             if (position >= count || covered[position]) {
@@ -506,6 +513,12 @@ std::vector<Report_Entry> Frontend_Core::Collect_Report_Entries() {
             failures_of(entries.emplace_back(Report_Entry{position, single ? source.Name : vosk::WideString(), {}}),
                         index);
         }
+        // A folder whose files were all skipped keeps a place, that says so.
+        if (entries.size() == entries_before &&
+            std::any_of(failures.begin(), failures.end(), [index](const Source_Failure& failure) {
+                return failure.Source_Index == index && !failure.Position;
+            }))
+            failures_of(entries.emplace_back(Report_Entry{std::nullopt, source.Name, {}}), index);
     }
     // Positions that no noted name gave (the list was filled by other means).
     for (std::uint64_t position = 0; position < count; ++position)

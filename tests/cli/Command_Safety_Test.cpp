@@ -233,6 +233,12 @@ TEST(CommandSafety, FolderRunSkipsItsOwnLogs) {
     const auto other = Run_Script(folder.Path, "echo notes > box/notes.txt && \"$T\" box box/tape.txt");
     EXPECT_EQ(other.Code, 1);
     EXPECT_EQ(other.Err, "box/notes.txt: no DV stream found\n" + skipped + "box/tape.txt: no DV stream found\n");
+    // A folder of logs only holds nothing to analyse.
+    const auto logs = Run_Script(folder.Path, "mkdir logs && cp box/tape.txt logs/ && \"$T\" logs");
+    const std::string nothing = "logs: cannot open: the folder holds no file to read but logs written by trelvox\n";
+    EXPECT_EQ(logs.Code, 1);
+    EXPECT_EQ(logs.Err, "logs/tape.txt: skipped, a log written by trelvox\n" + nothing);
+    EXPECT_EQ(logs.Out, nothing + "\n");
 }
 
 TEST(CommandSafety, UnreadableFoldersAreToldAtAnyDepth) {
