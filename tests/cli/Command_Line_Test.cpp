@@ -1,6 +1,7 @@
 #include "Cli_Test_Support.h"
 
 #include "Command_Line.h"
+#include "Frontend_Text.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,28 @@ TEST(CommandLine, ConsoleTextChangesOnlyLineEnds) {
         EXPECT_EQ(Convert_For_Console(std::string(piece) + "\xC3\xA9"), std::string(shown) + (cut ? "" : "\xC3\xA9"));
     }
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(CommandLine, NameBytesAreShownAsUtf8OrEscaped) {
+    const struct {
+        std::string_view Bytes;
+        std::string_view Shown;
+    } cases[] = {
+        {"tape 1.dv", "tape 1.dv"},
+        {"b\xC3\xA5nd \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xA5.dv", "b\xC3\xA5nd \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xA5.dv"},
+        {"\xE5.dv", "\\xE5.dv"},                  // Latin-1
+        {"\xC0\xAF", "\\xC0\\xAF"},                // an overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},        // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // beyond U+10FFFF
+        {"\xE6\x9D", "\\xE6\\x9D"},                // cut short
+        {"a\tb\nc\x7F", "a\\x09b\\x0Ac\\x7F"},      // control characters
+        {"\xC2\x85", "\\xC2\\x85"},                // a C1 control character
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        SCOPED_TRACE(std::string(bytes));
+        EXPECT_EQ(Bytes_For_Display(bytes), shown);
+    }
 }
 
 TEST(CommandLine, MissingSourceGivesExitOneAndKeepsItsPlace) {
