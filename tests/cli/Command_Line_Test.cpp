@@ -200,14 +200,15 @@ TEST(CommandLine, NameBytesAreShownAsUtf8OrEscaped) {
         std::string_view Shown;
     } cases[] = {
         {"tape 1.dv", "tape 1.dv"},
-        {"b\xC3\xA5nd \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xA5.dv", "b\xC3\xA5nd \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xA5.dv"},
-        {"\xE5.dv", "\\xE5.dv"},                  // Latin-1
-        {"\xC0\xAF", "\\xC0\\xAF"},                // an overlong "/"
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},        // a surrogate
+        {"b\xC3\xA5nd \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xA5.dv",
+         "b\xC3\xA5nd \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xA5.dv"},
+        {"\xE5.dv", "\\xE5.dv"},                      // Latin-1
+        {"\xC0\xAF", "\\xC0\\xAF"},                   // an overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},          // a surrogate
         {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // beyond U+10FFFF
-        {"\xE6\x9D", "\\xE6\\x9D"},                // cut short
-        {"a\tb\nc\x7F", "a\\x09b\\x0Ac\\x7F"},      // control characters
-        {"\xC2\x85", "\\xC2\\x85"},                // a C1 control character
+        {"\xE6\x9D", "\\xE6\\x9D"},                   // cut short
+        {"a\tb\nc\x7F", "a\\x09b\\x0Ac\\x7F"},        // control characters
+        {"\xC2\x85", "\\xC2\\x85"},                   // a C1 control character
         {"back\\slash", "back\\slash"},
     };
     for (const auto& [bytes, shown] : cases) {
