@@ -1,7 +1,6 @@
 #include "Command_Line.h"
 
 #include "Frontend_Text.h"
-#include "framework/Url_Display_Form.h"
 
 #include "Os_File.h"
 
@@ -260,19 +259,15 @@ std::string Compose_Details_Help() {
 }
 
 std::string Convert_For_Console(std::string_view piece) {
-    // ASCII is the same bytes in every character set here: only its line ends change, and like an encoded text
-    // it ends at a NUL. Reports are mostly ASCII, and this runs for every piece of one.
-    if (std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        const std::string_view text = piece.substr(0, piece.find('\0'));
-        std::string local;
-        local.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) local.push_back(text[i]);
-        return local;
-    }
-    vosk::WideString text = Decode_Utf8_Lenient(piece);
-    text.Replace_Text(u"\r\n", u"\n", 0, vosk::WideString::Option_All);
-    return text.Encode_Local();
+    // The report is UTF-8 whatever the locale, its names shown by their own bytes (Name_For_Display): it goes to
+    // the console as it is, so that a name is the same there, in the log file and on the system. Only its line
+    // ends change, and like an encoded text it ends at a NUL.
+    const std::string_view text = piece.substr(0, piece.find('\0'));
+    std::string local;
+    local.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) local.push_back(text[i]);
+    return local;
 }
 
 std::string Compose_Console_Text(const std::string& report) {
@@ -295,6 +290,7 @@ void Log_File::Discard() {
 bool Log_File::Open(const vosk::WideString& name, std::string& reason) {
     Discard();
     Write_Error = 0;
+    Replaced = false;
     if (!vosk::Encode_Os_Name(name, Target)) {
         reason = "the name cannot be written in the locale's character set";
         return false;
@@ -351,7 +347,7 @@ void Log_File::Write(std::string_view bytes) {
     }
 }
 
-bool Log_File::Commit(std::string& reason) {
+bool Log_File::Commit(std::string& reason, bool interrupted) {
     if (Descriptor < 0) {
         reason = std::strerror(EBADF);
         return false;
@@ -361,12 +357,14 @@ bool Log_File::Commit(std::string& reason) {
     if (!error && !Temporary.empty() && ::fsync(Descriptor) != 0) error = errno;
     if (::close(Descriptor) != 0 && !error) error = errno;
     Descriptor = -1;
-    if (!error && !Temporary.empty() && ::rename(Temporary.c_str(), Target.c_str()) != 0) error = errno;
+    const std::string target = interrupted ? Target + Interrupted_Log_Suffix : Target;
+    if (!error && !Temporary.empty() && ::rename(Temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error) {
         reason = std::strerror(error);
         Discard();
         return false;
     }
+    Replaced = !Temporary.empty();
     Temporary.clear();
     return true;
 }
@@ -390,41 +388,21 @@ bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::Wide
     return false;
 }
 
-// A URL is named without its password and its query, as everywhere else.
-std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::string& reason) {
-    return orbicle::Url_Display_Form(name).Encode_Local() + ": cannot open: " + reason + "\n";
-}
-
-std::string Compose_No_Dv_Line(const vosk::WideString& name) {
-    return orbicle::Url_Display_Form(name).Encode_Local() + ": no DV stream found\n";
-}
-
 std::string Compose_Failure_Line(const Frontend_Core::Source_Failure& failure) {
-    const std::string name = orbicle::Url_Display_Form(failure.Name).Encode_Local();
-    switch (failure.Kind) {
-    case Frontend_Core::Failure_Kind::Cannot_Open:
-        return Compose_Cannot_Open_Line(failure.Name, failure.Reason);
-    case Frontend_Core::Failure_Kind::No_Dv_Stream:
-        return Compose_No_Dv_Line(failure.Name);
-    case Frontend_Core::Failure_Kind::No_Dv_Frame:
-        return name + ": no DV frame analysed" + (failure.Reason.empty() ? "" : " (" + failure.Reason + ")") + "\n";
-    case Frontend_Core::Failure_Kind::Needs_Seeking:
-        return name + ": cannot be analysed from a stream (the file must be seekable)\n";
-    case Frontend_Core::Failure_Kind::Other_Dv_Stream:
-        return name + ": DV stream " + std::to_string(failure.Stream_Id) +
-               " not analysed (only the first DV stream of a file is reported)\n";
-    case Frontend_Core::Failure_Kind::Missing_Media:
-        return name + ": " + failure.Reason + ", its DV frames are analysed\n";
-    }
-    return {};
+    return Frontend_Core::Failure_Line(failure) + "\n";
 }
 
 std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name) {
-    return "trelvox: log file " + log_name.Encode_Local() + " is an input file, not written\n";
+    return "trelvox: log file " + Name_For_Display(log_name) + " is an input file, not written\n";
+}
+
+std::string Compose_Log_Interrupted_Line(const vosk::WideString& log_name) {
+    return "trelvox: the analysis was interrupted: its log is " + Name_For_Display(log_name) + Interrupted_Log_Suffix +
+           ", " + Name_For_Display(log_name) + " is left as it was\n";
 }
 
 std::string Compose_Log_Not_Written_Line(const vosk::WideString& log_name, const std::string& reason) {
-    return "trelvox: cannot write log file " + log_name.Encode_Local() + ": " + reason + "\n";
+    return "trelvox: cannot write log file " + Name_For_Display(log_name) + ": " + reason + "\n";
 }
 
 int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console,
@@ -465,12 +443,23 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
     core.Prepare_Open();
     std::uint64_t opened = 0;
     for (const vosk::WideString& name : state.File_Names) {
-        if (orbicle::AnalysisList::Is_Interruption_Requested()) break;
-        opened += core.Open_Source(name);
+        // The names that an interruption left keep their place in the report, said to be not analysed.
+        if (orbicle::AnalysisList::Is_Interruption_Requested())
+            core.Note_Not_Analysed(name);
+        else
+            opened += core.Open_Source(name);
     }
-    const bool interrupted = orbicle::AnalysisList::Is_Interruption_Requested();
+    const bool interrupted = core.Was_Interrupted() || orbicle::AnalysisList::Is_Interruption_Requested();
+    // An interrupted analysis never replaces a log: its own goes beside it, under a name that says so.
+    vosk::WideString written_log = log_name;
+    if (interrupted) {
+        vosk::WideString suffix;
+        suffix.Decode_Utf8(Interrupted_Log_Suffix);
+        written_log += suffix;
+    }
     // A folder's file, or a file that a source refers to, may be the log too.
-    if (log_wanted && Log_Is_Input(log_name, core.Analysed_Names())) {
+    if (log_wanted && (Log_Is_Input(log_name, core.Analysed_Names()) ||
+                       (interrupted && Log_Is_Input(written_log, core.Analysed_Names())))) {
         error_output(Compose_Log_Is_Input_Line(log_name));
         log_wanted = false;
         failed = true;
@@ -492,22 +481,23 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
     sink.Finish();
     console("\n");
     // Checked again just before the log replaces anything: the writing of the report may have read files too.
-    if (log_wanted && Log_Is_Input(log_name, core.Analysed_Names())) {
+    if (log_wanted && (Log_Is_Input(log_name, core.Analysed_Names()) ||
+                       (interrupted && Log_Is_Input(written_log, core.Analysed_Names())))) {
         error_output(Compose_Log_Is_Input_Line(log_name));
         log_wanted = false;
         failed = true;
     }
-    if (log_wanted && !log.Commit(reason)) {
-        error_output(Compose_Log_Not_Written_Line(log_name, reason));
+    if (log_wanted && !log.Commit(reason, interrupted)) {
+        error_output(Compose_Log_Not_Written_Line(written_log, reason));
         failed = true;
+    } else if (log_wanted && interrupted && log.Was_Renamed()) {
+        error_output(Compose_Log_Interrupted_Line(log_name));
     }
 
-    // A stopped run says nothing of the sources it did not finish; its exit code tells.
-    if (!interrupted) {
-        for (const Frontend_Core::Source_Failure& failure : core.Source_Failures()) {
-            error_output(Compose_Failure_Line(failure));
-            if (failure.Kind != Frontend_Core::Failure_Kind::Other_Dv_Stream) failed = true;
-        }
+    // Every source's trouble, the interruption's included (the caller sets the interruption's exit code).
+    for (const Frontend_Core::Source_Failure& failure : core.Source_Failures()) {
+        error_output(Compose_Failure_Line(failure));
+        if (Frontend_Core::Is_Failure(failure.Kind)) failed = true;
     }
     return failed || opened == 0 ? 1 : 0;
 }

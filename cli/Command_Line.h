@@ -19,6 +19,10 @@ namespace trelvox {
 inline constexpr int Argument_Consumed = -2;
 inline constexpr int Argument_Is_File_Name = -1;
 
+// The exit code of a run whose console was a pipe that its reader closed (128 + SIGPIPE): the rest of the report is
+// not written there, the log file is, and nothing is said.
+inline constexpr int Console_Closed_Exit_Code = 141;
+
 // Writes bytes to the console (standard output), or to the error output (standard error).
 using Console_Writer = std::function<void(std::string_view)>;
 
@@ -47,11 +51,14 @@ std::string Compose_Verbosity_Help();
 std::string Compose_Summary_Help();
 std::string Compose_Details_Help();
 
-// The console form of a piece of a UTF-8 report (whole lines, as Report_Sink hands them on): "\r\n" as "\n", in
-// the locale's character set (a character it cannot hold becomes "?").
+// The console form of a piece of a UTF-8 report (whole lines, as Report_Sink hands them on): "\r\n" as "\n", the
+// bytes otherwise unchanged, in every locale.
 std::string Convert_For_Console(std::string_view piece);
 // The console form of a whole report: its converted text followed by one line end.
 std::string Compose_Console_Text(const std::string& report);
+
+// What follows the log file's name in the name of the log of an interrupted analysis.
+inline constexpr const char* Interrupted_Log_Suffix = ".interrupted";
 
 // The log file of a run: the report's bytes unchanged, written as they come to a temporary file beside it and put
 // in its place only when complete, so that a run that fails to write it (a missing or read-only folder, a full
@@ -68,9 +75,12 @@ public:
     // Prepares the writing; false, with the system's reason, when it cannot.
     bool Open(const vosk::WideString& name, std::string& reason);
     void Write(std::string_view bytes);
-    // Puts the complete log in its place; false, with the reason of the first failure, when a write, the close or
-    // the renaming failed (the temporary file is removed then).
-    bool Commit(std::string& reason);
+    // Puts the complete log in its place (the log of an interrupted analysis beside it, its name followed by
+    // Interrupted_Log_Suffix, the log in place left as it was); false, with the reason of the first failure, when a
+    // write, the close or the renaming failed (the temporary file is removed then).
+    bool Commit(std::string& reason, bool interrupted = false);
+    // Whether the commit put a new file in place (not so for a name written in place, such as a device).
+    bool Was_Renamed() const { return Replaced; }
 
 private:
     void Discard();
@@ -79,6 +89,7 @@ private:
     std::string Target;    // the bytes of the file's name
     std::string Temporary; // the bytes of the temporary file's name; empty when written in place
     int Write_Error = 0;   // errno of the first failed write
+    bool Replaced = false;
 };
 
 // Whether the log-file name is, after following links, the same file (device and inode) as one of the named
@@ -86,19 +97,20 @@ private:
 // (Os_File::Was_Read). A log that does not exist yet is no input.
 bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::WideString>& sources);
 
-// The lines of the error output: a named source that cannot be opened, one without DV, the log file's troubles.
-std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::string& reason);
-std::string Compose_No_Dv_Line(const vosk::WideString& name);
-// The line of any failure of a source (and of a further DV stream that is not reported).
+// The lines of the error output: any failure of a source (and a further DV stream that is not reported, a log of
+// the command that a folder holds), the log file's troubles.
 std::string Compose_Failure_Line(const Frontend_Core::Source_Failure& failure);
 std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name);
+// The line that tells where the log of an interrupted analysis went.
+std::string Compose_Log_Interrupted_Line(const vosk::WideString& log_name);
 std::string Compose_Log_Not_Written_Line(const vosk::WideString& log_name, const std::string& reason);
 
 // The whole run over the arguments (the program's own name excluded). Answers the exit code: 0 when every named
 // source was opened, held a DV stream and was analysed and the log file (when asked for) was written; otherwise 1,
 // with one line per failure on the error output (or the code of an immediate answer). An interruption
-// (AnalysisList::Request_Interruption) opens no further name and tells no source failure; the caller sets the
-// interruption's exit code.
+// (AnalysisList::Request_Interruption) opens no further name: the source being read is said to be interrupted, the
+// names left to be not analysed, and the log goes beside the log file's name; the caller sets the interruption's
+// exit code.
 int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console,
                 const Console_Writer& error_output);
 

@@ -69,11 +69,9 @@ private:
 };
 
 // One file of the report: a file position of the list, or a name that got no position at all (a folder without
-// files); Name stands in for "CompleteName" when the library has no name for the position.
-struct Report_Entry {
-    std::optional<std::uint64_t> Position;
-    vosk::WideString Name;
-};
+// files); Name stands in for "CompleteName" when the library has no name for the position. Failures: what went
+// wrong with it (Frontend_Core::Source_Failures), shown in the report.
+struct Report_Entry;
 
 class Frontend_Core {
 public:
@@ -104,6 +102,11 @@ public:
     // at all).
     void Note_Source_Positions(const vosk::WideString& name, std::uint64_t first, std::uint64_t end,
                                bool folder = false);
+    // Notes a name of the command line that an interruption left unopened.
+    void Note_Not_Analysed(const vosk::WideString& name);
+    // Whether the run was interrupted (AnalysisList::Request_Interruption) while a source was read, or before a name
+    // was opened.
+    bool Was_Interrupted() const { return Interrupted; }
     // Frees every kept event.
     void Clear_Frame_Events();
 
@@ -124,18 +127,45 @@ public:
     // - Needs_Seeking: a QuickTime or MP4 movie read as a stream, whose samples can only be reached by seeking;
     // - Other_Dv_Stream: a further DV stream of the source, not reported (Stream_Id names it); no failure;
     // - Missing_Media: frames were analysed, but a file that the source refers to (a segment, a track file) is
-    //   missing or was not opened (Reason names it); a failure, the source was not analysed whole.
+    //   missing or was not opened (Reason names it); a failure, the source was not analysed whole;
+    // - Interrupted: the source was being read when the run was interrupted; Frames were analysed;
+    // - Not_Analysed: the run was interrupted before the source was opened;
+    // - Own_Log: a file of a folder that is a log written by this command; skipped (no report entry), no failure.
     // A source without analysed frame whose referenced files are missing is No_Dv_Frame, the files named in the
     // Reason, not No_Dv_Stream: the stream may be in them.
     // The name is the one given for a name that is one file, the library's complete name for each file of a folder.
-    enum class Failure_Kind { Cannot_Open, No_Dv_Stream, No_Dv_Frame, Needs_Seeking, Other_Dv_Stream, Missing_Media };
+    enum class Failure_Kind {
+        Cannot_Open,
+        No_Dv_Stream,
+        No_Dv_Frame,
+        Needs_Seeking,
+        Other_Dv_Stream,
+        Missing_Media,
+        Interrupted,
+        Not_Analysed,
+        Own_Log
+    };
     struct Source_Failure {
         vosk::WideString Name;
         std::string Reason;
         Failure_Kind Kind = Failure_Kind::No_Dv_Stream;
         std::uint64_t Stream_Id = 0;
+        std::uint64_t Frames = 0;
+        // The file position it concerns; none for a name that got no position.
+        std::optional<std::uint64_t> Position;
+        // The index of the noted name it comes from.
+        std::size_t Source_Index = 0;
     };
     std::vector<Source_Failure> Source_Failures();
+    // What the failure says after the source's name (UTF-8, no line end): "cannot open: <reason>", "no DV stream
+    // found", ...
+    static std::string Failure_Text(const Source_Failure& failure);
+    // The source's name as shown (a URL without password and query), ": " and the text.
+    static std::string Failure_Line(const Source_Failure& failure);
+    // Whether it makes the run fail (all but Other_Dv_Stream and Own_Log).
+    static bool Is_Failure(Failure_Kind kind);
+    // The kind's name in the XML report: "cannot_open", "no_dv_stream", ...
+    static const char* Failure_Kind_Name(Failure_Kind kind);
     // The complete names of the files that were analysed (a folder's files included), for the log-file check.
     std::vector<vosk::WideString> Analysed_Names();
 
@@ -173,7 +203,10 @@ private:
         std::uint64_t First = 0;
         std::uint64_t End = 0;
         bool Folder = false;
+        bool Not_Analysed = false;
     };
+    // Whether the file at a position of a folder is a log that this command wrote (its first bytes tell).
+    bool Is_Own_Log(std::uint64_t file_position);
 
     const std::string& Compose_Text(const std::function<void(Report_Sink&)>& write);
 
@@ -190,6 +223,11 @@ private:
     std::uint64_t Open_Floor = 0;
     std::vector<Noted_Source> Noted_Sources;
     bool Accepting_Events = true;
+    // The interruption: whether it came, and the position being read then (none when it came between sources).
+    bool Interrupted = false;
+    std::optional<std::uint64_t> Interrupted_Position;
+    // Per position: 0 not looked at, 1 a log of this command, 2 none.
+    std::vector<std::uint8_t> Own_Logs;
     // The DV streams of each position: the frames of the first stream that sent a frame are kept; the IDs of the
     // others are noted once each, in the order they came.
     struct Dv_Streams_Seen {
@@ -208,6 +246,15 @@ private:
     // The path of the stream whose frame comes next (from its stream description), and its ID.
     std::string Current_Stream_Path;
     std::uint64_t Current_Stream_Id = 0;
+};
+
+struct Report_Entry {
+    std::optional<std::uint64_t> Position;
+    vosk::WideString Name;
+    std::vector<Frontend_Core::Source_Failure> Failures;
+
+    // Whether the source was being read when the run was interrupted.
+    bool Was_Interrupted() const;
 };
 
 } // namespace trelvox

@@ -47,6 +47,20 @@ constexpr Marker_Entry Marker_Entries[] = {
 };
 constexpr std::string_view Entry_Separator = " - ";
 
+// An XML comment of the text: a comment may not hold "--" nor end with "-", so a "-" that follows another is
+// written after a blank.
+std::string Xml_Comment(std::string_view indent, std::string_view text) {
+    std::string comment(indent);
+    comment += "<!-- ";
+    for (const char c : text) {
+        if (c == '-' && comment.back() == '-') comment += ' ';
+        comment += c;
+    }
+    if (comment.back() == '-') comment += ' ';
+    comment += " -->\n";
+    return comment;
+}
+
 std::string Current_Folder() {
     std::vector<char> buffer(4096);
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -126,9 +140,14 @@ void Frontend_Core::Write_FinalCut_Report(Report_Sink& out, int version) {
     };
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Report_Entry& entry = entries[i];
-        if (Entry_Field(entry, StreamKind::Video, "Format") != u"DV") continue;
-        const std::string complete_name = To_Utf8(Entry_Complete_Name(entry));
-        const std::string file_name = Xml_Escape(To_Utf8(Entry_Field(entry, StreamKind::General, "FileName")));
+        // A source without a clip is named in a comment with what went wrong, where its clip would be.
+        if (Entry_Field(entry, StreamKind::Video, "Format") != u"DV") {
+            for (const Source_Failure& failure : entry.Failures)
+                out += Xml_Comment("\t", Failure_Line(failure));
+            continue;
+        }
+        const std::string complete_name = Name_For_Display(Entry_Complete_Name(entry));
+        const std::string file_name = Xml_Escape(Name_For_Display(Entry_Field(entry, StreamKind::General, "FileName")));
 
         out += "\t<clip id=\"" + Xml_Escape(complete_name) + "\">\n";
         out += "\t\t<name>" + file_name + "</name>\n";
@@ -159,6 +178,8 @@ void Frontend_Core::Write_FinalCut_Report(Report_Sink& out, int version) {
             name_bytes = complete_name;
         out += "\t\t\t<pathurl>" + Xml_Escape(Make_File_Url(name_bytes, folder)) + "</pathurl>\n";
         out += "\t\t</file>\n";
+        for (const Source_Failure& failure : entry.Failures)
+            out += Xml_Comment("\t\t", Failure_Text(failure));
 
         if (entry.Position) {
             For_Each_Frame_Line(*entry.Position, [&](std::string_view line) {

@@ -66,7 +66,7 @@ void Frontend_Core::For_Each_Frame_Line(std::uint64_t file_position,
                                         const std::function<void(std::string_view line)>& take) {
     const Kept_Frame_Events events = Frame_Events_Of(file_position);
 
-    Report_Entry entry{file_position, {}};
+    Report_Entry entry{file_position, {}, {}};
     float rate32 = Entry_Field(entry, orbicle::StreamKind::Video, "FrameRate_Original").Parse_Float32();
     if (rate32 == 0) rate32 = Entry_Field(entry, orbicle::StreamKind::Video, "FrameRate").Parse_Float32();
     // A rate that is not a positive number would give negative or endless times.

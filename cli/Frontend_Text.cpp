@@ -1,5 +1,7 @@
 #include "Frontend_Text.h"
 
+#include "Os_File.h"
+
 namespace trelvox {
 
 namespace {
@@ -212,6 +214,55 @@ vosk::WideString Decode_Utf8_Lenient(std::string_view text) {
         i += length;
     }
     return result;
+}
+
+std::string Bytes_For_Display(std::string_view bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(bytes.size());
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = byte(i);
+        // The length of a well-formed UTF-8 sequence at i (RFC 3629: no overlong forms, no surrogates), or 0.
+        std::size_t length = 0;
+        if (lead >= 0x20 && lead < 0x7F) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xF4) {
+            length = lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : 4;
+            if (bytes.size() - i < length) {
+                length = 0;
+            } else {
+                const unsigned char second = byte(i + 1);
+                unsigned char low = 0x80, high = 0xBF;
+                if (lead == 0xE0) low = 0xA0;
+                if (lead == 0xED) high = 0x9F;
+                if (lead == 0xF0) low = 0x90;
+                if (lead == 0xF4) high = 0x8F;
+                if (second < low || second > high) length = 0;
+                for (std::size_t k = 2; length && k < length; ++k)
+                    if ((byte(i + k) & 0xC0) != 0x80) length = 0;
+            }
+            // C1 control characters (U+0080 to U+009F) are escaped like the C0 ones.
+            if (length == 2 && lead == 0xC2 && byte(i + 1) < 0xA0) length = 0;
+        }
+        if (length) {
+            shown.append(bytes.substr(i, length));
+            i += length;
+            continue;
+        }
+        shown += "\\x";
+        shown.push_back(Digits[lead >> 4]);
+        shown.push_back(Digits[lead & 0x0F]);
+        ++i;
+    }
+    return shown;
+}
+
+std::string Name_For_Display(const vosk::WideString& name) {
+    std::string bytes;
+    if (name.empty() || !vosk::Encode_Os_Name(name, bytes)) bytes = To_Utf8(name);
+    return Bytes_For_Display(bytes);
 }
 
 std::string Make_File_Url(const std::string& name_bytes, const std::string& current_folder) {

@@ -45,6 +45,14 @@ std::string To_Utf8(const vosk::WideString& text);
 // UTF-8 decoded; a byte that does not begin a valid sequence becomes U+FFFD instead of emptying the text.
 vosk::WideString Decode_Utf8_Lenient(std::string_view text);
 
+// A name as the reports and messages show it, whatever the locale: the bytes the system knows it by (its own bytes
+// when the name came from the system), UTF-8 sequences as they are, and every other byte, a control character
+// among them, as "\xNN" (upper-case digits). A name that has no bytes in the locale's character set (it came from
+// a file, not from the system) is shown in UTF-8.
+std::string Name_For_Display(const vosk::WideString& name);
+// The same for a text already in bytes.
+std::string Bytes_For_Display(std::string_view bytes);
+
 // The file reference of a local name, given as the bytes the file system knows it by: "file://localhost" and the
 // absolute path (a relative name is taken from the given current folder), every byte but the unreserved
 // characters and "/" percent-escaped with upper-case digits. A URL is answered unchanged.

@@ -65,20 +65,27 @@ void Frontend_Core::Write_Text_Report(Report_Sink& sink) {
                 summary = To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_03"));
             std::replace(summary.begin(), summary.end(), '&', '\n');
             sink += summary;
+            if (!summary.empty() && summary.back() != '\n' && !entry.Failures.empty()) sink += "\n";
+        }
+        // What went wrong with the source, as the error output tells it.
+        for (const Source_Failure& failure : entry.Failures) {
+            sink += Failure_Line(failure);
+            sink += "\n";
         }
         Check_Frame_Count(sink, entry, i, entries.size());
     }
 }
 
 void Frontend_Core::Append_File_Name(Report_Sink& sink, const Report_Entry& entry) {
-    sink += To_Utf8(Entry_Complete_Name(entry));
+    sink += Name_For_Display(Entry_Complete_Name(entry));
     sink += "\n\n";
 }
 
 void Frontend_Core::Check_Frame_Count(Report_Sink& sink, const Report_Entry& entry, std::size_t index,
                                       std::size_t count) {
     const vosk::WideString frame_count = Entry_Field(entry, StreamKind::Video, "FrameCount");
-    if (Entry_Field(entry, StreamKind::Video, "Format") == u"DV" && !frame_count.empty() &&
+    // An interrupted analysis counts fewer frames than the file has: it says so itself.
+    if (!entry.Was_Interrupted() && Entry_Field(entry, StreamKind::Video, "Format") == u"DV" && !frame_count.empty() &&
         Entry_Field(entry, StreamKind::Video, "FrameCount_Speed") != frame_count) {
         sink += "\nWarning, frame count is maybe incoherant (reported by Orbicle: ";
         sink += To_Utf8(frame_count);

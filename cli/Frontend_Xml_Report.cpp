@@ -152,7 +152,20 @@ void Frontend_Core::Write_Xml_Report(Report_Sink& out) {
     std::string line_text;
     for (const Report_Entry& entry : Collect_Report_Entries()) {
         out += "\t<file>\n";
-        Append_Element(out, "\t\t", "filepath", To_Utf8(Entry_Complete_Name(entry)));
+        Append_Element(out, "\t\t", "filepath", Name_For_Display(Entry_Complete_Name(entry)));
+        // What went wrong with the source: an error, or a note for what is no failure.
+        for (const Source_Failure& failure : entry.Failures) {
+            const char* element = Is_Failure(failure.Kind) ? "error" : "note";
+            out += "\t\t<";
+            out += element;
+            out += " kind=\"";
+            out += Failure_Kind_Name(failure.Kind);
+            out += "\">";
+            out += Xml_Escape(Failure_Text(failure));
+            out += "</";
+            out += element;
+            out += ">\n";
+        }
 
         // A row is written once the next one is known, so that the last row can be told. An error text holding
         // a line end makes more than one row of its frame line.
@@ -181,8 +194,8 @@ void Frontend_Core::Write_Xml_Report(Report_Sink& out) {
                 Append_Element(out, "\t\t", "frames_count", speed);
                 const std::string frame_count = To_Utf8(Entry_Field(entry, StreamKind::Video, "FrameCount"));
                 // As in the text report, a file that declares no count has nothing to disagree with.
-                if (Entry_Field(entry, StreamKind::Video, "Format") == u"DV" && !frame_count.empty() &&
-                    frame_count != speed) {
+                if (!entry.Was_Interrupted() && Entry_Field(entry, StreamKind::Video, "Format") == u"DV" &&
+                    !frame_count.empty() && frame_count != speed) {
                     out += "\t\t<warnings>\n";
                     out += "\t\t\t<warning code=\"1\">Warning, frame count is maybe incoherant (reported by Orbicle: ";
                     out += Xml_Escape(frame_count);

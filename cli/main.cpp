@@ -44,7 +44,7 @@ void Install_Signal_Handlers() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     // A console pipe that closes early (trelvox ... | head) makes writes to it fail instead of ending the process,
-    // so that the log file is still written; the failure shows in the exit code.
+    // so that the log file is still written; the run then ends quietly with the code of a closed pipe.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -59,10 +59,17 @@ int main(int argc, char** argv) {
         arguments.push_back(vosk::Decode_Os_Name(argv[i])); // names keep their exact bytes
 
     int console_error = 0;
+    bool console_closed = false;
     int code = trelvox::Run_Trelvox(
         arguments,
-        [&console_error](std::string_view bytes) {
-            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && !console_error)
+        [&console_error, &console_closed](std::string_view bytes) {
+            // A reader that has gone (trelvox ... | head) wants no more: the rest is not written, and nothing is
+            // said of it.
+            if (console_closed) return;
+            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return;
+            if (errno == EPIPE)
+                console_closed = true;
+            else if (!console_error)
                 console_error = errno ? errno : EIO;
         },
         [](std::string_view bytes) {
@@ -70,13 +77,20 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             std::fwrite(bytes.data(), 1, bytes.size(), stderr);
         });
-    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && !console_error) console_error = errno ? errno : EIO;
-    if (console_error) {
+    if (!console_closed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        if (errno == EPIPE)
+            console_closed = true;
+        else if (!console_error)
+            console_error = errno ? errno : EIO;
+    }
+    if (console_error && !console_closed) {
         const std::string line =
             std::string("trelvox: cannot write the report to standard output: ") + std::strerror(console_error) + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);
         if (code == 0) code = 1;
     }
+    // The code of a program that a closed pipe ended (128 + SIGPIPE), which shells and pipelines expect.
+    if (console_closed) code = trelvox::Console_Closed_Exit_Code;
     // A stopped run ends with the code of the signal that stopped it (128 + its number).
     if (Stopping_Signal != 0) code = 128 + Stopping_Signal;
     return code;

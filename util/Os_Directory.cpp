@@ -22,6 +22,7 @@ struct Listing {
     uint32_t Options;
     std::set<Directory_Id> Visited;
     WideStringList Names;
+    WideStringList* Unreadable = nullptr;
 };
 
 // Only "*" and "?" are wildcards: brackets and backslashes in a name are ordinary characters.
@@ -43,9 +44,13 @@ struct Entry {
 
 // directory: the directory part as the system takes it ("" for the root); match: the fnmatch pattern of the
 // names to take, empty for every name.
-void List_Directory(Listing& listing, const std::string& directory, const std::string& match) {
+void List_Directory(Listing& listing, const std::string& directory, const std::string& match, bool top = true) {
     DIR* stream = ::opendir(directory.empty() ? "/" : directory.c_str());
-    if (!stream) return;
+    if (!stream) {
+        // The top directory's own trouble is its caller's to tell (it lists nothing).
+        if (!top && listing.Unreadable) listing.Unreadable->push_back(Decode_Os_Name(directory));
+        return;
+    }
     int descriptor = ::dirfd(stream);
     std::vector<Entry> entries;
     // Read the whole directory first, so that only one directory is open at a time however deep the tree.
@@ -78,7 +83,7 @@ void List_Directory(Listing& listing, const std::string& directory, const std::s
         if (listing.Options & Os_Directory::List_Directories) listing.Names.push_back(full_name);
         if ((listing.Options & Os_Directory::List_Recursive) && entry.Descend &&
             listing.Visited.insert(entry.Id).second)
-            List_Directory(listing, directory + '/' + entry.Name, std::string());
+            List_Directory(listing, directory + '/' + entry.Name, std::string(), false);
     }
 }
 
@@ -90,8 +95,8 @@ bool Os_Directory::Test_Exists(const WideString& name) {
     return Encode_Os_Name(name, path) && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-WideStringList Os_Directory::List_File_Names(const WideString& path, uint32_t options) {
-    Listing listing{options, {}, {}};
+WideStringList Os_Directory::List_File_Names(const WideString& path, uint32_t options, WideStringList* unreadable) {
+    Listing listing{options, {}, {}, unreadable};
     std::string bytes;
     if (!Encode_Os_Name(path, bytes)) return listing.Names;
 

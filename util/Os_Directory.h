@@ -24,8 +24,11 @@ public:
     // current folder and gives absolute names). Entries come in the order the system gives them; a directory's
     // name (List_Directories) comes just before the names under it (List_Recursive), which are all listed
     // whatever the pattern. The listing never descends through a symbolic link, nor twice into one directory,
-    // so a link loop ends it. A path that does not exist lists nothing.
-    static WideStringList List_File_Names(const WideString& path, uint32_t options);
+    // so a link loop ends it. A path that does not exist lists nothing. A directory under the path that the
+    // listing would descend into but cannot read (no permission, a name too long) is added to unreadable when it
+    // is given, so that it is not passed over unseen.
+    static WideStringList List_File_Names(const WideString& path, uint32_t options,
+                                          WideStringList* unreadable = nullptr);
 };
 
 } // namespace vosk

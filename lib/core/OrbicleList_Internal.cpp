@@ -60,9 +60,13 @@ vosk::WideStringList OrbicleList_Internal::Expand_Folder(const vosk::WideString&
     const std::uint32_t options = (flags & Open_Flat_Folder)
                                       ? vosk::Os_Directory::List_Files
                                       : vosk::Os_Directory::List_Files | vosk::Os_Directory::List_Recursive;
-    vosk::WideStringList names = vosk::Os_Directory::List_File_Names(folder, options);
-    std::sort(names.begin(), names.end());
+    // A sub-folder that cannot be read is queued as a name of its own: its opening fails, and it is told, in its
+    // place, instead of being passed over.
+    vosk::WideStringList unreadable;
+    vosk::WideStringList names = vosk::Os_Directory::List_File_Names(folder, options, &unreadable);
     if (Global_Config::Instance().Is_Known_Extensions_Only()) Filter_Known_Extensions(names);
+    names.insert(names.end(), unreadable.begin(), unreadable.end());
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -66,7 +66,7 @@ public:
 
     // The names a folder gives: its files (and, unless flat, those of its sub-folders) without hidden entries, in
     // code-unit order, filtered by the known extensions when "parseonlyknownextensions" is set, package members
-    // removed.
+    // removed; a sub-folder that cannot be read is among them (its opening fails).
     static vosk::WideStringList Expand_Folder(const vosk::WideString& folder, std::uint32_t flags);
     // Removes the names whose extension (the text after the last "." of the whole name, compared exactly) is not
     // in the set of known extensions. Names are examined from the last to the first.

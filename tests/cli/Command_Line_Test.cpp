@@ -1,6 +1,7 @@
 #include "Cli_Test_Support.h"
 
 #include "Command_Line.h"
+#include "Frontend_Text.h"
 
 #include <gtest/gtest.h>
 
@@ -161,17 +162,17 @@ TEST(CommandLine, ConsoleTextHasSingleLineEndsAndOneMore) {
     EXPECT_EQ(Compose_Console_Text(""), "\n");
 }
 
-TEST(CommandLine, ConsoleTextKeepsAReportWithBadBytes) {
-    // In the "C" locale every character beyond ASCII is shown as "?"; the rest of the report stays.
+TEST(CommandLine, ConsoleTextKeepsTheReportBytesInEveryLocale) {
+    // The report's bytes go to the console as they are, in the "C" locale too (cron, containers): a name is shown
+    // by its own bytes there as in the log file.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(Compose_Console_Text("caf\xC3\xA9 \xFF ok"), "caf? ? ok\n");
+    EXPECT_EQ(Compose_Console_Text("caf\xC3\xA9 \\xFF ok"), "caf\xC3\xA9 \\xFF ok\n");
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(CommandLine, ConsoleTextOfAsciiIsWhatTheEncoderGives) {
-    // A piece in ASCII is converted on a short road; the same piece with one character beyond ASCII at its end
-    // goes through the encoder, which must show the same text (and "?" for that character in the "C" locale).
+TEST(CommandLine, ConsoleTextChangesOnlyLineEnds) {
+    // Only "\r\n" changes, and the text ends at a NUL, with or without characters beyond ASCII.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
     const struct {
@@ -188,9 +189,32 @@ TEST(CommandLine, ConsoleTextOfAsciiIsWhatTheEncoderGives) {
     for (const auto& [piece, shown] : cases) {
         EXPECT_EQ(Convert_For_Console(piece), shown);
         const bool cut = piece.find('\0') != std::string_view::npos;
-        EXPECT_EQ(Convert_For_Console(std::string(piece) + "\xC3\xA9"), std::string(shown) + (cut ? "" : "?"));
+        EXPECT_EQ(Convert_For_Console(std::string(piece) + "\xC3\xA9"), std::string(shown) + (cut ? "" : "\xC3\xA9"));
     }
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(CommandLine, NameBytesAreShownAsUtf8OrEscaped) {
+    const struct {
+        std::string_view Bytes;
+        std::string_view Shown;
+    } cases[] = {
+        {"tape 1.dv", "tape 1.dv"},
+        {"b\xC3\xA5nd \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xA5.dv",
+         "b\xC3\xA5nd \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xA5.dv"},
+        {"\xE5.dv", "\\xE5.dv"},                      // Latin-1
+        {"\xC0\xAF", "\\xC0\\xAF"},                   // an overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},          // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // beyond U+10FFFF
+        {"\xE6\x9D", "\\xE6\\x9D"},                   // cut short
+        {"a\tb\nc\x7F", "a\\x09b\\x0Ac\\x7F"},        // control characters
+        {"\xC2\x85", "\\xC2\\x85"},                   // a C1 control character
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        SCOPED_TRACE(std::string(bytes));
+        EXPECT_EQ(Bytes_For_Display(bytes), shown);
+    }
 }
 
 TEST(CommandLine, MissingSourceGivesExitOneAndKeepsItsPlace) {

@@ -33,7 +33,11 @@ TEST(PackageRoad, AafLocatorGivesTheReportOfTheDvFile) {
     const Command_Result aaf = Run_Command("--verbosity=10 edit.aaf", folder.Path);
     const Command_Result dv = Run_Command("--verbosity=10 pal-damaged-25.dv", folder.Path);
     ASSERT_EQ(Frame_Lines(dv.Out).size(), 25u) << dv.Out;
-    EXPECT_EQ(Without_Name(aaf.Out, "edit.aaf"), Without_Name(dv.Out, "pal-damaged-25.dv"));
+    // The same lines, and the locator that names no file told after them.
+    std::string expected = Without_Name(dv.Out, "pal-damaged-25.dv");
+    expected.insert(expected.size() - 1, "<source>: its media file /Volumes/Media/missing.dv is missing or not opened, "
+                                         "its DV frames are analysed\n");
+    EXPECT_EQ(Without_Name(aaf.Out, "edit.aaf"), expected);
 }
 
 TEST(PackageRoad, SequenceSideFileGivesTheFramesInOrder) {

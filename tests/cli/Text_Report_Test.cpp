@@ -86,8 +86,11 @@ TEST_F(TextReport, EveryNamedSourceKeepsItsPlace) {
     Core.Show_Header = true;
     const std::string banner = std::string(trelvox::Version_Banner) + ", verbosity is 5\n\n";
     const std::string separator = "\n" + Stars + "\n\n";
-    EXPECT_EQ(Core.Compose_Report(), banner + "missing.dv\n\n\n" + separator + banner + "empty-folder\n\n\n" +
-                                         separator + banner + "/v/good.dv\n\n\n");
+    // Each says what went wrong with it.
+    EXPECT_EQ(Core.Compose_Report(), banner + "missing.dv\n\n\nmissing.dv: cannot open: No such file or directory\n" +
+                                         separator + banner +
+                                         "empty-folder\n\n\nempty-folder: cannot open: No such file or directory\n" +
+                                         separator + banner + "/v/good.dv\n\n\ngood.dv: no DV frame analysed\n");
 }
 
 TEST_F(TextReport, XmlWinsAndTheLowestFinalCutVersionWins) {

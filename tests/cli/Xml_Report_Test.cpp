@@ -255,7 +255,10 @@ TEST_F(XmlReport, MarkupInNamesAndTextsIsEscaped) {
 TEST_F(XmlReport, SourceThatCouldNotBeReadShowsItsName) {
     Fields.Files = 1;
     Core.Note_Source_Positions(W("missing.dv"), 0, 1);
-    EXPECT_NE(Report().find("\t<file>\n\t\t<filepath>missing.dv</filepath>\n\t</file>\n</trelvox>\n"),
+    // With what went wrong with it.
+    EXPECT_NE(Report().find("\t<file>\n\t\t<filepath>missing.dv</filepath>\n"
+                            "\t\t<error kind=\"cannot_open\">cannot open: No such file or directory</error>\n"
+                            "\t</file>\n</trelvox>\n"),
               std::string::npos);
 }
 

@@ -214,6 +214,7 @@ public:
     bool Accepted = true;
     bool Finished = false;
     bool Callback = true;
+    bool Stopped = false;
     float Verbosity_Value = 0.5f;
     int Synchronize_Calls = 0;
     int Waiting_Marks = 0;
@@ -228,6 +229,7 @@ public:
     bool Analysis_Option() const override { return Option; }
     bool Is_Accepted() const override { return Accepted; }
     bool Is_Finished() const override { return Finished; }
+    bool Is_Stopped() const override { return Stopped; }
     void Accept() override {
         Accepted = true;
         ++Accept_Calls;

@@ -41,6 +41,42 @@ TEST(DvDifSummary, EmptyStreamStillReportsOneFrame) {
     EXPECT_EQ(test.Host.Field("Errors_Stats_End_05"), "Frame Count: 1&&No identified errors");
 }
 
+TEST(DvDifSummary, StopLeavesOutTheFrameItCut) {
+    const std::vector<std::uint8_t> frame = Frame_Builder(Frame_Options()).Build();
+    std::vector<std::uint8_t> cut = Repeat(frame, 3);
+    cut.insert(cut.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2));
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Stream;
+        bool Stopped;
+        std::size_t Frames;
+        const char* Summary;
+    } cases[] = {
+        // The end of a stream cuts a frame: it is reported, with its missing places.
+        {"cut stream", cut, false, 4, "Frame Count: 4&&Frame count with DIF incoherency: 1 frame"},
+        // A stop cuts it: no frame of the tape, and not counted.
+        {"stopped inside a frame", cut, true, 3, "Frame Count: 3&&No identified errors"},
+        // A stop after a whole frame keeps that frame.
+        {"stopped after a frame", Repeat(frame, 3), true, 3, "Frame Count: 3&&No identified errors"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Analysis_Under_Test test;
+        test.Host.Stopped = c.Stopped;
+        // A stream without size, as a pipe gives it.
+        for (std::size_t at = 0; at < c.Stream.size(); at += 65536)
+            test.Feed(c.Stream.data() + at, std::min<std::size_t>(65536, c.Stream.size() - at));
+        test.Finish();
+        const auto frames = test.Host.Frames();
+        ASSERT_EQ(frames.size(), c.Frames);
+        EXPECT_EQ(test.Host.Field("FrameCount_Speed"), std::to_string(c.Frames));
+        EXPECT_EQ(test.Host.Field("Errors_Stats_End_05").substr(0, std::string_view(c.Summary).size()), c.Summary);
+        const auto counts = test.Host.Counts();
+        ASSERT_EQ(counts.size(), c.Frames);
+        EXPECT_EQ(Error_Column(counts.back()->Error_Text, 4).empty(), c.Stopped) << counts.back()->Error_Text;
+    }
+}
+
 TEST(DvDifSummary, ErrorCountsRangesAndPercentages) {
     Frame_Options options;
     options.Has_Date = true;

@@ -7,9 +7,28 @@ build=$1 compiler=$2 sample=$3
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/trelvox-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+cmake_dir=$scratch/prefix/lib/cmake/OrbicleLib
 for installed in bin/trelvox include/orbicle/core/AnalysisList.h include/orbicle/config/Stream_Kind.h \
-                 include/orbicle/WideString.h lib/cmake/OrbicleLib/OrbicleLibConfig.cmake; do
+                 include/orbicle/WideString.h lib/cmake/OrbicleLib/OrbicleLibConfig.cmake \
+                 lib/cmake/OrbicleLib/OrbicleLibConfigVersion.cmake; do
   [ -e "$scratch/prefix/$installed" ] || { echo "not installed: $installed" >&2; exit 1; }
+done
+# The installed programs and libraries carry no debug information (the build tree keeps it).
+for installed in bin/trelvox lib/liborbicle.a lib/libvosk.a; do
+  if readelf -S -W "$scratch/prefix/$installed" | grep -q '\.debug_info'; then
+    echo "installed with debug information: $installed" >&2; exit 1
+  fi
+done
+# The version file takes every 1.x from the consumer's 1.4 on, and no other major version.
+printf '%s\n' 'string(REPLACE "." ";" parts "${PACKAGE_FIND_VERSION}")' \
+  'list(GET parts 0 PACKAGE_FIND_VERSION_MAJOR)' \
+  'include("${version_file}")' \
+  'if(NOT PACKAGE_VERSION_COMPATIBLE STREQUAL expected)' \
+  '  message(FATAL_ERROR "version ${PACKAGE_VERSION}, asked for ${PACKAGE_FIND_VERSION}: compatible ${PACKAGE_VERSION_COMPATIBLE}")' \
+  'endif()' >"$scratch/check_version.cmake"
+for asked in 1.4:TRUE 1.0:TRUE 1.9:FALSE 2.0:FALSE 0.9:FALSE; do
+  cmake -Dversion_file="$cmake_dir/OrbicleLibConfigVersion.cmake" -DPACKAGE_FIND_VERSION="${asked%%:*}" \
+        -Dexpected="${asked##*:}" -P "$scratch/check_version.cmake"
 done
 # Only the list interface's headers: nothing of the library's inside.
 headers=$(find "$scratch/prefix/include" -type f | wc -l)

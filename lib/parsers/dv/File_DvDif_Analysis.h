@@ -376,6 +376,9 @@ public:
     virtual void Fill_Summary_Field(const char* name, const vosk::WideString& value) = 0;
     // The counters of the earlier pieces of the sequence the stream is a piece of; null when it is none.
     virtual DvDif_Sequence_Totals* Sequence_Totals() { return nullptr; }
+    // Whether the analysis was told to stop before its input ended (an interruption of the process, a terminate
+    // request): the frame in progress at the end was cut by the stop, not by the stream.
+    virtual bool Is_Stopped() const { return false; }
 };
 
 // What the framework tells the scan about the buffer it holds.
@@ -405,7 +408,8 @@ public:
     void Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer);
     // Closes the current frame: row, counters, ranges, the three event records; resets the per-frame state.
     void Report_Frame();
-    // End of the stream: closes the frame in progress and fills the "Errors_Stats" fields.
+    // End of the stream: closes the frame in progress (drops it when the analysis was stopped) and fills the
+    // "Errors_Stats" fields.
     void Summarize_Errors();
     // The input jumped (a seek): the bytes that follow do not continue the ones scanned; the scan looks for the next
     // frame start.

@@ -50,6 +50,10 @@ bool DvDif_Parser_Host::Is_Accepted() const {
     return Parser.Is_Accepted();
 }
 
+bool DvDif_Parser_Host::Is_Stopped() const {
+    return Parser.Per_File_Config && Parser.Per_File_Config->Is_Terminate_Requested();
+}
+
 bool DvDif_Parser_Host::Is_Finished() const {
     return Parser.Is_Finished();
 }

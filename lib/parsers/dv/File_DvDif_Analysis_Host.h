@@ -42,6 +42,7 @@ public:
     void Ensure_Video_Stream() override;
     void Fill_Summary_Field(const char* name, const vosk::WideString& value) override;
     DvDif_Sequence_Totals* Sequence_Totals() override;
+    bool Is_Stopped() const override;
 
 private:
     File__Analyze& Parser;

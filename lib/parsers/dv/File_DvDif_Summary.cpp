@@ -91,7 +91,11 @@ void DvDif_Analysis::Summarize_Errors() {
     }
     S.Pending_Null_Blocks = 0;
     S.Doubtful_Null_Blocks = 0;
-    Report_Frame(); // the frame in progress, at level 3 (the parser is finished)
+    // The frame in progress, at level 3 (the parser is finished). A stop that cut it where the reading stopped
+    // leaves it out, neither reported nor counted: it would seem a damaged frame, its places after the stop missing.
+    // One that every place filled already is whole, and reported.
+    const bool whole = S.Frame_Open && std::uint64_t(S.Channel0_Block_Count) + S.Channel1_Block_Count >= Frame_Places();
+    if (!Host.Is_Stopped() || whole) Report_Frame();
     S.Frame_Open = false;
     const std::uint64_t frames = S.Analysis_Frame_Number;
 
