@@ -430,6 +430,23 @@ void DvDif_Analysis::Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64
         }
         Dif.DSF = pal;
         S.Frame_Sequences = pal ? 12 : 10;
+        // The signal type the concealment counts need, from the first VAUX source pack among them (IEC 61834-4), so
+        // that the blocks before it count as those after it do.
+        for (std::uint64_t q = 0; q + 2 * Block_Size <= S.Pre_Frame.size() && Dif.Video_STYPE == 255; ++q) {
+            const std::uint8_t* const b = bytes + q;
+            // A VAUX block followed by the next VAUX block or the first audio block of its DIF sequence.
+            const std::uint8_t* const next = b + Block_Size;
+            if ((b[0] & 0xE0) != 0x40 || b[2] > 2 || (next[1] >> 4) != (b[1] >> 4) ||
+                !(((next[0] & 0xE0) == 0x40 && next[2] == b[2] + 1) || ((next[0] & 0xE0) == 0x60 && next[2] == 0)))
+                continue;
+            for (int i = 0; i < 15; ++i) {
+                const std::uint8_t* const pack = b + 3 + 5 * i;
+                if (pack[0] != 0x60) continue;
+                Dif.System_Is_50 = (pack[3] & 0x20) != 0;
+                Dif.Video_STYPE = pack[3] & 0x1F;
+                break;
+            }
+        }
         Scan_Region region;
         region.Data = S.Pre_Frame.data();
         region.Size = S.Pre_Frame.size();
