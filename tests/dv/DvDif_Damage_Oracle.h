@@ -1050,7 +1050,15 @@ inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::An
     Verdict verdict;
     const std::size_t want = truth.Frames.size();
     if (got.Frames.size() != want) {
-        verdict.Fail("frame count", std::to_string(got.Frames.size()) + " frames, not " + std::to_string(want));
+        // The first frame of the truth without a line of its time code, in order: the frame lost or merged.
+        std::string which;
+        for (std::size_t k = 0, j = 0; k < want && which.empty(); ++k, ++j) {
+            const std::uint32_t value = intact.Run.Frames[truth.Frames[k].Index].Timecode_Word & Timecode_Value;
+            if (j >= got.Frames.size() || (got.Frames[j].Timecode_Word & Timecode_Value) != value)
+                which = " (frame " + std::to_string(truth.Frames[k].Index) + " has no line of its own after line " +
+                        std::to_string(j ? j - 1 : 0) + ")";
+        }
+        verdict.Fail("frame count", std::to_string(got.Frames.size()) + " frames, not " + std::to_string(want) + which);
         return verdict;
     }
     if (got.Frame_Count != "Frame Count: " + std::to_string(want))
