@@ -922,17 +922,24 @@ inline char Hex(unsigned value) {
     return "0123456789ABCDEF"[value & 0x0F];
 }
 
+// The per-STA part of a concealment text ("      20 \"7\" errors, " per value, the last separator kept); sum gets
+// the total.
+inline std::string Sta_Detail(const std::array<std::uint64_t, 16>& sta, std::uint64_t& sum) {
+    std::string detail;
+    for (unsigned v = 0; v < 16; ++v) {
+        if (!sta[v]) continue;
+        sum += sta[v];
+        detail += Padded(sta[v], 8) + " \"" + Hex(v) + "\" errors, ";
+    }
+    return detail;
+}
+
 } // namespace detail
 
 // Column 1: the concealed video blocks per STA value.
 inline std::string Video_Column(const Intact& intact, const std::array<std::uint64_t, 16>& sta) {
     std::uint64_t sum = 0;
-    std::string detail;
-    for (unsigned v = 0; v < 16; ++v) {
-        if (!sta[v]) continue;
-        sum += sta[v];
-        detail += detail::Padded(sta[v], 8) + " \"" + detail::Hex(v) + "\" errors, ";
-    }
+    const std::string detail = detail::Sta_Detail(sta, sum);
     if (!sum) return {};
     const double blocks = (intact.Is_50 ? 1620.0 : 1350.0) * (intact.Channels >= 2 ? 2 : 1);
     return detail::Percent(static_cast<double>(sum) * 100.0 / blocks, 5) + "% (" + detail.substr(0, detail.size() - 2) +
@@ -1234,12 +1241,7 @@ inline void Judge_Summary(const dv_test::Analysed& got, Verdict& verdict) {
     frames_line("Frame count with video error concealment: ", with[1]);
     {
         std::uint64_t sum = 0;
-        std::string detail;
-        for (unsigned v = 0; v < 16; ++v) {
-            if (!sta[v]) continue;
-            sum += sta[v];
-            detail += detail::Padded(sta[v], 8) + " \"" + detail::Hex(v) + "\" errors, ";
-        }
+        const std::string detail = detail::Sta_Detail(sta, sum);
         const std::string prefix = "Total video error concealment: ";
         want.push_back({prefix, sum ? prefix + " " + detail::Padded(sum, 8) + " errors (" +
                                           detail.substr(0, detail.size() - 2) + ")"
