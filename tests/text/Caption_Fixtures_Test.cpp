@@ -173,8 +173,10 @@ TEST(CaptionFixtures, CaptionsOfAStreamReadInPart) {
         bool Jumps;              // screens after the part read first
         std::uint64_t Origin_Us; // the first picture's presentation time
     } cases[] = {
-        {"avc-608-long.mp4", "1468.133", "38505.133", false, 0},
-        {"avc-608-long.h264", "1468.133", "38505.133", false, 0},
+        // The AVC caption clock adds each picture's duration in whole nanoseconds (33366667 for 1001/30000 s): at
+        // frame 1154 it is 0.4 us late, 38505.1337 ms for 38505.1333 (a 32-bit float once hid it in its 4 us steps).
+        {"avc-608-long.mp4", "1468.133", "38505.134", false, 0},
+        {"avc-608-long.h264", "1468.133", "38505.134", false, 0},
         {"avc-608-long.ts", "2934.867", "39971.867", true, 1466733},
     };
     for (const auto& c : cases) {
