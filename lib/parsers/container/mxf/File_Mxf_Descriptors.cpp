@@ -766,8 +766,13 @@ void File_Mxf::Start_Caption_Probe() {
     Jump_To_Offset(start);
     Essence_Skipped = continuing;
     Frame_Number_Resync_Pending = !continuing;
-    Probe_Reads_Whole_Essence = continuing && end >= Plus_Or_Max(c, d);
-    Keep_Essences_On_Resync = continuing;
+    // Reading on between the elements of frame-wrapped essence skips nothing; inside a clip the clip is closed and
+    // opened again, and its parsers start afresh as after any jump.
+    const bool inside_clip = Saved_Clip_Value_Start >= 0 &&
+                             static_cast<std::uint64_t>(Saved_Clip_Value_Start) < start && start < Saved_Clip_Value_End;
+    const bool reads_on = continuing && !inside_clip;
+    Probe_Reads_Whole_Essence = reads_on && end >= Plus_Or_Max(c, d);
+    Keep_Essences_On_Resync = reads_on;
     Resync_After_Jump();
     Keep_Essences_On_Resync = false;
     // Reset by the repositioning into the essence, or nothing was skipped.
@@ -786,7 +791,7 @@ void File_Mxf::Start_Caption_Probe() {
     Footer_Check_Pending = false;
     // The MPEG video parsers read the user data of the essence the probe goes back into.
     for (auto& [number, essence] : Essences) {
-        if (!continuing)
+        if (!reads_on)
             essence.Frame_Number = -1;
         else if (essence.Frame_Timing.Duration == No_Value && essence.Timing_Rate > 0)
             // Timed from its edit unit, on by one edit unit per element as before the jump.
