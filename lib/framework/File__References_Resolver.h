@@ -226,6 +226,11 @@ std::string Piece_Identity(const Referenced_Source_Piece& piece);
 // What tells a part of a file (from begin to before end) from the whole file, which gives the empty text.
 std::string Range_Identity(std::uint64_t begin, std::uint64_t end);
 
+// A count of one play of the piece (frames, milliseconds) over all its plays; bounded below all ones.
+std::uint64_t Repeated(std::uint64_t value, const Referenced_Source_Piece& piece);
+// A count computed in floating point, rounded; bounded to 0 ... all ones minus one (all ones: unknown).
+std::uint64_t Bounded_Count(double value);
+
 // "HH:MM:SS.mmm" of a duration in milliseconds, hours on two digits.
 vosk::WideString Format_Milliseconds_As_Time(std::uint64_t milliseconds);
 

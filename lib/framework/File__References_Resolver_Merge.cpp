@@ -355,7 +355,16 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
         }
         const auto found = measure->Values.find({Merge_Kind, s});
         const std::array<WideString, 7>& values = found == measure->Values.end() ? none : found->second;
-        const auto add = [](const WideString& text, double& sum, bool& known) {
+        // A piece played several times (IMF RepeatCount) counts every play.
+        const double plays = double(piece.Repeat_Count == 0 ? 1 : piece.Repeat_Count);
+        const auto add = [plays](const WideString& text, double& sum, bool& known) {
+            if (text.empty())
+                known = false;
+            else
+                sum += text.Parse_Float64() * plays;
+        };
+        // The bytes of its files count once, however often it plays.
+        const auto add_once = [](const WideString& text, double& sum, bool& known) {
             if (text.empty())
                 known = false;
             else
@@ -370,7 +379,7 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
         const std::size_t counted_before = counted.size();
         const std::uint64_t new_bytes = Piece_Size(piece, counted);
         if (counted.size() - counted_before == piece.FileNames.size())
-            add(measure->File_Size, file_size, file_known);
+            add_once(measure->File_Size, file_size, file_known);
         else
             file_size += double(new_bytes);
         bit_rate = values[3].Parse_Float64();

@@ -81,6 +81,18 @@ std::string Piece_Identity(const Referenced_Source_Piece& piece) {
     return identity + Range_Identity(piece.Range_Begin, piece.Range_End);
 }
 
+std::uint64_t Repeated(std::uint64_t value, const Referenced_Source_Piece& piece) {
+    const std::uint64_t plays = piece.Repeat_Count == 0 ? 1 : piece.Repeat_Count;
+    if (plays == 1 || value == 0) return value;
+    return value > (No_Value - 1) / plays ? No_Value - 1 : value * plays;
+}
+
+std::uint64_t Bounded_Count(double value) {
+    if (!(value > 0)) return 0;
+    if (!(value < 9.2e18)) return No_Value - 1; // llround holds below 2^63
+    return static_cast<std::uint64_t>(std::llround(value));
+}
+
 std::string Range_Identity(std::uint64_t begin, std::uint64_t end) {
     if (begin == 0 && end == No_Value) return {};
     return "@" + std::to_string(begin) + "-" + std::to_string(end);
@@ -287,12 +299,13 @@ void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& sourc
         if (next) {
             std::uint64_t end = piece.End_Frame;
             if (end == No_Value && piece.Duration_Frames != No_Value) end = piece.Entry_Frame + piece.Duration_Frames;
-            const std::uint64_t frames = end != No_Value && end >= piece.Entry_Frame ? end - piece.Entry_Frame : 0;
+            const std::uint64_t frames =
+                Repeated(end != No_Value && end >= piece.Entry_Frame ? end - piece.Entry_Frame : 0, piece);
             const double rate = source.Pieces[0]->EditRate != 0 ? source.Pieces[0]->EditRate : piece.EditRate;
             const std::uint64_t base_time = piece.Time_Offset == No_Value ? 0 : piece.Time_Offset;
             const std::uint64_t base_frame = piece.Frame_Offset == No_Value ? 0 : piece.Frame_Offset;
-            next->Time_Offset = static_cast<std::uint64_t>(std::llround(frames / rate * 1e9 + double(base_time)));
-            next->Frame_Offset = base_frame + frames;
+            next->Time_Offset = Bounded_Count(frames / rate * 1e9 + double(base_time));
+            next->Frame_Offset = Bounded_Count(double(base_frame) + double(frames));
         }
         return;
     }
@@ -342,8 +355,10 @@ void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& sourc
         piece.Frame_Offset = 0;
     }
     if (next) {
-        next->Time_Offset = duration * 1000000 + (piece.Time_Offset == No_Value ? 0 : piece.Time_Offset);
-        next->Frame_Offset = frames + (piece.Frame_Offset == No_Value ? 0 : piece.Frame_Offset);
+        next->Time_Offset = Bounded_Count(double(Repeated(duration, piece)) * 1000000 +
+                                          double(piece.Time_Offset == No_Value ? 0 : piece.Time_Offset));
+        next->Frame_Offset = Bounded_Count(double(Repeated(frames, piece)) +
+                                           double(piece.Frame_Offset == No_Value ? 0 : piece.Frame_Offset));
     }
 }
 

@@ -38,6 +38,7 @@ struct Referenced_Source_Piece {
     double EditRate = 0;                       // edit units per second, 0 unknown
     std::uint64_t Entry_Frame = 0;             // first edit unit used
     std::uint64_t End_Frame = No_Value;        // edit unit after the last one used; all ones: to the end
+    std::uint64_t Repeat_Count = 1;            // times the piece plays, one after the other (IMF RepeatCount)
     std::uint64_t Frame_Offset = No_Value;     // first frame within the whole sequence
     std::uint64_t Time_Offset = No_Value;      // start within the sequence, in nanoseconds
     std::unique_ptr<Nested_Analysis> Analysis; // pieces after the first; the first is read by its source's

@@ -313,22 +313,47 @@ TEST(DvDif, FiftyMbitDescribedAsSuchWithAndWithoutAnalysis) {
     }
 }
 
+// DVCPRO HD as a file of its own: its overall rate and its duration from the frame size (SMPTE 370M: four channels
+// of DIF sequences for 1080 lines, two at twice the frame rate for 720), as for 25 and 50 Mbit/s.
 TEST(DvDif, DvcproHdDescription) {
-    Dv_Stream_Options options;
-    options.Rate = Dv_Rate::Rate_100;
-    const Dv_Writer writer(options);
-    for (const bool analysis : {false, true}) {
-        SCOPED_TRACE(analysis ? "analysis on" : "analysis off");
-        Dv_Run run(1.0f, analysis);
-        run.Run(writer.Make_Stream(Dated_Frame(), 3));
-        EXPECT_EQ(run.Field(StreamKind::General, "Format_Commercial_IfAny"), "DVCPRO HD");
-        EXPECT_EQ(run.Field(StreamKind::Video, "Format_Commercial_IfAny"), "DVCPRO HD");
-        EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "1440");
-        EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "1080");
-        EXPECT_EQ(run.Field(StreamKind::Video, "BitDepth"), "");
-        EXPECT_EQ(run.Field(StreamKind::Video, "BitRate"), "");
-        EXPECT_EQ(run.Field(StreamKind::Video, "BitRate_Mode"), "");
-        EXPECT_EQ(run.Field(StreamKind::Video, "ScanOrder"), "TFF");
+    const struct {
+        const char* Name;
+        Dv_System System;
+        Dv_Rate Rate;
+        std::uint8_t Stype;
+        const char* Width;
+        const char* Height;
+        const char* Overall;
+        const char* Video;    // the share of the video blocks, as at 25 and 50 Mbit/s
+        const char* Duration; // of 3 frames
+    } cases[] = {
+        {"1080i50", Dv_System::System_625_50, Dv_Rate::Rate_100, 20, "1440", "1080", "115200000", "97766400", "120"},
+        {"1080i60", Dv_System::System_525_60, Dv_Rate::Rate_100, 20, "1280", "1080", "115084915", "97668731", "100"},
+        {"720p50", Dv_System::System_625_50, Dv_Rate::Rate_50, 24, "960", "720", "115200000", "97766400", "60"},
+        {"720p60", Dv_System::System_525_60, Dv_Rate::Rate_50, 24, "960", "720", "115084915", "97668731", "50"},
+    };
+    for (const auto& c : cases) {
+        Dv_Stream_Options options;
+        options.System = c.System;
+        options.Rate = c.Rate;
+        options.Video_Stype = c.Stype;
+        const Dv_Writer writer(options);
+        for (const bool analysis : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (analysis ? ", analysis on" : ", analysis off"));
+            Dv_Run run(1.0f, analysis);
+            run.Run(writer.Make_Stream(Dated_Frame(), 3));
+            EXPECT_EQ(run.Field(StreamKind::General, "Format_Commercial_IfAny"), "DVCPRO HD");
+            EXPECT_EQ(run.Field(StreamKind::Video, "Format_Commercial_IfAny"), "DVCPRO HD");
+            EXPECT_EQ(run.Field(StreamKind::Video, "Width"), c.Width);
+            EXPECT_EQ(run.Field(StreamKind::Video, "Height"), c.Height);
+            EXPECT_EQ(run.Field(StreamKind::Video, "BitDepth"), "");
+            EXPECT_EQ(run.Field(StreamKind::Video, "BitRate_Mode"), "");
+            EXPECT_EQ(run.Field(StreamKind::General, "OverallBitRate"), c.Overall);
+            EXPECT_EQ(run.Field(StreamKind::Video, "BitRate"), c.Video);
+            EXPECT_EQ(run.Field(StreamKind::General, "Duration"), c.Duration);
+            EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), c.Duration);
+            if (c.Rate == Dv_Rate::Rate_100) EXPECT_EQ(run.Field(StreamKind::Video, "ScanOrder"), "TFF");
+        }
     }
 }
 
@@ -479,7 +504,9 @@ TEST(DvDif, AudioStreamsFromTheSourcePack) {
         {"32 kHz 12 bits: two stereo pairs", 32000, 12, std::nullopt, 2, "2", "768000"},
         {"44.1 kHz", 44100, 16, std::nullopt, 1, "2", "1411200"},
         {"STYPE 2: two streams", 48000, 16, 2, 2, "2", "1536000"},
-        {"STYPE 3: four mono streams", 48000, 16, 3, 4, "1", "768000"},
+        // SMPTE 370M: eight audio blocks of one channel, a pair in each channel of DIF sequences (ffprobe: four
+        // streams of two channels).
+        {"STYPE 3: four stereo pairs", 48000, 16, 3, 4, "2", "1536000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

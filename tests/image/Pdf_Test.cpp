@@ -184,6 +184,7 @@ TEST(Pdf, GhostscriptDocuments) {
         const char* Name;
         const char* Title;
         const char* Keywords;
+        const char* Date = "2026-12-29 19:09:30 UTC";
     } cases[] = {{"gs.pdf", "Untitled", ""},
                  {"gs-update.pdf", "UpdTitle", "K1"},
                  // Rewritten by qpdf, whose trailers hold their dictionary on the keyword's line; once as a
@@ -191,7 +192,12 @@ TEST(Pdf, GhostscriptDocuments) {
                  {"gs-update-qpdf.pdf", "UpdTitle", "K1"},
                  {"gs-update-lin.pdf", "UpdTitle", "K1"},
                  // In QDF form, the metadata stream's length is another object's.
-                 {"gs-update-qdf.pdf", "UpdTitle", "K1"}};
+                 {"gs-update-qdf.pdf", "UpdTitle", "K1"},
+                 // Linearized by Ghostscript: the table at the end has only /Size in its trailer, the first-page
+                 // trailer names the catalog and the main table as "/ID[<...><...>]/Prev 3978", the key after the
+                 // array without a blank (its Prev was once read as part of the ID, and the catalog's metadata
+                 // never found).
+                 {"gs-update-gslin.pdf", "UpdTitle", "K1", "2026-12-31 23:41:44 UTC"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         orbicle::AnalysisList list;
@@ -205,7 +211,7 @@ TEST(Pdf, GhostscriptDocuments) {
         EXPECT_EQ(general("Keywords"), c.Keywords);
         EXPECT_EQ(general("Encoded_Library"), "GPL Ghostscript 10.00.0");
         EXPECT_EQ(general("Encoded_Application"), "UnknownApplication");
-        EXPECT_EQ(general("Encoded_Date"), "2026-12-29 19:09:30 UTC");
+        EXPECT_EQ(general("Encoded_Date"), c.Date);
     }
 }
 

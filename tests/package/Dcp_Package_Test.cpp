@@ -180,6 +180,56 @@ TEST(DcpPackage, AudioSamplesSumThePiecesOfASequence) {
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "FrameCount"), "14400");
 }
 
+// A resource plays its SourceDuration RepeatCount times (SMPTE ST 2067-3): a slate, black or silence written once.
+// The frames, samples and durations count every play; the bytes of the file count once.
+TEST(DcpPackage, RepeatedResourcesCountEveryPlay) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string root = folder.Path + "/IMP";
+    std::filesystem::create_directories(root);
+    std::filesystem::copy_file(Fixtures + "/dv-a.mxf", root + "/dv-a.mxf");
+    for (const char* name : {"/a1.mxf", "/a2.mxf"})
+        std::filesystem::copy_file(Fixtures + "/mxf-pcm24-opatom.mxf", root + name);
+    Write_File(
+        root + "/CPL.xml",
+        Imf_Cpl({Imf_Sequence("cc:MainImageSequence", 10, {{Uuid(3), "2", "6", "25 1", "", "3"}}) +
+                 Imf_Sequence("cc:MainAudioSequence", 20,
+                              {{Uuid(5), "0", "4800", "48000 1"}, {Uuid(6), "2400", "4800", "48000 1", "", "2"}})}));
+    Write_File(
+        root + "/ASSETMAP.xml",
+        Asset_Map({{Uuid(1), {"CPL.xml"}}, {Uuid(3), {"dv-a.mxf"}}, {Uuid(5), {"a1.mxf"}}, {Uuid(6), {"a2.mxf"}}}));
+    auto run = Analyse(root + "/CPL.xml");
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "18");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "720");
+    ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "SamplingCount"), "14400");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Duration"), "300");
+
+    // What RepeatCount reads as: a positive number; 0, a sign or more than 2^31 - 1 plays once, with a message
+    // (a huge count is no count: nothing it multiplies can run over).
+    const struct {
+        const char* Text;
+        std::uint64_t Plays;
+    } counts[] = {{"3", 3}, {" 2147483647", 2147483647}, {"0", 1}, {"-2", 1}, {"99999999999", 1}, {"x", 1}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.Text);
+        Write_File(folder.Path + "/CPL.xml",
+                   Imf_Cpl({Imf_Sequence("cc:MainImageSequence", 10, {{Uuid(2), "0", "5", "25 1", "", c.Text}})}));
+        Open_Document<orbicle::File_DcpCpl> document(folder.Path + "/CPL.xml");
+        ASSERT_EQ(document.Parser.Resolver->Count_Sources(), 1u);
+        EXPECT_EQ(document.Parser.Resolver->Sources[0]->Pieces.at(0)->Repeat_Count, c.Plays);
+        document.Parser.Publish_Conformance(StreamKind::None, No_Value);
+        EXPECT_EQ(document.Field(StreamKind::General, 0, "ConformanceWarnings Resource").empty(), c.Plays != 1);
+    }
+    EXPECT_EQ(orbicle::Repeated(5, *std::make_unique<orbicle::Referenced_Source_Piece>()), 5u);
+    orbicle::Referenced_Source_Piece huge;
+    huge.Repeat_Count = 2147483647;
+    EXPECT_EQ(orbicle::Repeated(2147483647, huge), 2147483647ull * 2147483647ull);
+    EXPECT_EQ(orbicle::Repeated(orbicle::No_Value - 5, huge), orbicle::No_Value - 1);
+    EXPECT_EQ(orbicle::Bounded_Count(1e30), orbicle::No_Value - 1);
+    EXPECT_EQ(orbicle::Bounded_Count(-3), 0u);
+}
+
 // A track file of the composition is missing: the others are analysed, each with its own frames.
 TEST(DcpPackage, MissingTrackFileLeavesTheOthers) {
     Imf_Package package;

@@ -67,15 +67,16 @@ inline std::string Packing_List(const std::vector<Pkl_Asset>& assets, const std:
 
 struct Imf_Resource {
     Imf_Resource(std::string track_file_id, std::string entry_point = "0", std::string source_duration = "",
-                 std::string edit_rate = "25 1", std::string source_encoding = "")
+                 std::string edit_rate = "25 1", std::string source_encoding = "", std::string repeat_count = "")
         : Track_File_Id(std::move(track_file_id)), Entry_Point(std::move(entry_point)),
           Source_Duration(std::move(source_duration)), Edit_Rate(std::move(edit_rate)),
-          Source_Encoding(std::move(source_encoding)) {}
+          Source_Encoding(std::move(source_encoding)), Repeat_Count(std::move(repeat_count)) {}
     std::string Track_File_Id;
     std::string Entry_Point;
     std::string Source_Duration;
     std::string Edit_Rate;
     std::string Source_Encoding;
+    std::string Repeat_Count;
 };
 
 inline std::string Imf_Resource_Text(const Imf_Resource& resource, int id) {
@@ -84,6 +85,7 @@ inline std::string Imf_Resource_Text(const Imf_Resource& resource, int id) {
     if (!resource.Entry_Point.empty()) text += "<EntryPoint>" + resource.Entry_Point + "</EntryPoint>";
     if (!resource.Source_Duration.empty()) text += "<SourceDuration>" + resource.Source_Duration + "</SourceDuration>";
     if (!resource.Source_Encoding.empty()) text += "<SourceEncoding>" + resource.Source_Encoding + "</SourceEncoding>";
+    if (!resource.Repeat_Count.empty()) text += "<RepeatCount>" + resource.Repeat_Count + "</RepeatCount>";
     return text + "<TrackFileId>" + resource.Track_File_Id + "</TrackFileId></Resource>";
 }
 

@@ -179,8 +179,10 @@ TEST(CaptionFixtures, CaptionsOfAStreamReadInPart) {
         bool Jumps;              // screens after the part read first
         std::uint64_t Origin_Us; // the first picture's presentation time
     } cases[] = {
-        {"avc-608-long.mp4", "1468.133", "38505.133", false, 0},
-        {"avc-608-long.h264", "1468.133", "38505.133", false, 0},
+        // The AVC caption clock adds each picture's duration in whole nanoseconds (33366667 for 1001/30000 s): at
+        // frame 1154 it is 0.4 us late, 38505.1337 ms for 38505.1333 (a 32-bit float once hid it in its 4 us steps).
+        {"avc-608-long.mp4", "1468.133", "38505.134", false, 0},
+        {"avc-608-long.h264", "1468.133", "38505.134", false, 0},
         {"avc-608-long.ts", "2934.867", "39971.867", true, 1466733},
     };
     for (const auto& c : cases) {
@@ -267,6 +269,30 @@ TEST(CaptionFixtures, CaptionsAfterTheMxfCaptionProbesJump) {
                 EXPECT_EQ(run.Screens, decltype(program)(program.begin() + 1, program.end()));
             }
         }
+}
+
+// A caption probe over the whole essence ("0+100%") after a first pass that stopped after the first pictures reads
+// on where that pass stopped: the video parser goes on with the pictures it holds for reordering, so every screen is
+// sent at its own time, the caption that straddles the stop included (avc-608-hi-bf3.mxf: "HI" loaded from frame 0
+// and shown at frame 5 with three B pictures, the stop after frame 1), and with every element given to the decoder
+// the totals are those of the whole read. Once, the parsers were reset at the jump to the footer: no caption after
+// it, and no totals. A probe over part of the essence still leaves the totals out.
+TEST(CaptionFixtures, MxfCaptionProbeOverTheWholeEssence) {
+    for (const char* name : {"avc-608-hi-bf3.mxf", "avc-608.mxf", "m2v-608.mxf"}) {
+        SCOPED_TRACE(name);
+        Library_Run whole(Fixture(name), u"1");
+        Library_Run probed(Fixture(name), u"0.2", u"0+100%");
+        ASSERT_FALSE(whole.Screens.empty());
+        EXPECT_EQ(probed.Screens, whole.Screens);
+        ASSERT_EQ(probed.List.Get_Stream_Count(0, StreamKind::Text), whole.List.Get_Stream_Count(0, StreamKind::Text));
+        for (const char* field : {"Events_Total", "Events_PopOn", "Duration_Start", "Duration_End", "Lines_Count"})
+            EXPECT_EQ(probed.Field(StreamKind::Text, field), whole.Field(StreamKind::Text, field)) << field;
+        EXPECT_NE(probed.Field(StreamKind::Text, "Events_Total"), "");
+    }
+    Library_Run part(Fixture("avc-608.mxf"), u"0.2", u"0+50%");
+    EXPECT_EQ(part.Field(StreamKind::Text, "Duration_Start"), "1468.133");
+    EXPECT_EQ(part.Field(StreamKind::Text, "Events_Total"), "");
+    EXPECT_EQ(part.Field(StreamKind::Text, "Duration_End"), "");
 }
 
 // Cues in time order: the screen after each change, a clearing record only when nothing is left on screen, and no

@@ -163,6 +163,20 @@ TEST(Eia608, TimesOfTheFirstAndLastCommandsAndDisplays) {
     EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End_Command"), "240.000");
 }
 
+// Times late in a carrier's clock (26.5 hours of MPEG PTS) keep their milliseconds: a 32-bit float has 8 ms steps
+// there, and once showed 95437104.000 for 95437100.500.
+TEST(Eia608, TimesLateInTheClockKeepTheirMilliseconds) {
+    Decoder_Run run;
+    run.Decoder.Timing_Current.DTS = run.Decoder.Timing_Current.PTS = 95436900500000; // 95436900.500 ms
+    run.Feed(Pop_On_Hi);
+    run.Feed({Null, Null, Null});
+    run.Finish();
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_Start_Command"), "95436900.500");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_Start"), "95437100.500");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End"), "95437100.500");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End_Command"), "95437140.500");
+}
+
 // The repetition of a control pair is dropped, on both channels and in both fields.
 TEST(Eia608, EndOfCaptionSentTwiceFlipsTheMemoriesOnce) {
     struct Case {

@@ -150,6 +150,15 @@ void File_DvDif::Populate_Streams() {
         // IEC 61834 (APT 0) samples 625/50 at 4:2:0; SMPTE 314M and every 525/60 stream at 4:1:1.
         Fill_Field_By_Name(Video, v, "ChromaSubsampling", !is_50 || Dif.APT != 0 ? u"4:1:1" : u"4:2:0");
 
+    if (Bytes_Per_Frame && high_definition && !Is_Sub_Parser) {
+        // SMPTE 370M: a 1080-line frame is four channels of DIF sequences, a 720-line frame two at twice the rate;
+        // every frame of a stream has the same size. A container gives its own rates to the parsers it makes.
+        const double channels = Dif.Video_STYPE == 24 ? 2 : 4;
+        const double rate =
+            static_cast<double>(Bytes_Per_Frame) * channels * (Dif.DSF ? 25.0 : 30000.0 / 1001.0) * rate_factor * 8;
+        Fill_Field_By_Name_Float(StreamKind::General, 0, "OverallBitRate", rate, 0);
+        Fill_Field_By_Name_Float(Video, v, "BitRate", rate * Video_Share, 0);
+    }
     if (Bytes_Per_Frame && !high_definition) {
         double rate = static_cast<double>(Bytes_Per_Frame) * (Dif.DSF ? 25.0 : 30000.0 / 1001.0) * 8;
         if (rate_100)

@@ -49,6 +49,8 @@ const char* Audio_Stype_Name(std::uint8_t stype) {
         return "2 channels";
     case 2:
         return "4 channels";
+    case 3:
+        return "8 channels";
     default:
         return "Unknown";
     }
@@ -350,8 +352,9 @@ void File_DvDif::Pack_Audio_Source() {
     if (rate == 0 || depth == 0) return;
     std::size_t streams = 1;
     if (stype == 2 || (qu == 1 && smp == 2)) streams = 2; // four channels, or 12-bit 32 kHz (two stereo pairs)
+    // SMPTE 370M: eight audio blocks of one channel each, a pair in every channel of DIF sequences.
     if (stype == 3) streams = 4;
-    const std::uint32_t channels = stype == 3 ? 1 : 2;
+    const std::uint32_t channels = 2;
     Audio_Descriptions.resize(streams);
     for (std::size_t i = 0; i < streams; ++i) {
         std::map<std::string, vosk::WideString>& description = Audio_Descriptions[i];

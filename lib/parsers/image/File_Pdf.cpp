@@ -335,7 +335,10 @@ bool File_Pdf::Next_Dictionary_Item(std::string& key, std::string& value) {
         if (parentheses == 0 && brackets == 0 && value_begun &&
             (byte == '/' || (byte == '<' && length + 1 < line.size() && line[length + 1] == '<')))
             break;
-        if (!value_begun && (byte == '/' || blanks != 0)) value_begun = true;
+        // A name ends at white space or at a delimiter (ISO 32000-1, 7.2.2): "/ID[<...>]/Prev 3978", as Ghostscript
+        // writes a trailer, is two items.
+        if (!value_begun && (byte == '/' || byte == '[' || byte == '(' || byte == '<' || blanks != 0))
+            value_begun = true;
         if (byte == ' ') ++blanks;
         if (byte == '(')
             ++parentheses;
@@ -351,7 +354,7 @@ bool File_Pdf::Next_Dictionary_Item(std::string& key, std::string& value) {
     std::string item;
     Read_Bytes_AsString(length, item, "Key-Value");
     if (item.empty()) return false;
-    const std::size_t key_end = std::min(item.find(' ', 1), item.find('(', 1));
+    const std::size_t key_end = item.find_first_of(" ([</", 1);
     key = item.substr(1, key_end == std::string::npos ? std::string::npos : key_end - 1);
     if (key_end != std::string::npos) {
         std::size_t start = key_end;

@@ -239,8 +239,7 @@ void File_Eia608::Decode_Pair(std::uint8_t c1, std::uint8_t c2) {
         if (repetition) {
             Eia608_Service* service = Current_Service();
             if (service && service->Command_Time_Pending && Timing_Current.DTS != No_Value) {
-                service->Time_Last_Command =
-                    static_cast<float>(static_cast<double>(Timing_Current.DTS) / Nanoseconds_Per_Millisecond);
+                service->Time_Last_Command = static_cast<double>(Timing_Current.DTS) / Nanoseconds_Per_Millisecond;
                 service->Command_Time_Pending = false;
             }
             return;
@@ -368,8 +367,7 @@ void File_Eia608::Miscellaneous_Control(std::uint8_t c2) {
         service.Active = true;
         if (!Discontinuity_Seen && Timing_Current.DTS != No_Value &&
             service.Time_First_Command == Eia608_Service::Unknown_Time)
-            service.Time_First_Command =
-                static_cast<float>(static_cast<double>(Timing_Current.DTS) / Nanoseconds_Per_Millisecond);
+            service.Time_First_Command = static_cast<double>(Timing_Current.DTS) / Nanoseconds_Per_Millisecond;
         break;
     }
     case 0x2F: // EOC
@@ -463,7 +461,7 @@ void File_Eia608::Miscellaneous_Control(std::uint8_t c2) {
         const std::uint64_t end =
             Timing_Current.Duration != No_Value ? Timing_Current.DTS + Timing_Current.Duration : Timing_Current.DTS;
         service->Command_Time_Pending = true;
-        service->Time_Last_Command = static_cast<float>(static_cast<double>(end) / Nanoseconds_Per_Millisecond);
+        service->Time_Last_Command = static_cast<double>(end) / Nanoseconds_Per_Millisecond;
     }
 }
 
@@ -523,7 +521,7 @@ void File_Eia608::Send_Screen_Event() {
     Eia608_Service* service = Active_Service();
     if (!service) return;
     if (Timing_Current.DTS != No_Value) {
-        const auto now = static_cast<float>(static_cast<double>(Timing_Current.DTS) / Nanoseconds_Per_Millisecond);
+        const auto now = static_cast<double>(Timing_Current.DTS) / Nanoseconds_Per_Millisecond;
         if (!Discontinuity_Seen && service->Time_First_Display == Eia608_Service::Unknown_Time)
             service->Time_First_Display = now;
         service->Time_Last_Display = now;
@@ -753,9 +751,9 @@ void File_Eia608::Conclude_Streams() {
     }
     const vosk::WideString duration = Query_Field_By_Name(StreamKind::General, 0, "Duration");
     const std::uint64_t streams = Count_Streams(StreamKind::Text);
-    const auto fill_time = [&](std::uint64_t position, const char* name, float value) {
+    const auto fill_time = [&](std::uint64_t position, const char* name, double value) {
         if (value != Eia608_Service::Unknown_Time)
-            Fill_Field_By_Name_Float(StreamKind::Text, position, name, static_cast<double>(value), 3, true);
+            Fill_Field_By_Name_Float(StreamKind::Text, position, name, value, 3, true);
     };
     for (std::size_t n = 0; n < Stream_Slots.size() && n < streams; ++n) {
         const std::size_t slot = Stream_Slots[n];
@@ -766,9 +764,7 @@ void File_Eia608::Conclude_Streams() {
         if (!Read_Partly && service->Time_First_Display != Eia608_Service::Unknown_Time &&
             service->Time_Last_Display != Eia608_Service::Unknown_Time)
             Fill_Field_By_Name_Float(StreamKind::Text, n, "Duration_Start2End",
-                                     static_cast<double>(service->Time_Last_Display) -
-                                         static_cast<double>(service->Time_First_Display),
-                                     3, true);
+                                     service->Time_Last_Display - service->Time_First_Display, 3, true);
         fill_time(n, "Duration_Start_Command", service->Time_First_Command);
         fill_time(n, "Duration_Start", service->Time_First_Display);
         if (!Read_Partly) {

@@ -36,7 +36,7 @@ using Eia608_Screen = std::array<std::array<Eia608_Cell, Eia608_Columns>, Eia608
 
 // One caption (CC) or text (T) service of a field.
 struct Eia608_Service {
-    static constexpr float Unknown_Time = std::numeric_limits<float>::max();
+    static constexpr double Unknown_Time = std::numeric_limits<double>::max();
 
     Eia608_Screen Displayed{};
     std::unique_ptr<Eia608_Screen> Non_Displayed; // the pop-on loading memory; caption services only
@@ -55,10 +55,11 @@ struct Eia608_Service {
     bool Painted = false;          // written to Displayed since the last paint-on event was counted
     std::uint8_t First_Type = 255; // 0 pop-on, 1 roll-up, 2 paint-on
     std::int64_t First_Type_Frame = -1;
-    float Time_First_Command = Unknown_Time; // milliseconds
-    float Time_First_Display = Unknown_Time;
-    float Time_Last_Display = Unknown_Time;
-    float Time_Last_Command = Unknown_Time;
+    // Milliseconds, in 64 bits: late in a 33-bit PTS clock a 32-bit float has steps of 8 ms.
+    double Time_First_Command = Unknown_Time;
+    double Time_First_Display = Unknown_Time;
+    double Time_Last_Display = Unknown_Time;
+    double Time_Last_Command = Unknown_Time;
     bool Command_Time_Pending = false; // a control code just set Time_Last_Command; its repetition may refine it
 };
 

@@ -808,6 +808,8 @@ public:
     // Re-derives the partition, the frame number and the timing at a file offset after a jump (mode 1 also
     // resets the essence parsers).
     void Reposition_At(std::uint64_t offset, int mode);
+    // The essence parsers reset that the jumps after the forward scan left pending.
+    void Apply_Pending_Essence_Reset();
     // The jump target of a seek by frame; -1 without the data, 2 beyond the data.
     std::int64_t Seek_To_Frame(std::uint64_t frame, std::uint64_t& target);
     // The partition bytes (pack, header and index) of the partitions a target of f edit units lies after.
@@ -1349,6 +1351,14 @@ public:
     bool Essence_Skipped = false;                    // the forward scan is over
     bool Footer_Check_Pending = false;
     std::int64_t Probe_End_Offset = -1;
+    // A repositioning that skips nothing (the caption probe reading on from the end of the essence the first pass
+    // parsed): the essence parsers go on as they were. Set only while such a repositioning runs.
+    bool Keep_Essences_On_Resync = false;
+    // The jumps after the forward scan (to the footer, to listed partitions) read no essence: the essence parsers
+    // are reset when essence is read again from elsewhere, or at the finishing.
+    bool Essence_Parsers_Reset_Pending = false;
+    // The caption probe reads on from there to the end of the essence area: every element reaches the parsers.
+    bool Probe_Reads_Whole_Essence = false;
     std::map<std::uint64_t, Mxf_GenericStreamElement> Parsed_Generic_Stream_Positions; // by value offset
     std::set<std::uint32_t> Wanted_Generic_Stream_SIDs;
     bool Too_Many_Generic_Stream_Elements_Reported = false;

@@ -13,6 +13,7 @@
 #include "parsers/shared/Stream_Parsers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace orbicle {
@@ -722,16 +723,20 @@ void File_Mxf::Start_Caption_Probe() {
     case ProbeCaption_Rule::Kind_Seconds:
         if (!share_of(rule.Length, length)) length = c;
         break;
-    case ProbeCaption_Rule::Kind_Percent:
-        length = c / 100 * std::min<std::uint64_t>(rule.Length, 100);
+    case ProbeCaption_Rule::Kind_Percent: {
+        // The share of every byte: 100 % is the whole area, not its hundredths.
+        const std::uint64_t percent = std::min<std::uint64_t>(rule.Length, 100);
+        length = c / 100 * percent + c % 100 * percent / 100;
         break;
+    }
     default:
         return;
     }
 
+    // The window's length counts from where the essence begins when the start lies before it.
+    start = std::max(start, d);
     std::uint64_t end = Plus_Or_Max(c, d);
     if (start < end && length < end - start) end = start + length;
-    start = std::max(start, d);
     // Essence already parsed is not parsed again.
     bool continuing = false;
     const auto parsed_end = static_cast<std::uint64_t>(std::max<std::int64_t>(Last_Essence_Element_End, 0));
@@ -761,7 +766,17 @@ void File_Mxf::Start_Caption_Probe() {
     Jump_To_Offset(start);
     Essence_Skipped = continuing;
     Frame_Number_Resync_Pending = !continuing;
+    // Reading on between the elements of frame-wrapped essence skips nothing; inside a clip the clip is closed and
+    // opened again, and its parsers start afresh as after any jump.
+    const bool inside_clip = Saved_Clip_Value_Start >= 0 &&
+                             static_cast<std::uint64_t>(Saved_Clip_Value_Start) < start && start < Saved_Clip_Value_End;
+    const bool reads_on = continuing && !inside_clip;
+    Probe_Reads_Whole_Essence = reads_on && end >= Plus_Or_Max(c, d);
+    Keep_Essences_On_Resync = reads_on;
     Resync_After_Jump();
+    Keep_Essences_On_Resync = false;
+    // Reset by the repositioning into the essence, or nothing was skipped.
+    Essence_Parsers_Reset_Pending = false;
     // A start inside the clip-wrapped element whose header was read last goes on inside that clip (the
     // discontinuity closed it).
     if (Saved_Clip_Value_Start >= 0 && static_cast<std::uint64_t>(Saved_Clip_Value_Start) < start &&
@@ -776,7 +791,12 @@ void File_Mxf::Start_Caption_Probe() {
     Footer_Check_Pending = false;
     // The MPEG video parsers read the user data of the essence the probe goes back into.
     for (auto& [number, essence] : Essences) {
-        essence.Frame_Number = -1;
+        if (!reads_on)
+            essence.Frame_Number = -1;
+        else if (essence.Frame_Timing.Duration == No_Value && essence.Timing_Rate > 0)
+            // Timed from its edit unit, on by one edit unit per element as before the jump.
+            essence.Frame_Timing.Duration =
+                static_cast<std::uint64_t>(std::llround(1000000000.0 / essence.Timing_Rate));
         for (const auto& parser : essence.Parsers)
             if (parser && parser->Parser_Label == "MPEG Video") Enable_Mpegv_User_Data_Second_Pass(*parser);
     }

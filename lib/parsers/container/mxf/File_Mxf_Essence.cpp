@@ -66,6 +66,7 @@ void File_Mxf::Parse_Essence_Element() {
         Go_To_Next_Partition();
         return;
     }
+    Apply_Pending_Essence_Reset();
 
     const std::uint64_t value_start = Source_Offset + Buffer_Cursor;
     const std::uint64_t element_start = value_start >= Header_Size ? value_start - Header_Size : 0;

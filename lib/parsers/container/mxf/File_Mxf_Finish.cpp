@@ -81,11 +81,14 @@ void File_Mxf::Conclude_Streams() {
         return;
     }
 
-    // A caption probe moved the position: the essence parsers start again from a clean state.
+    Apply_Pending_Essence_Reset();
+    // A caption probe moved the position: the essence parsers start again from a clean state, unless the probe
+    // read on to the end of the essence from where the first pass stopped (every element reached them, in order).
     if (Caption_Probe_Started && Should_Probe_Captions()) {
-        for (auto& [number, essence] : Essences)
-            for (auto& parser : essence.Parsers)
-                if (parser) parser->Resync_After_Jump();
+        if (!Probe_Reads_Whole_Essence)
+            for (auto& [number, essence] : Essences)
+                for (auto& parser : essence.Parsers)
+                    if (parser) parser->Resync_After_Jump();
         Caption_Probe_Started = false;
     }
 

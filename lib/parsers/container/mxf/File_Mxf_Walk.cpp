@@ -257,7 +257,10 @@ void File_Mxf::Finish_Buffer() {
     if (Goto_Offset == No_Value && Probe_End_Offset >= 0 &&
         (position >= static_cast<std::uint64_t>(Probe_End_Offset) || input_ended)) {
         Run_Fill();
+        // Read on to the end of the essence, the parsers finish on everything they were given.
+        Keep_Essences_On_Resync = Probe_Reads_Whole_Essence;
         Resync_After_Jump();
+        Keep_Essences_On_Resync = false;
         Request_Finish();
         return;
     }
@@ -566,15 +569,28 @@ void File_Mxf::Reposition_At(std::uint64_t offset, int mode) {
     }
 
     for (auto& [number, essence] : Essences) {
-        if (mode == 1)
-            for (auto& parser : essence.Parsers)
-                if (parser) parser->Resync_After_Jump();
+        // Nothing skipped: the parsers go on from the last element they were given.
+        if (mode == 1 && !Keep_Essences_On_Resync) {
+            if (Essence_Skipped && Probe_End_Offset == -1)
+                Essence_Parsers_Reset_Pending = true;
+            else
+                for (auto& parser : essence.Parsers)
+                    if (parser) parser->Resync_After_Jump();
+        }
         essence.Frame_Timing = Timing_Current;
         essence.Frame_Number = Frame_Number == No_Value ? -1 : static_cast<std::int64_t>(Frame_Number);
         essence.Landing_Check_Pending = Landing_Unit_End != No_Value;
     }
     Current_Partition_Index = 0;
     Measure_Content_Package_Lead = false;
+}
+
+void File_Mxf::Apply_Pending_Essence_Reset() {
+    if (!Essence_Parsers_Reset_Pending) return;
+    Essence_Parsers_Reset_Pending = false;
+    for (auto& [number, essence] : Essences)
+        for (auto& parser : essence.Parsers)
+            if (parser) parser->Resync_After_Jump();
 }
 
 std::uint64_t File_Mxf::Partition_Bytes_Before(std::uint64_t target) {

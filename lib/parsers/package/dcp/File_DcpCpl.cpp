@@ -118,7 +118,32 @@ void File_DcpCpl::Apply_Asset_Map(const std::vector<Dcp_Asset>& asset_map, const
     }
 }
 
+bool File_DcpCpl::Read_Repeat_Count(const char* text, std::uint64_t& count) {
+    // SMPTE ST 2067-3: a positive integer; anything else (0, a sign, more than a frame count can be) plays once.
+    std::uint64_t value = 0;
+    if (Read_Count(text, value) && value != 0) {
+        count = value;
+        return true;
+    }
+    if (!Bad_Repeat_Count_Reported) {
+        Bad_Repeat_Count_Reported = true;
+        Add_Conformance_Message("Resource", "RepeatCount is not a positive number below 2^31, read as 1", 1,
+                                StreamKind::General, 0);
+    }
+    return false;
+}
+
 bool File_DcpCpl::Read_Frame_Count(const char* text, std::uint64_t& frames) {
+    if (Read_Count(text, frames)) return true;
+    if (!Bad_Frame_Count_Reported) {
+        Bad_Frame_Count_Reported = true;
+        Add_Conformance_Message("Resource", "EntryPoint or SourceDuration is negative or too large, read as absent", 1,
+                                StreamKind::General, 0);
+    }
+    return false;
+}
+
+bool File_DcpCpl::Read_Count(const char* text, std::uint64_t& count) {
     std::string_view digits(text);
     while (!digits.empty() && Cpl_Is_Blank(digits.front()))
         digits.remove_prefix(1);
@@ -136,15 +161,8 @@ bool File_DcpCpl::Read_Frame_Count(const char* text, std::uint64_t& frames) {
             break;
         }
     }
-    if ((negative && value != 0) || too_large) {
-        if (!Bad_Frame_Count_Reported) {
-            Bad_Frame_Count_Reported = true;
-            Add_Conformance_Message("Resource", "EntryPoint or SourceDuration is negative or too large, read as absent",
-                                    1, StreamKind::General, 0);
-        }
-        return false;
-    }
-    frames = value;
+    if ((negative && value != 0) || too_large) return false;
+    count = value;
     return true;
 }
 
@@ -238,6 +256,8 @@ std::unique_ptr<Referenced_Source_Piece> File_DcpCpl::Read_Resource(const tinyxm
         } else if (local == "SourceDuration") {
             if (!Read_Frame_Count(text, frames)) continue;
             piece->End_Frame = piece->Entry_Frame + frames;
+        } else if (local == "RepeatCount") {
+            Read_Repeat_Count(text, piece->Repeat_Count);
         } else if (local == "SourceEncoding") {
             piece->Encoding_IDs.emplace_back(text);
         } else if (local == "TrackFileId") {

@@ -57,11 +57,16 @@ private:
     std::unique_ptr<Referenced_Source_Piece> Read_Resource(const tinyxml2::XMLElement* resource);
     // A signed 32-bit number of frames; a negative or larger value is absent (false), with one message.
     bool Read_Frame_Count(const char* text, std::uint64_t& frames);
+    // RepeatCount: a positive signed 32-bit number; anything else plays once (false), with one message.
+    bool Read_Repeat_Count(const char* text, std::uint64_t& count);
+    // A signed 32-bit decimal count that is not negative (blanks before it); false for anything else.
+    static bool Read_Count(const char* text, std::uint64_t& count);
 
     bool Is_Imf = false;
     std::string Root_Ns;
     bool Pieces_Dropped = false;
     bool Bad_Frame_Count_Reported = false;
+    bool Bad_Repeat_Count_Reported = false;
 };
 
 } // namespace orbicle
