@@ -662,7 +662,8 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                                    : Partial_Begin > No_Size - request ? No_Size
                                                                        : Partial_Begin + request;
             config.File_Current_Start_Offset = 0;
-            std::uint64_t window = Read_Ahead_Window;
+            // Parts of a file go on in the file's order only within each: a jump among them is a seek.
+            std::uint64_t window = Parts.empty() ? Read_Ahead_Window : 0;
             if (config.File_Names.size() >= 2) {
                 std::uint64_t index = 0;
                 if (config.Goto_Is_File_Index) {
