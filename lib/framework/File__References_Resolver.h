@@ -142,9 +142,10 @@ private:
     std::array<std::uint64_t, 8> Sources_Of_Kind{}; // by StreamKind, Kind_Unknown (7) included
     bool Sources_Of_Kind_Known = false;
     void Read_Each_File_Once(Referenced_Source& source);
-    // The sizes of the named local files; for a list of one file read in part (begin, end), the size of that part.
-    std::uint64_t Named_Files_Size(const vosk::WideStringList& names, std::uint64_t begin = 0,
-                                   std::uint64_t end = No_Value);
+    // The sizes of the named local files; for a list of one file read in parts, the size of those parts.
+    std::uint64_t Named_Files_Size(const vosk::WideStringList& names, const Byte_Ranges& parts = Byte_Ranges());
+    // The size of one named local file, asked once; No_Value for a URL or a file whose size cannot be read.
+    std::uint64_t Named_File_Size(const vosk::WideString& name);
     // The sizes asked of the files that lists of one name named.
     std::map<vosk::WideString, std::uint64_t> Single_File_Sizes;
     // What the reference adds to the total size, and to the bytes done for the progress (its progress taken from
@@ -163,17 +164,23 @@ private:
     // Some of the reference's names (the indexes given) name no file: the others are analysed.
     void Report_Missing_Members(Referenced_Source& source, const std::vector<std::size_t>& missing);
     void Report_Refused(const Referenced_Source& source, const char* why);
+    // Byte ranges of the reference (or of its pieces) that its file does not hold name no bytes of it: their
+    // segments are missing, as a missing file is, and a piece left with none is no part of the sequence. False when
+    // nothing of the reference is left.
+    bool Drop_Parts_Outside(Referenced_Source& source);
     bool Current_Timestamp(const Referenced_Source& source, std::uint64_t& time) const;
     bool Too_Far_Ahead(const Referenced_Source& source) const;
     void Measure_Pieces(Referenced_Source& source);
     // An analysis of names of the reference (its own, or a piece's with that piece's byte range) reads the bytes of
     // the range only, and, when the names are a list that the parent's file gave (or the parent reads no numbered
     // sequences), those files only: never the numbered files beside the last one.
-    void Confine_To_Names(Nested_Analysis& analysis, const vosk::WideStringList& names, std::uint64_t begin,
-                          std::uint64_t end) const;
+    void Confine_To_Names(Nested_Analysis& analysis, const vosk::WideStringList& names, const Byte_Ranges& parts) const;
+    // The parts of each file that the pieces measured so far name (whole files as one part to the end).
+    using Bytes_Met = std::map<vosk::WideString, std::vector<Byte_Range>>;
     // The bytes of the files (or parts of a file) that the piece names and met does not hold yet, which it then
-    // holds: a file that several pieces name counts once.
-    std::uint64_t Piece_Size(const Referenced_Source_Piece& piece, std::set<std::string>& met);
+    // holds: a file, or a part of one, that several pieces name counts once. all_new: every byte the piece names
+    // was new.
+    std::uint64_t Piece_Size(const Referenced_Source_Piece& piece, Bytes_Met& met, bool* all_new = nullptr);
     // The fields of the merged stream that a parser of the pieces counted over the whole sequence.
     void Take_Sequence_Totals(Referenced_Source& source);
     // The analysis of a piece of the reference holds fields that a parser counted over the sequence so far.
@@ -183,9 +190,9 @@ private:
     struct Piece_Measure {
         bool Opened = false;
         vosk::WideString File_Size;
-        // Duration, FrameCount, StreamSize, BitRate, Format_Profile_FromContainer, Format_Profile and
-        // SamplingCount of each stream (kind, position) of the reference's analysis.
-        std::map<std::pair<std::uint32_t, std::uint64_t>, std::array<vosk::WideString, 7>> Values;
+        // Duration, FrameCount, StreamSize, BitRate, Format_Profile_FromContainer, Format_Profile, SamplingCount
+        // and Format_Settings_GOP of each stream (kind, position) of the reference's analysis.
+        std::map<std::pair<std::uint32_t, std::uint64_t>, std::array<vosk::WideString, 8>> Values;
     };
     void Measure_Pieces_Once(Referenced_Source& source);
     std::uint64_t Measured_Source = No_Value;  // the reference whose pieces Piece_Measures describe
@@ -222,9 +229,6 @@ private:
 // What tells the parts of files that pieces name apart: the identity of the piece's one file (device and inode, or
 // URL), its edit window and its byte range; empty when the piece names several files or its file cannot be asked.
 std::string Piece_Identity(const Referenced_Source_Piece& piece);
-
-// What tells a part of a file (from begin to before end) from the whole file, which gives the empty text.
-std::string Range_Identity(std::uint64_t begin, std::uint64_t end);
 
 // A count of one play of the piece (frames, milliseconds) over all its plays; bounded below all ones.
 std::uint64_t Repeated(std::uint64_t value, const Referenced_Source_Piece& piece);

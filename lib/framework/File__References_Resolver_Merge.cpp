@@ -10,6 +10,7 @@
 
 #include "Digest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -317,17 +318,20 @@ void File__References_Resolver::Measure_Pieces_Once(Referenced_Source& source) {
         measure->Options().Edit_Range_Start = piece->Entry_Frame;
         measure->Options().Edit_Range_End = piece->End_Frame;
         measure->Options().Edit_Range_Rate = piece->EditRate;
-        Confine_To_Names(*measure, piece->FileNames, piece->Range_Begin, piece->Range_End);
+        Confine_To_Names(*measure, piece->FileNames, piece->Ranges);
+        // A piece measured alone: what it counts is its own.
+        if (source.Pieces.size() >= 2) measure->Options().Piece_Sequence = std::make_shared<Piece_Sequence_Record>();
         result.Opened = measure->Open_File(piece->FileNames.Join_Text()) != 0;
         // The sums are unknown from a piece that does not open on: the pieces after it are not measured.
         if (!result.Opened) break;
         result.File_Size = measure->Get_Field_By_Name(StreamKind::General, 0, u"FileSize");
         for (std::uint32_t kind = 1; kind <= 6; ++kind)
             for (std::uint64_t s = 0; s < sub->Count_Streams(Kind_Of(kind)); ++s) {
-                std::array<WideString, 7>& values = result.Values[{kind, s}];
+                std::array<WideString, 8>& values = result.Values[{kind, s}];
                 std::size_t i = 0;
-                for (const char16_t* name : {u"Duration", u"FrameCount", u"StreamSize", u"BitRate",
-                                             u"Format_Profile_FromContainer", u"Format_Profile", u"SamplingCount"})
+                for (const char16_t* name :
+                     {u"Duration", u"FrameCount", u"StreamSize", u"BitRate", u"Format_Profile_FromContainer",
+                      u"Format_Profile", u"SamplingCount", u"Format_Settings_GOP"})
                     values[i++] = measure->Get_Field_By_Name(Kind_Of(kind), s, name);
             }
     }
@@ -344,8 +348,14 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
     double duration = 0, frames = 0, stream_size = 0, file_size = 0, bit_rate = 0, samples = 0;
     bool duration_known = true, frames_known = true, size_known = true, file_known = true, samples_known = true;
     std::vector<WideString> stream_profiles, container_profiles, playlist_profiles;
-    static const std::array<WideString, 7> none;
-    std::set<std::string> counted; // the files (or parts of one) whose bytes are counted
+    static const std::array<WideString, 8> none;
+    // The GOP of the pieces that have one (a short time line shows too few GOPs to tell its own), when none
+    // disagrees: the description's (the first piece's) and those the measures found.
+    std::vector<WideString> gops;
+    if (const WideString& described = Parent->Query_Field_By_Name_Ref(kind, p, "Format_Settings_GOP");
+        !described.empty())
+        gops.push_back(described);
+    Bytes_Met counted; // the files (or parts of one) whose bytes are counted
     for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
         const Referenced_Source_Piece& piece = *source.Pieces[i];
         const Piece_Measure* measure = i < Measure_Of_Piece.size() ? &Piece_Measures[Measure_Of_Piece[i]] : nullptr;
@@ -354,7 +364,8 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
             break;
         }
         const auto found = measure->Values.find({Merge_Kind, s});
-        const std::array<WideString, 7>& values = found == measure->Values.end() ? none : found->second;
+        const std::array<WideString, 8>& values = found == measure->Values.end() ? none : found->second;
+        if (!values[7].empty()) gops.push_back(values[7]);
         // A piece played several times (IMF RepeatCount) counts every play.
         const double plays = double(piece.Repeat_Count == 0 ? 1 : piece.Repeat_Count);
         const auto add = [plays](const WideString& text, double& sum, bool& known) {
@@ -376,9 +387,9 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
         add(values[6], samples, samples_known);
         // A file that an earlier piece names (an initialization segment of every Period, a file whose byte ranges
         // make several time lines) counts once: the measure's size only when all the piece's files are new.
-        const std::size_t counted_before = counted.size();
-        const std::uint64_t new_bytes = Piece_Size(piece, counted);
-        if (counted.size() - counted_before == piece.FileNames.size())
+        bool all_new = true;
+        const std::uint64_t new_bytes = Piece_Size(piece, counted, &all_new);
+        if (all_new)
             add_once(measure->File_Size, file_size, file_known);
         else
             file_size += double(new_bytes);
@@ -423,6 +434,14 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
     } else if (any_container) {
         fill_list("Format_Profile_FromStream", stream_profiles, nullptr);
         fill_list("Format_Profile_FromContainer", container_profiles, &stream_profiles);
+    }
+
+    if (!gops.empty()) {
+        const bool agree = std::all_of(gops.begin(), gops.end(), [&](const WideString& gop) { return gop == gops[0]; });
+        if (agree)
+            Parent->Fill_Field_By_Name(kind, p, "Format_Settings_GOP", gops[0], true);
+        else
+            Parent->Clear_Field_By_Name(kind, p, "Format_Settings_GOP");
     }
 
     const auto whole = [](double value) {

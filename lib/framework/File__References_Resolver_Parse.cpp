@@ -78,7 +78,7 @@ std::string Piece_Identity(const Referenced_Source_Piece& piece) {
         identity += ':';
         identity += std::to_string(value);
     }
-    return identity + Range_Identity(piece.Range_Begin, piece.Range_End);
+    return identity + piece.Ranges.Identity();
 }
 
 std::uint64_t Repeated(std::uint64_t value, const Referenced_Source_Piece& piece) {
@@ -93,19 +93,14 @@ std::uint64_t Bounded_Count(double value) {
     return static_cast<std::uint64_t>(std::llround(value));
 }
 
-std::string Range_Identity(std::uint64_t begin, std::uint64_t end) {
-    if (begin == 0 && end == No_Value) return {};
-    return "@" + std::to_string(begin) + "-" + std::to_string(end);
-}
-
 void File__References_Resolver::Confine_To_Names(Nested_Analysis& analysis, const vosk::WideStringList& names,
-                                                 std::uint64_t begin, std::uint64_t end) const {
-    // A part of one file: its bytes, as though the file held those alone.
-    const bool part = names.size() == 1 && (begin != 0 || end != No_Value);
+                                                 const Byte_Ranges& parts) const {
+    // Parts of one file: their bytes one after the other, as though the file held those alone.
+    const bool part = names.size() == 1 && !parts.empty();
     if (!Config->Get_File_TestContinuousFileNames() || names.size() >= 2 || part)
         analysis.Set_Option(u"File_TestContinuousFileNames", u"0");
-    analysis.Options().Set_File_Partial_Begin(part && begin != 0 ? Parse_Decimal(begin) : WideString());
-    analysis.Options().Set_File_Partial_End(part && end != No_Value ? Parse_Decimal(end) : WideString());
+    analysis.Options().Set_File_Partial_Begin(part ? parts.Option_Text() : WideString());
+    analysis.Options().Set_File_Partial_End(WideString());
 }
 
 namespace {
@@ -241,9 +236,14 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
     a.Options().File_Folder = vosk::Get_Path_Directory(Parent->Source_Name);
     // The reference's own analysis reads its first piece (the pieces after it set their own ranges).
     if (source.Pieces.empty())
-        Confine_To_Names(a, source.FileNames, source.Range_Begin, source.Range_End);
+        Confine_To_Names(a, source.FileNames, source.Ranges);
     else
-        Confine_To_Names(a, source.FileNames, source.Pieces[0]->Range_Begin, source.Pieces[0]->Range_End);
+        Confine_To_Names(a, source.FileNames, source.Pieces[0]->Ranges);
+    // The pieces of a sequence (or the first one alone, below full speed) share what they count over it.
+    if (source.Pieces.size() >= 2) {
+        if (!source.Sequence) source.Sequence = std::make_shared<Piece_Sequence_Record>();
+        a.Options().Piece_Sequence = source.Sequence;
+    }
     if (!Config->Get_File_TestDirectory()) a.Set_Option(u"File_TestDirectory", u"0");
 
     // Stream-id path of the events of the reference.
@@ -322,7 +322,9 @@ void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& sourc
         measure->Set_Option(u"File_FileNameFormat", u"CSV");
         measure->Options().Reference_Chain = Config->Reference_Chain;
         measure->Options().Reference_Chain.push_back(Chain_Name(Parent->Source_Name));
-        Confine_To_Names(*measure, piece.FileNames, piece.Range_Begin, piece.Range_End);
+        Confine_To_Names(*measure, piece.FileNames, piece.Ranges);
+        // A piece measured alone: what it counts is its own.
+        measure->Options().Piece_Sequence = std::make_shared<Piece_Sequence_Record>();
         measured.Opened = measure->Open_File(piece.FileNames.Join_Text()) != 0;
         if (measured.Opened) {
             measured.Duration = Field_Integer(*measure, kind, 0, u"Duration");
@@ -333,7 +335,7 @@ void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& sourc
     };
     // The measure has no edit window: what tells two pieces' measures apart is their file (or part of it) alone.
     std::string identity = piece.FileNames.size() == 1 ? File_Identity(piece.FileNames[0]) : std::string();
-    if (!identity.empty()) identity += Range_Identity(piece.Range_Begin, piece.Range_End);
+    if (!identity.empty()) identity += piece.Ranges.Identity();
     Piece_Duration unshared;
     const Piece_Duration* known = nullptr;
     if (identity.empty()) {
@@ -407,9 +409,54 @@ void File__References_Resolver::Close_Current_Source(Referenced_Source& source) 
     source.Analysis.reset();
 }
 
+bool File__References_Resolver::Drop_Parts_Outside(Referenced_Source& source) {
+    std::uint64_t dropped = 0;
+    WideString file;
+    // The parts past the file's end, of a list of one file whose size is known; true when none is left.
+    const auto drop = [&](const vosk::WideStringList& names, Byte_Ranges& ranges) {
+        if (names.size() != 1 || ranges.empty()) return false;
+        const std::uint64_t size = Named_File_Size(names[0]);
+        if (size == No_Value) return false;
+        const std::size_t before = ranges.Parts.size();
+        std::erase_if(ranges.Parts, [size](const Byte_Range& part) { return part.End > size; });
+        if (ranges.Parts.size() == before) return false;
+        dropped += before - ranges.Parts.size();
+        if (file.empty()) file = names[0];
+        for (std::size_t i = ranges.Parts.size(); i < before; ++i)
+            Config->Send_Missing_Reference_Event(Url_Display_Form(names[0]));
+        return ranges.empty();
+    };
+    bool nothing_left = false;
+    if (source.Pieces.empty()) {
+        nothing_left = drop(source.FileNames, source.Ranges);
+    } else {
+        std::erase_if(source.Pieces, [&](const auto& piece) { return drop(piece->FileNames, piece->Ranges); });
+        nothing_left = source.Pieces.empty();
+        if (!nothing_left && dropped != 0) {
+            source.Pieces[0]->Time_Offset = 0;
+            source.FileNames.Assign_Items(source.Pieces[0]->FileNames);
+        }
+    }
+    if (dropped == 0) return true;
+    Parent->Add_Conformance_Message("References",
+                                    std::to_string(dropped) + (dropped == 1 ? " byte range" : " byte ranges") +
+                                        " of \"" + Url_Display_Form(file).Encode_Utf8() +
+                                        "\" lie outside the file (or are no ranges), their segments are missing",
+                                    1, StreamKind::General, 0);
+    source.Missing_Members += dropped;
+    if (!nothing_left) return true;
+    source.Status |= Referenced_Source::Status_Finished;
+    source.FileNames.clear();
+    if (source.StreamKind > 0 && source.StreamKind < Referenced_Source::Kind_Unknown && source.StreamPos != No_Value)
+        Parent->Fill_Field_By_Name(static_cast<StreamKind>(source.StreamKind), source.StreamPos, "Source_Info",
+                                   u"Missing", true);
+    return false;
+}
+
 bool File__References_Resolver::Open_Current_Source() {
     Referenced_Source& source = *Sources[Source_Current];
     source.Analysis_Size = No_Value;
+    if (!Drop_Parts_Outside(source)) return true;
     // The record of the tree: made with the first analysis with references (Opening_Pass), which sets its limit.
     if (!Config->Shared_Callback) {
         Config->Shared_Callback = std::make_shared<Shared_Event_Callback>();
@@ -424,7 +471,7 @@ bool File__References_Resolver::Open_Current_Source() {
     if (!source.IsCircular && source.Pieces.size() <= 1 && source.FileNames.size() == 1 &&
         !Config->Get_File_NextPacket()) {
         source.Identity = File_Identity(source.FileNames[0]);
-        if (!source.Identity.empty()) source.Identity += Range_Identity(source.Range_Begin, source.Range_End);
+        if (!source.Identity.empty()) source.Identity += source.Ranges.Identity();
         const auto done = record.Done.find(source.Identity);
         if (!source.Identity.empty() && done != record.Done.end()) {
             source.Analysis = done->second.Analysis;
@@ -458,11 +505,6 @@ bool File__References_Resolver::Open_Current_Source() {
     }
 
     if (Config->Get_File_ParseSpeed() >= 1) {
-        // The pieces' analyses share what they count over the whole sequence.
-        if (source.Pieces.size() >= 2) {
-            source.Sequence = std::make_shared<Piece_Sequence_Record>();
-            source.Analysis->Options().Piece_Sequence = source.Sequence;
-        }
         // A composition whose resources name one part of a track file many times analyses that part once: later
         // pieces naming a part that the run analysed have no analysis of their own, and every new one counts
         // towards the limit of referenced analyses. Each piece has its own where each use is read: packet by
@@ -495,8 +537,7 @@ bool File__References_Resolver::Open_Current_Source() {
             Source_Current = saved;
             if (source.Pieces[i]->Analysis) {
                 Set_Edit_Window(source.Pieces[i]->Analysis->Options(), *source.Pieces[i]);
-                Confine_To_Names(*source.Pieces[i]->Analysis, source.Pieces[i]->FileNames,
-                                 source.Pieces[i]->Range_Begin, source.Pieces[i]->Range_End);
+                Confine_To_Names(*source.Pieces[i]->Analysis, source.Pieces[i]->FileNames, source.Pieces[i]->Ranges);
                 source.Pieces[i]->Analysis->Options().Piece_Sequence = source.Sequence;
             }
         }
@@ -710,7 +751,7 @@ void File__References_Resolver::Parse_Current_Source() {
         if (source.Pieces.empty()) {
             if (source.Analysis) source.Size = Analysis_Total_Size(*source.Analysis);
         } else if (source.Size == No_Value) {
-            std::set<std::string> met;
+            Bytes_Met met;
             source.Size = Piece_Size(*source.Pieces[0], met) + Later_Pieces_Size(source);
         }
         source.Analysis.reset();
@@ -738,29 +779,71 @@ void File__References_Resolver::Distribute_Read_Size() {
 // The sizes of local named files (a URL counts nothing), each file asked once however often it is named: within
 // the list, and, for lists of one file (a master's variants naming the same playlists thousands of times), over
 // the references of the resolver.
-std::uint64_t File__References_Resolver::Named_Files_Size(const vosk::WideStringList& names, std::uint64_t begin,
-                                                          std::uint64_t end) {
-    std::map<WideString, std::uint64_t> list_asked;
-    std::map<WideString, std::uint64_t>& asked = names.size() == 1 ? Single_File_Sizes : list_asked;
+std::uint64_t File__References_Resolver::Named_Files_Size(const vosk::WideStringList& names, const Byte_Ranges& parts) {
+    if (names.size() == 1) {
+        const std::uint64_t size = Named_File_Size(names[0]);
+        if (size == No_Value) return names[0].find(u"://") != WideString::npos ? 0 : No_Value;
+        return parts.empty() ? size : parts.Bytes_Within(size);
+    }
+    std::map<WideString, std::uint64_t> asked;
     std::uint64_t sum = 0;
     for (const WideString& name : names) {
         if (name.find(u"://") != WideString::npos) continue;
         auto found = asked.find(name);
         if (found == asked.end()) found = asked.emplace(name, vosk::Os_File::Get_Size_Of_Named(name)).first;
-        std::uint64_t size = found->second;
-        if (size != No_Value && names.size() == 1) size = std::min(size, end) > begin ? std::min(size, end) - begin : 0;
-        sum += size;
+        sum += found->second;
     }
     return sum;
 }
 
-std::uint64_t File__References_Resolver::Piece_Size(const Referenced_Source_Piece& piece, std::set<std::string>& met) {
-    const std::string range = Range_Identity(piece.Range_Begin, piece.Range_End);
-    vosk::WideStringList names;
-    for (const WideString& name : piece.FileNames)
-        if (met.insert(name.Encode_Utf8() + range).second) names.push_back(name);
-    if (names.size() == piece.FileNames.size()) return Named_Files_Size(names, piece.Range_Begin, piece.Range_End);
-    return Named_Files_Size(names);
+std::uint64_t File__References_Resolver::Named_File_Size(const WideString& name) {
+    if (name.find(u"://") != WideString::npos) return No_Value;
+    auto found = Single_File_Sizes.find(name);
+    if (found == Single_File_Sizes.end())
+        found = Single_File_Sizes.emplace(name, vosk::Os_File::Get_Size_Of_Named(name)).first;
+    return found->second;
+}
+
+std::uint64_t File__References_Resolver::Piece_Size(const Referenced_Source_Piece& piece, Bytes_Met& met,
+                                                    bool* all_new) {
+    if (all_new) *all_new = true;
+    std::uint64_t sum = 0;
+    for (const WideString& name : piece.FileNames) {
+        if (name.find(u"://") != WideString::npos) continue;
+        const std::uint64_t size = Named_File_Size(name);
+        if (size == No_Value) continue;
+        std::vector<Byte_Range>& counted = met[name];
+        const std::vector<Byte_Range> whole{{0, size}};
+        const std::vector<Byte_Range>& parts =
+            piece.FileNames.size() == 1 && !piece.Ranges.empty() ? piece.Ranges.Parts : whole;
+        for (const Byte_Range& named : parts) {
+            const Byte_Range part{std::min(named.Begin, size), std::min(named.End, size)};
+            if (part.End <= part.Begin) continue;
+            // The bytes of the part that no part counted before holds, then the part joined to those counted
+            // (kept in order, none overlapping).
+            std::uint64_t seen = 0;
+            for (const Byte_Range& before : counted)
+                if (before.End > part.Begin && before.Begin < part.End)
+                    seen += std::min(before.End, part.End) - std::max(before.Begin, part.Begin);
+            sum += part.End - part.Begin - seen;
+            if (seen != 0 && all_new) *all_new = false;
+            Byte_Range joined = part;
+            std::vector<Byte_Range> kept;
+            for (const Byte_Range& before : counted) {
+                if (before.End < joined.Begin || before.Begin > joined.End) {
+                    kept.push_back(before);
+                } else {
+                    joined.Begin = std::min(joined.Begin, before.Begin);
+                    joined.End = std::max(joined.End, before.End);
+                }
+            }
+            kept.insert(std::upper_bound(kept.begin(), kept.end(), joined,
+                                         [](const Byte_Range& a, const Byte_Range& b) { return a.Begin < b.Begin; }),
+                        joined);
+            counted = std::move(kept);
+        }
+    }
+    return sum;
 }
 
 // Asked once per reference: the loop updates the sizes after every step of every reference, and a composition may
@@ -768,7 +851,7 @@ std::uint64_t File__References_Resolver::Piece_Size(const Referenced_Source_Piec
 // of one initialization segment, time lines of one file's byte ranges.
 std::uint64_t File__References_Resolver::Later_Pieces_Size(Referenced_Source& source) {
     if (source.Later_Pieces_Size == No_Value) {
-        std::set<std::string> met;
+        Bytes_Met met;
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
             const std::uint64_t size = Piece_Size(*source.Pieces[i], met);
@@ -795,10 +878,9 @@ std::uint64_t File__References_Resolver::Size_Term(Referenced_Source& source, bo
         return Source_Analysis_Size(source) + (!ignore && source.Pieces.size() > 1 ? Later_Pieces_Size(source) : 0);
     if (ignore || (source.Status & Referenced_Source::Status_Finished)) return 0;
     if (source.Named_Size == No_Value) {
-        std::set<std::string> met;
-        source.Named_Size = source.Pieces.empty()
-                                ? Named_Files_Size(source.FileNames, source.Range_Begin, source.Range_End)
-                                : Piece_Size(*source.Pieces[0], met) + Later_Pieces_Size(source);
+        Bytes_Met met;
+        source.Named_Size = source.Pieces.empty() ? Named_Files_Size(source.FileNames, source.Ranges)
+                                                  : Piece_Size(*source.Pieces[0], met) + Later_Pieces_Size(source);
     }
     return source.Named_Size;
 }

@@ -3,6 +3,7 @@
 // opens, parses and merges it. A sequence of files played one after the other is a list of pieces.
 #pragma once
 
+#include "config/Byte_Ranges.h"
 #include "config/Stream_Kind.h"
 #include "framework/File__Base.h"
 #include "framework/Nested_Analysis.h"
@@ -43,10 +44,9 @@ struct Referenced_Source_Piece {
     std::uint64_t Time_Offset = No_Value;      // start within the sequence, in nanoseconds
     std::unique_ptr<Nested_Analysis> Analysis; // pieces after the first; the first is read by its source's
     std::uint64_t Duration_Frames = No_Value;
-    // The bytes of its one file that the piece is (a playlist's byte ranges): from Range_Begin to before Range_End;
-    // 0 and all ones: the whole file.
-    std::uint64_t Range_Begin = 0;
-    std::uint64_t Range_End = No_Value;
+    // The parts of its one file that the piece is (a playlist's byte ranges), read one after the other; none: the
+    // whole file.
+    Byte_Ranges Ranges;
 };
 
 struct Referenced_Source {
@@ -89,9 +89,8 @@ struct Referenced_Source {
     std::uint64_t Piece_Current = 0;
     vosk::WideStringList FileNames; // as the creator found them, then as resolved
     bool Names_From_Pieces = false; // the creator named the files in the pieces only
-    // The bytes of its one file that a reference without pieces is, as for a piece.
-    std::uint64_t Range_Begin = 0;
-    std::uint64_t Range_End = No_Value;
+    // The parts of its one file that a reference without pieces is, as for a piece.
+    Byte_Ranges Ranges;
     vosk::WideString Source_Text; // shown in the "Source" field
     double FrameRate = 0;
     std::uint64_t Delay = 0; // start offset in nanoseconds as the creator knows it

@@ -87,6 +87,47 @@ TEST(Reader_File, PartialRangeReadsOnlyItsBytes) {
     EXPECT_EQ(global.Recorder.Count(orbicle::Event_Code_Log), 0u);
 }
 
+// Parts of a file named one after the other (a playlist's byte ranges, apart or out of order) are read so, as though
+// the file held them alone: the parser's offsets run on over them, a jump lands in the part that holds its target,
+// and a part past the file's end gives only the bytes the file holds.
+TEST(Reader_File, PartsAreReadOneAfterTheOther) {
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Pattern(1000);
+    const vosk::WideString name = folder.Write("parts.bin", bytes);
+    std::vector<std::uint8_t> expected;
+    for (const auto& [from, to] : {std::pair{100, 200}, std::pair{500, 600}, std::pair{50, 80}, std::pair{990, 1000}}) {
+        const std::vector<std::uint8_t> part = Slice(bytes, from, to);
+        expected.insert(expected.end(), part.begin(), part.end());
+    }
+    const char16_t* parts = u"100-200,500-600,50-80,990-1200";
+    {
+        Fed_Analysis fed;
+        fed.Analysis.Set_Option(u"File_Partial_Begin", parts);
+        EXPECT_EQ(fed.Run(name), Reader_File::Result_Done);
+        EXPECT_EQ(fed.Parser->Source_Size, 240u);
+        EXPECT_EQ(fed.Parser->All_Bytes(), expected);
+    }
+    {
+        // From the third part (offset 200, byte 50 of the file) back to offset 120: byte 520.
+        Fed_Analysis fed;
+        fed.Analysis.Set_Option(u"File_Partial_Begin", parts);
+        fed.Parser->Jump_When_At = 200;
+        fed.Parser->Jump_Target = 120;
+        fed.Run(name);
+        const auto landed = std::find_if(fed.Parser->Pieces.begin(), fed.Parser->Pieces.end(),
+                                         [](const auto& piece) { return piece.Offset == 120; });
+        ASSERT_NE(landed, fed.Parser->Pieces.end());
+        EXPECT_EQ(landed->Bytes, Slice(bytes, 520, 600));
+    }
+    {
+        Fed_Analysis fed;
+        fed.Analysis.Set_Option(u"File_Partial_Begin", u"2000-3000,4000-5000");
+        fed.Run(name);
+        EXPECT_EQ(fed.Parser->Source_Size, 0u);
+        EXPECT_TRUE(fed.Parser->All_Bytes().empty());
+    }
+}
+
 TEST(Reader_File, PartialOffsetForms) {
     struct Case {
         const char16_t* Text;

@@ -4,6 +4,7 @@
 // bounds.
 #include "package/Manifest_Test_Support.h"
 
+#include "parsers/package/dash/DashMpd_Ranges.h"
 #include "parsers/package/dash/DashMpd_Template.h"
 #include "parsers/package/dash/File_DashMpd.h"
 #include "support/Url_Fixture_Server.h"
@@ -597,6 +598,84 @@ TEST(DashMpd, FfmpegTimelineAndSingleFileManifests) {
     auto run_single = refs_test::Analyse(single);
     EXPECT_EQ(run_single->Field(StreamKind::Video, 0, "Format"), "AVC");
     EXPECT_EQ(run_single->Field(StreamKind::Video, 0, "FrameCount"), "75");
+}
+
+// A Representation that is one file cut by its Periods reads the part of the file each Period names: a SegmentList's
+// ranges, or for a SegmentBase the subsegments of the file's index whose middle lies within the Period (the index
+// itself is no part of any). Each byte counts once in the size.
+TEST(DashMpd, PeriodsOfOneFileReadTheirOwnParts) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(refs_test::Fixtures + "/dash-ondemand/one-stream0.mp4",
+                               folder.Path + "/one-stream0.mp4");
+    const auto period = [](const std::string& attributes, const std::string& segments) {
+        return "<Period " + attributes +
+               "><AdaptationSet id=\"0\" contentType=\"video\"><Representation id=\"0\" mimeType=\"video/mp4\" "
+               "codecs=\"avc1.64000a\"><BaseURL>one-stream0.mp4</BaseURL>" +
+               segments + "</Representation></AdaptationSet></Period>";
+    };
+    const char* media[] = {"868-3328", "3329-5206", "5207-7072", "7073-8830"};
+    const auto list = [&](std::size_t first, std::size_t last) {
+        std::string text = "<SegmentList timescale=\"1000000\" duration=\"1000000\"><Initialization range=\"0-867\"/>";
+        for (std::size_t i = first; i <= last; ++i)
+            text += std::string("<SegmentURL mediaRange=\"") + media[i] + "\"/>";
+        return text + "</SegmentList>";
+    };
+    const auto base = [](const char* time_offset) {
+        return std::string("<SegmentBase timescale=\"12800\" presentationTimeOffset=\"") + time_offset +
+               "\" indexRange=\"780-867\"><Initialization range=\"0-779\"/></SegmentBase>";
+    };
+    const std::string first = "id=\"a\" start=\"PT0S\" duration=\"PT2S\"";
+    const std::string second = "id=\"b\" start=\"PT2S\" duration=\"PT2S\"";
+    const struct {
+        const char* Name;
+        std::string Periods;
+        const char* Presentation;
+        const char* Frames;
+        const char* Duration;
+        std::uint64_t Size;
+    } cases[] = {
+        {"list, two Periods", period(first, list(0, 1)) + period(second, list(2, 3)), "PT4S", "100", "4000", 8831},
+        {"list, the first Period alone", period(first, list(0, 1)), "PT2S", "50", "2000", 5207},
+        {"list, one Period", period("", list(0, 3)), "PT4S", "100", "4000", 8831},
+        {"base, two Periods", period(first, base("0")) + period(second, base("25600")), "PT4S", "100", "4000",
+         8831 - 88},
+        {"base, the first Period alone", period(first, base("0")), "PT2S", "50", "2000", 780 + 5207 - 868},
+        {"base, the second Period alone", period(second, base("25600")), "PT4S", "50", "2000", 780 + 8831 - 5207},
+        {"base, one Period: the whole file", period("", base("0")), "PT4S", "100", "4000", 8831},
+    };
+    for (const auto& c : cases)
+        for (const char* speed : {"0.5", "1"}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + speed);
+            const std::string text = Timed(c.Presentation, c.Periods);
+            refs_test::Write_File(folder.Path + "/manifest.mpd", text);
+            auto run = refs_test::Analyse(folder.Path + "/manifest.mpd", {{"File_ParseSpeed", speed}});
+            ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), c.Frames);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), c.Duration);
+            EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(c.Size + text.size()));
+            EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+        }
+
+    // Ranges as the manifest writes them: both bytes included; anything else is no range.
+    const struct {
+        const char* Text;
+        bool Read;
+        std::uint64_t Begin, End;
+    } ranges[] = {{"0-867", true, 0, 868},
+                  {" 5-5 ", true, 5, 6},
+                  {"7-6", false, 0, 0},
+                  {"-5", false, 0, 0},
+                  {"1-x", false, 0, 0},
+                  {"0-18446744073709551615", false, 0, 0},
+                  {"99999999999999999999-1", false, 0, 0}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.Text);
+        std::uint64_t begin = 0, end = 0;
+        EXPECT_EQ(orbicle::DashMpd_Read_Range(r.Text, begin, end), r.Read);
+        if (r.Read) {
+            EXPECT_EQ(std::make_pair(begin, end), std::make_pair(r.Begin, r.End));
+        }
+    }
 }
 
 // Names that leave the manifest's folder are reported missing, with one message naming the option that widens the

@@ -464,49 +464,142 @@ TEST(Hls, TimeLinesOfByteRangesAreTheirParts) {
             EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(27072 + text.size()));
         }
 
-    // What the reader takes of the ranges: offsets given or following the range before in the same file; the map's
-    // range before its segments'; a time line that is not one run of ranges of one file reads its files whole.
+    // What the reader takes of the ranges, one part per segment: offsets given or following the range before in the
+    // same file; the map's range before its segments' (also where it lies apart from them); a time line that is not
+    // ranges of one file reads its files whole; a range that is not one is a part no file holds.
+    using Parts = std::vector<orbicle::Byte_Range>;
+    const Parts outside{orbicle::Byte_Ranges::Outside};
     const struct {
         const char* Name;
         std::string Playlist;
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> Parts; // one per time line
+        std::vector<Parts> Time_Lines;
     } read_cases[] = {
-        {"offsets given", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:20@10\na.ts\n", {{0, 30}}},
+        {"offsets given",
+         "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:20@10\na.ts\n",
+         {{{0, 10}, {10, 30}}}},
         {"offsets that follow",
          "#EXTM3U\n#EXT-X-BYTERANGE:10@5\na.ts\n#EXT-X-BYTERANGE:20\na.ts\n#EXT-X-DISCONTINUITY\n"
          "#EXT-X-BYTERANGE:7\na.ts\n",
-         {{5, 35}, {35, 42}}},
+         {{{5, 15}, {15, 35}}, {{35, 42}}}},
         {"the map first",
          "#EXTM3U\n#EXT-X-MAP:URI=\"a.mp4\",BYTERANGE=\"100@0\"\n#EXT-X-BYTERANGE:50@100\na.mp4\n",
-         {{0, 150}}},
-        {"a gap", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:10@20\na.ts\n", {{0, No_Value}}},
-        {"a whole segment", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\na.ts\n", {{0, No_Value}}},
-        {"two files", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:10@10\nb.ts\n", {{0, No_Value}}},
-        {"not a range", "#EXTM3U\n#EXT-X-BYTERANGE:10@x\na.ts\n", {{0, No_Value}}},
-        {"past 2^64", "#EXTM3U\n#EXT-X-BYTERANGE:18446744073709551615@1\na.ts\n", {{0, No_Value}}},
-        // The map elsewhere in the file than the time line's segments: the whole file.
+         {{{0, 100}, {100, 150}}}},
+        {"a gap", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:10@20\na.ts\n", {{{0, 10}, {20, 30}}}},
+        {"a whole segment", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\na.ts\n", {{}}},
+        {"two files", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:10@10\nb.ts\n", {{}}},
+        {"not a range", "#EXTM3U\n#EXT-X-BYTERANGE:10@x\na.ts\n", {outside}},
+        {"past 2^64", "#EXTM3U\n#EXT-X-BYTERANGE:18446744073709551615@1\na.ts\n", {outside}},
+        {"after a range that is not one",
+         "#EXTM3U\n#EXT-X-BYTERANGE:-5@3\na.ts\n#EXT-X-BYTERANGE:10\na.ts\n",
+         {{orbicle::Byte_Ranges::Outside, orbicle::Byte_Ranges::Outside}}},
+        // The map elsewhere in the file than the time line's segments: its range, then theirs.
         {"the map apart",
          "#EXTM3U\n#EXT-X-MAP:URI=\"a.mp4\",BYTERANGE=\"100@0\"\n#EXT-X-BYTERANGE:50@100\na.mp4\n"
          "#EXT-X-DISCONTINUITY\n#EXT-X-BYTERANGE:50@150\na.mp4\n",
-         {{0, 150}, {0, No_Value}}},
+         {{{0, 100}, {100, 150}}, {{0, 100}, {150, 200}}}},
     };
     for (const auto& c : read_cases) {
         SCOPED_TRACE(c.Name);
         const auto read = Read_Document<File_Hls>(c.Playlist, "list.m3u8");
         ASSERT_EQ(read.Count(), 1u);
         const orbicle::Referenced_Source& source = read.Source(0);
-        if (c.Parts.size() == 1) {
+        if (c.Time_Lines.size() == 1) {
             EXPECT_TRUE(source.Pieces.empty());
-            EXPECT_EQ(source.Range_Begin, c.Parts[0].first);
-            EXPECT_EQ(source.Range_End, c.Parts[0].second);
+            EXPECT_EQ(source.Ranges.Parts, c.Time_Lines[0]);
             continue;
         }
-        ASSERT_EQ(source.Pieces.size(), c.Parts.size());
-        for (std::size_t i = 0; i < c.Parts.size(); ++i) {
-            EXPECT_EQ(source.Pieces[i]->Range_Begin, c.Parts[i].first);
-            EXPECT_EQ(source.Pieces[i]->Range_End, c.Parts[i].second);
+        ASSERT_EQ(source.Pieces.size(), c.Time_Lines.size());
+        for (std::size_t i = 0; i < c.Time_Lines.size(); ++i)
+            EXPECT_EQ(source.Pieces[i]->Ranges.Parts, c.Time_Lines[i]);
+    }
+}
+
+// ffmpeg's single-file playlist of fragmented MP4: a time line after a discontinuity is the map's range and its own
+// segments' ranges, which lie apart in the file; each file's bytes count once in the size.
+TEST(Hls, TimeLinesOfFragmentedRangesReadTheirOwnRanges) {
+    const std::string fixture = refs_test::Fixtures + "/hls-fmp4-single";
+    const std::string list = trelvox_test::Read_File_Bytes(fixture + "/one.m3u8");
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(fixture + "/one.m4s", folder.Path + "/one.m4s");
+    const auto cut_after = [&](std::vector<std::string> ranges) {
+        std::string text = list;
+        for (const std::string& range : ranges) {
+            const std::size_t at = text.find("\none.m4s\n", text.find(range)) + 10;
+            text.insert(at, "#EXT-X-DISCONTINUITY\n");
+        }
+        return text;
+    };
+    const std::string cases[] = {list, cut_after({"2513@825"}), cut_after({"2513@825", "1918@5268"}),
+                                 cut_after({"2513@825", "1930@3338", "1918@5268"})};
+    for (const std::string& text : cases)
+        for (const char* speed : {"0", "0.5", "1"}) {
+            SCOPED_TRACE(text + speed);
+            refs_test::Write_File(folder.Path + "/one.m3u8", text);
+            auto run = refs_test::Analyse(folder.Path + "/one.m3u8", {{"File_ParseSpeed", speed}});
+            ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "100");
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "4000");
+            EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(8996 + text.size()));
+        }
+}
+
+// A byte range that its file does not hold (past its end, or no range at all) is a missing segment: the others are
+// analysed, it is reported as a missing file is, and the whole file is never read for it.
+TEST(Hls, RangesOutsideTheirFileAreMissingSegments) {
+    const std::string fixture = refs_test::Fixtures + "/hls-single";
+    const std::string list = trelvox_test::Read_File_Bytes(fixture + "/list.m3u8");
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(fixture + "/list.ts", folder.Path + "/list.ts");
+    for (const char* range :
+         {"1000@9223372036854775807", "1000@18446744073709551000", "99999999999999999999@1", "-5@3", "9025@18048"}) {
+        for (const bool alone : {false, true}) {
+            SCOPED_TRACE(std::string(range) + (alone ? " alone" : ""));
+            std::string text = list;
+            const std::size_t at = text.find("9024@18048");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 10, range);
+            if (alone) text = std::string("#EXTM3U\n#EXTINF:1,\n#EXT-X-BYTERANGE:") + range + "\nlist.ts\n";
+            refs_test::Write_File(folder.Path + "/list.m3u8", text);
+            auto run = refs_test::Analyse(folder.Path + "/list.m3u8");
+            EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 1u);
+            EXPECT_NE(run->Field(StreamKind::General, 0, "ConformanceWarnings References").find("outside the file"),
+                      std::string::npos);
+            if (alone) {
+                EXPECT_EQ(run->Count(StreamKind::Video), 0u);
+                continue;
+            }
+            ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "50");
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
         }
     }
+}
+
+// A time line of one or two segments holds too few GOPs to tell its structure alone: the joined stream has the GOP
+// that its time lines agree on, as the playlist without discontinuities has.
+TEST(Hls, TimeLinesOfFewGopsKeepTheGop) {
+    const std::string fixture = refs_test::Fixtures + "/hls-gop";
+    const std::string list = trelvox_test::Read_File_Bytes(fixture + "/list.m3u8");
+    trelvox_test::Scratch_Folder folder;
+    for (int i = 0; i < 5; ++i)
+        std::filesystem::copy_file(fixture + "/seg" + std::to_string(i) + ".ts",
+                                   folder.Path + "/seg" + std::to_string(i) + ".ts");
+    const auto cut_after = [&](std::vector<std::string> segments) {
+        std::string text = list;
+        for (const std::string& segment : segments)
+            text.insert(text.find(segment + "\n") + segment.size() + 1, "#EXT-X-DISCONTINUITY\n");
+        return text;
+    };
+    const std::string cases[] = {list, cut_after({"seg1.ts"}), cut_after({"seg0.ts", "seg2.ts"})};
+    for (const std::string& text : cases)
+        for (const char* speed : {"0.5", "1"}) {
+            SCOPED_TRACE(text + speed);
+            refs_test::Write_File(folder.Path + "/list.m3u8", text);
+            auto run = refs_test::Analyse(folder.Path + "/list.m3u8", {{"File_ParseSpeed", speed}});
+            ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "250");
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format_Settings_GOP"), "M=1, N=25");
+        }
 }
 
 // An audio rendition of a master playlist gives its language to the variant that names the same playlist; one that

@@ -297,9 +297,23 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
         }
     }
 
-    Partial_Begin = Parse_Partial_Offset(config.Get_File_Partial_Begin(), config.File_Size, 0);
+    const vosk::WideString partial_begin = config.Get_File_Partial_Begin();
+    Partial_Begin = Parse_Partial_Offset(partial_begin, config.File_Size, 0);
     Partial_End = Parse_Partial_Offset(config.Get_File_Partial_End(), config.File_Size, No_Size);
     if (config.File_Size < Partial_Begin || Partial_End < Partial_Begin) Partial_Begin = 0;
+    // Parts of one file that a reference names ("begin-end" each, separated by ","): those within the file, read one
+    // after the other. A reference whose parts all lie past the file's end reads nothing, never the whole file.
+    Parts.clear();
+    Byte_Ranges named;
+    if (partial_begin.find(u'-') != vosk::WideString::npos && Byte_Ranges::From_Option_Text(partial_begin, named) &&
+        config.File_Names.size() <= 1 && config.File_Size != No_Size) {
+        for (const Byte_Range& part : named.Parts)
+            if (part.Begin < config.File_Size) Parts.push_back({part.Begin, std::min(part.End, config.File_Size)});
+        Partial_Begin = Parts.empty() ? config.File_Size : Parts.front().Begin;
+        Partial_End = Parts.empty() ? config.File_Size : Parts.back().End;
+        if (Parts.size() < 2) Parts.clear();
+    }
+    Current_Part = 0;
     if (Partial_Begin != 0 && !Source_File.Seek(static_cast<std::int64_t>(
                                   std::min<std::uint64_t>(Partial_Begin, static_cast<std::uint64_t>(INT64_MAX)))))
         Partial_Begin = 0;
@@ -316,7 +330,14 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     // The read loop works in positions of the file; the parser is told the size of the range it gets.
     Source_Total = config.File_Size;
     const std::uint64_t end = std::min(config.File_Size, Partial_End);
-    analysis->Start_Buffer_Feed(end == No_Size ? No_Size : end - Partial_Begin, name);
+    std::uint64_t fed_size = end == No_Size ? No_Size : end - Partial_Begin;
+    if (!Parts.empty()) {
+        fed_size = 0;
+        for (const Byte_Range& part : Parts)
+            fed_size += part.End - part.Begin;
+    }
+    Read_Limit = Partial_End;
+    analysis->Start_Buffer_Feed(fed_size, name);
     // The address of the read-size hint goes to the parser as an option, recorded with the analysis's options. The
     // trials after the first find it stated already: their parser only takes the file options again, as the
     // option would have it do, without the text of the option looked up among all the others for each trial.
@@ -411,7 +432,7 @@ std::size_t Reader_File::Feed_From_Read_Ahead(std::uint64_t position, std::uint6
         // parser reads bounded windows and jumps.
         if (!Owner || Owner->Config.Get_File_ParseSpeed() < 1.0f || Owner->Config.Get_File_GrowingFile_Force())
             return 0;
-        const std::uint64_t end = std::min(Source_File.Get_Size_Known(), Partial_End);
+        const std::uint64_t end = std::min(Source_File.Get_Size_Known(), Read_Limit);
         if (end == No_Size || end <= position) return 0;
         Read_Ahead = File_Read_Ahead::Start(Source_File.Duplicate_For_Reading(), position, end);
         // Refused (a file that is not a regular one, no thread to be had): read as before until the next opening.
@@ -566,6 +587,24 @@ std::uint64_t Reader_File::Seek_Source(Orbicle_Internal* analysis, std::uint64_t
     return result;
 }
 
+std::uint64_t Reader_File::Position_In_File(std::uint64_t offset) {
+    for (Current_Part = 0; Current_Part < Parts.size(); ++Current_Part) {
+        const Byte_Range& part = Parts[Current_Part];
+        if (offset < part.End - part.Begin) return part.Begin + offset;
+        offset -= part.End - part.Begin;
+    }
+    Current_Part = Parts.size() - 1;
+    return Parts.back().End;
+}
+
+std::uint64_t Reader_File::Position_In_Parts(std::uint64_t position) const {
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < Current_Part; ++i)
+        offset += Parts[i].End - Parts[i].Begin;
+    const Byte_Range& part = Parts[Current_Part];
+    return offset + std::min(position > part.Begin ? position - part.Begin : 0, part.End - part.Begin);
+}
+
 int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     if (!analysis) return Result_Not_Accepted;
     Orbicle_Internal& owner = *analysis;
@@ -619,9 +658,12 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         // Seek request of the parser.
         const std::uint64_t request = owner.Get_Seek_Request();
         if (request != No_Size) {
-            std::uint64_t target = Partial_Begin > No_Size - request ? No_Size : Partial_Begin + request;
+            std::uint64_t target = !Parts.empty()                      ? Position_In_File(request)
+                                   : Partial_Begin > No_Size - request ? No_Size
+                                                                       : Partial_Begin + request;
             config.File_Current_Start_Offset = 0;
-            std::uint64_t window = Read_Ahead_Window;
+            // Parts of a file go on in the file's order only within each: a jump among them is a seek.
+            std::uint64_t window = Parts.empty() ? Read_Ahead_Window : 0;
             if (config.File_Names.size() >= 2) {
                 std::uint64_t index = 0;
                 if (config.Goto_Is_File_Index) {
@@ -668,8 +710,10 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 if (target > static_cast<std::uint64_t>(INT64_MAX) ||
                     !Source_File.Seek(static_cast<std::int64_t>(target)))
                     break;
-                owner.Start_Buffer_Feed_At_Offset(No_Size, config.File_Current_Start_Offset +
-                                                               Source_File.Get_Position() - Partial_Begin);
+                owner.Start_Buffer_Feed_At_Offset(No_Size, !Parts.empty()
+                                                               ? Position_In_Parts(Source_File.Get_Position())
+                                                               : config.File_Current_Start_Offset +
+                                                                     Source_File.Get_Position() - Partial_Begin);
             }
         }
 
@@ -732,8 +776,21 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         // Read.
         std::uint64_t position = Source_File.Get_Position();
         if (position == No_Size) position = 0;
+        // Parts of the file: the read goes on at the next part where one ends, the bytes following one another for
+        // the parser as they do in a file.
+        if (!Parts.empty()) {
+            if (position >= Parts[Current_Part].End && Current_Part + 1 < Parts.size()) {
+                ++Current_Part;
+                End_Read_Ahead();
+                const bool continuous = Read_Window_Next == config.File_Current_Start_Offset + position;
+                if (!Source_File.Seek(static_cast<std::int64_t>(Parts[Current_Part].Begin))) break;
+                position = Parts[Current_Part].Begin;
+                if (continuous) Read_Window_Next = config.File_Current_Start_Offset + position;
+            }
+            Read_Limit = Parts[Current_Part].End;
+        }
         std::uint64_t length = config.Read_Buffer_Size_Wanted;
-        const std::uint64_t limit = std::min(Partial_End, Source_Total);
+        const std::uint64_t limit = std::min(Read_Limit, Source_Total);
         if (position + length >= limit) length = limit > position ? limit - position : 0;
         std::uint64_t held = 0;
         {

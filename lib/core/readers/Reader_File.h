@@ -6,6 +6,7 @@
 // waiting for a file that grows.
 #pragma once
 
+#include "config/Byte_Ranges.h"
 #include "core/Reader__Base.h"
 #include "core/readers/File_Read_Ahead.h"
 #include "core/readers/Page_Aligned_Bytes.h"
@@ -65,6 +66,16 @@ public:
     std::uint32_t Last_Status = 0;
     std::uint64_t Partial_Begin = 0;
     std::uint64_t Partial_End = ~std::uint64_t(0);
+    // The parts of the file read, in their order, when a reference names two or more (config's
+    // File_Partial_Ranges, within the file), the one being read, and the end of the part being read (Partial_End
+    // when there are none).
+    std::vector<Byte_Range> Parts;
+    std::size_t Current_Part = 0;
+    std::uint64_t Read_Limit = ~std::uint64_t(0);
+    // The file position of an offset in the parts (the part that holds it becomes the current one), and the offset
+    // in the parts of a file position in the current part.
+    std::uint64_t Position_In_File(std::uint64_t offset);
+    std::uint64_t Position_In_Parts(std::uint64_t position) const;
     std::uint64_t Growing_Waits = 0;
     // Total size of the source's files, in file positions (the parser is told the size of the partial range).
     std::uint64_t Source_Total = ~std::uint64_t(0);

@@ -94,29 +94,36 @@ bool Hls_Is_Vector(std::u16string_view text) {
     return true;
 }
 
-// The bytes of one file that a time line's segments are, when they are byte ranges of it that follow one another
-// (ffmpeg's "single_file" playlists): the time line is then that part of the file, not the whole file.
-struct Hls_Byte_Window {
-    WideString File;
-    std::uint64_t Begin = 0;
-    std::uint64_t End = 0;
+// The segments of one time line of a media playlist, and the parts of one file they are when they are byte ranges
+// of it (ffmpeg's "single_file" playlists, the map's range among them): the time line is then those parts of the
+// file, not the whole file.
+struct Hls_Time_Line {
+    vosk::WideStringList Names;
+    Byte_Ranges Ranges;
+    WideString Ranged_File;
     bool Ranged = false;
-    bool Whole = false; // a segment is a whole file, or the ranges are not one run of one file
+    bool Whole = false; // a segment is a whole file, or the ranges are of two files
 
-    void Add_Range(const WideString& file, std::uint64_t begin, std::uint64_t end) {
+    // A range of file from begin to before end; outside: a range that is not one.
+    void Add_Range(const WideString& file, std::uint64_t begin, std::uint64_t end, bool outside) {
         if (Whole) return;
         if (!Ranged) {
-            File = file;
-            Begin = begin;
-            End = end;
+            Ranged_File = file;
             Ranged = true;
-        } else if (file == File && begin == End) {
-            End = end;
-        } else {
+        } else if (file != Ranged_File) {
             Whole = true;
+            return;
         }
+        if (outside)
+            Ranges.Add_Outside();
+        else
+            Ranges.Add(begin, end);
     }
-    bool Usable() const { return Ranged && !Whole; }
+    // The parts read: none unless the time line is ranges of its one file.
+    Byte_Ranges Parts() const {
+        if (!Ranged || Whole || Names.size() != 1 || Names[0] != Ranged_File) return {};
+        return Ranges;
+    }
 };
 
 } // namespace
@@ -183,32 +190,30 @@ bool File_Hls::Test_File_Header() {
     bool variant_expected = false;
     // The segments of a media playlist, one list per time line: "#EXT-X-DISCONTINUITY" (RFC 8216, 4.3.2.3) starts
     // another (a clip encoded on its own, its timestamps from its own start), which is a piece of the sequence.
-    std::vector<vosk::WideStringList> time_lines(1);
+    std::vector<Hls_Time_Line> time_lines(1);
     bool discontinuity = false;
     bool line_has_map = false; // the current time line lists an initialization segment
     WideString last_segment;
     WideString last_map;
-    // Byte ranges: the one of the next segment, the map's, and where the last one ended in which file (a range
-    // without offset follows it).
-    std::vector<Hls_Byte_Window> windows(1);
-    bool segment_ranged = false;
+    // Byte ranges: the one of the next segment (given, and a range), the map's, and where the last one ended in
+    // which file (a range without offset follows it; No_Value after a range that is not one).
+    bool segment_ranged = false, segment_range_read = false;
     std::uint64_t segment_begin = 0, segment_length = 0;
-    bool map_ranged = false;
+    bool map_ranged = false, map_range_read = false;
     std::uint64_t map_begin = 0, map_end = 0;
     WideString range_file;
     std::uint64_t range_end = 0;
     const auto add_map_bytes = [&] {
         if (map_ranged)
-            windows.back().Add_Range(last_map, map_begin, map_end);
+            time_lines.back().Add_Range(last_map, map_begin, map_end, !map_range_read);
         else
-            windows.back().Whole = true;
+            time_lines.back().Whole = true;
     };
     // A segment or a map after a discontinuity opens the next time line, which begins with the map in force.
     const auto open_time_line = [&] {
         if (!discontinuity) return;
         discontinuity = false;
         time_lines.emplace_back();
-        windows.emplace_back();
         line_has_map = false;
         last_segment.clear();
     };
@@ -232,7 +237,7 @@ bool File_Hls::Test_File_Header() {
             if (uri.empty()) continue;
             open_time_line();
             if (line_has_map && uri == last_map) continue;
-            vosk::WideStringList& names = time_lines.back();
+            vosk::WideStringList& names = time_lines.back().Names;
             if (!line_has_map)
                 names.insert(names.begin(), uri);
             else
@@ -242,10 +247,10 @@ bool File_Hls::Test_File_Header() {
             // The map's range starts at 0 when it gives no offset (RFC 8216, 4.3.2.5).
             std::uint64_t length = 0, offset = 0;
             bool has_offset = false;
-            map_ranged = range_given && Hls_Read_Range(range, length, offset, has_offset);
+            map_ranged = range_given;
+            map_range_read = range_given && Hls_Read_Range(range, length, offset, has_offset);
             map_begin = offset;
             map_end = offset + length;
-            if (range_given && !map_ranged) windows.back().Whole = true;
             add_map_bytes();
             // A segment in the same file (a byte range of it) is not listed twice.
             last_segment = uri;
@@ -259,12 +264,13 @@ bool File_Hls::Test_File_Header() {
         } else if (Hls_Begins_With(line, u"#EXT-X-BYTERANGE:")) {
             std::uint64_t length = 0, offset = 0;
             bool has_offset = false;
-            segment_ranged = Hls_Read_Range(line.substr(17), length, offset, has_offset);
+            segment_ranged = true;
+            segment_range_read = Hls_Read_Range(line.substr(17), length, offset, has_offset);
             // Without an offset the range follows the one before in the same file; the next URI line tells which.
             segment_begin = has_offset ? offset : No_Value;
             segment_length = length;
         } else if (Hls_Is_Tag(line, u"#EXT-X-DISCONTINUITY")) {
-            if (!time_lines.back().empty()) discontinuity = true;
+            if (!time_lines.back().Names.empty()) discontinuity = true;
         } else if (line[0] == u'#') {
             // Other tags and comments.
         } else if (variant_expected) {
@@ -277,7 +283,7 @@ bool File_Hls::Test_File_Header() {
             Stream_Id_Widths[0] = 8;
         } else {
             open_time_line();
-            vosk::WideStringList& names = time_lines.back();
+            vosk::WideStringList& names = time_lines.back().Names;
             if (!line_has_map && !last_map.empty()) {
                 names.push_back(last_map);
                 line_has_map = true;
@@ -287,16 +293,16 @@ bool File_Hls::Test_File_Header() {
             }
             const WideString uri(line);
             if (segment_ranged) {
-                if (segment_begin == No_Value) segment_begin = uri == range_file ? range_end : 0;
-                if (segment_length > ~std::uint64_t(0) - segment_begin) {
-                    windows.back().Whole = true;
-                } else {
-                    windows.back().Add_Range(uri, segment_begin, segment_begin + segment_length);
-                    range_file = uri;
-                    range_end = segment_begin + segment_length;
-                }
+                // A range that is not one, or whose end passes 2^64, is no part of the file: the segment is
+                // missing, never the whole file.
+                if (segment_range_read && segment_begin == No_Value) segment_begin = uri != range_file ? 0 : range_end;
+                const bool outside = !segment_range_read || segment_begin == No_Value ||
+                                     segment_length > ~std::uint64_t(0) - segment_begin;
+                time_lines.back().Add_Range(uri, segment_begin, outside ? 0 : segment_begin + segment_length, outside);
+                range_file = uri;
+                range_end = outside ? No_Value : segment_begin + segment_length;
             } else {
-                windows.back().Whole = true;
+                time_lines.back().Whole = true;
             }
             segment_ranged = false;
             if (line != std::u16string_view(last_segment)) {
@@ -306,23 +312,18 @@ bool File_Hls::Test_File_Header() {
             }
         }
     }
-    // A time line of byte ranges that follow one another in its one file is that part of the file.
-    const auto window_of = [&](std::size_t i, std::uint64_t& begin, std::uint64_t& end) {
-        if (!windows[i].Usable() || time_lines[i].size() != 1 || time_lines[i][0] != windows[i].File) return;
-        begin = windows[i].Begin;
-        end = windows[i].End;
-    };
+    // A time line of byte ranges of its one file is those parts of the file.
     if (time_lines.size() == 1) {
-        for (const WideString& name : time_lines[0])
+        for (const WideString& name : time_lines[0].Names)
             current->Append_Path(name);
-        window_of(0, current->Range_Begin, current->Range_End);
+        current->Ranges = time_lines[0].Parts();
     } else {
         // Each time line is measured on its own and its duration and frames add to the stream's; the stream is
         // described by the first one.
-        for (std::size_t i = 0; i < time_lines.size(); ++i) {
+        for (const Hls_Time_Line& time_line : time_lines) {
             auto piece = std::make_unique<Referenced_Source_Piece>();
-            piece->FileNames.Assign_Items(time_lines[i]);
-            window_of(i, piece->Range_Begin, piece->Range_End);
+            piece->FileNames.Assign_Items(time_line.Names);
+            piece->Ranges = time_line.Parts();
             current->Insert_Piece(std::move(piece));
         }
     }

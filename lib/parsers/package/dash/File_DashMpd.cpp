@@ -3,7 +3,10 @@
 #include "config/Analysis_Config.h"
 #include "framework/Url_Display_Form.h"
 #include "parsers/package/Package_Companion.h"
+#include "parsers/package/dash/DashMpd_Ranges.h"
 #include "parsers/package/dash/DashMpd_Template.h"
+
+#include "Os_File.h"
 
 #include <tinyxml2.h>
 
@@ -43,6 +46,11 @@ WideString Dash_Base_Folder(const WideString& base) {
     }
     const std::size_t end = base.find_last_of(u"/\\");
     return end == WideString::npos ? WideString() : WideString(base.substr(0, end + 1));
+}
+
+// A decimal attribute; absent: the default.
+std::uint64_t Utf8_Number(const char* text, std::uint64_t absent) {
+    return text ? Dash_Text(text).Parse_Int64u() : absent;
 }
 
 // The content type of a set or a Representation: its "contentType", else the type of its "mimeType" ("video" of
@@ -253,12 +261,38 @@ void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representatio
     // (not a folder, ending with a separator) is also a file of the Representation.
     if (const tinyxml2::XMLElement* base = representation->FirstChildElement("BaseURL"))
         record->BaseURL = Dash_Base_Folder(record->Joined(Dash_Text(base->GetText())));
+    // A Representation that is byte ranges of its one file (a SegmentList of "mediaRange" values, a SegmentBase
+    // cut by its Period) is those parts of the file: the file its BaseURL names, or a SegmentURL's media.
+    WideString own_file, ranged_file;
+    Byte_Ranges ranges;
+    bool ranged = false, whole = false;
+    const auto add_range = [&](const WideString& file, const char* text) {
+        if (whole || file.empty()) {
+            whole = true;
+            return;
+        }
+        if (!ranged) {
+            ranged_file = file;
+            ranged = true;
+        } else if (file != ranged_file) {
+            whole = true;
+            return;
+        }
+        std::uint64_t begin = 0, end = 0;
+        if (DashMpd_Read_Range(text, begin, end))
+            ranges.Add(begin, end);
+        else
+            ranges.Add_Outside();
+    };
     for (const tinyxml2::XMLElement* child = representation->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         if (Dash_Named(child, "BaseURL")) {
             const WideString text = Dash_Text(child->GetText());
-            if (text.empty() || (text.back() != u'/' && text.back() != u'\\'))
-                record->Append_Name(DashMpd_Join_Base(adaptation_set.BaseURL, text));
+            if (text.empty() || (text.back() != u'/' && text.back() != u'\\')) {
+                const WideString name = DashMpd_Join_Base(adaptation_set.BaseURL, text);
+                if (own_file.empty()) own_file = name;
+                record->Append_Name(name);
+            }
         } else if (Dash_Named(child, "SegmentTemplate")) {
             record->Read_SegmentTemplate_Attributes(child);
             // A timeline of the Representation's own replaces the one it inherits.
@@ -267,27 +301,76 @@ void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representatio
                 record->Read_SegmentTimeline(child);
             }
         } else if (Dash_Named(child, "SegmentBase")) {
+            bool initialization_named = false;
             for (const tinyxml2::XMLElement* init = child->FirstChildElement("Initialization"); init;
                  init = init->NextSiblingElement("Initialization"))
-                if (const char* url = init->Attribute("sourceURL")) record->Append_Name(record->Joined(Dash_Text(url)));
+                if (const char* url = init->Attribute("sourceURL")) {
+                    record->Append_Name(record->Joined(Dash_Text(url)));
+                    initialization_named = true;
+                }
+            if (!initialization_named && !own_file.empty())
+                Read_Index_Span(child, own_file, ranges, ranged, ranged_file);
         } else if (Dash_Named(child, "SegmentList")) {
+            WideString last_media;
             for (const tinyxml2::XMLElement* item = child->FirstChildElement(); item;
                  item = item->NextSiblingElement()) {
                 if (Dash_Named(item, "Initialization")) {
-                    if (const char* url = item->Attribute("sourceURL"))
+                    if (const char* url = item->Attribute("sourceURL")) {
                         record->Append_Name(record->Joined(Dash_Text(url)));
+                        whole = true;
+                    } else if (const char* range = item->Attribute("range")) {
+                        add_range(own_file, range);
+                    }
                 } else if (Dash_Named(item, "SegmentURL")) {
                     const char* media = item->Attribute("media");
                     const char* range = item->Attribute("mediaRange");
-                    // A file cut into byte ranges is listed once, at its first range.
-                    if (media && (!range || std::strncmp(range, "0-", 2) == 0))
-                        record->Append_Name(record->Joined(Dash_Text(media)));
+                    const WideString file = media ? record->Joined(Dash_Text(media)) : own_file;
+                    // A file cut into byte ranges is listed once; a segment without range is its whole file.
+                    if (media && file != last_media) record->Append_Name(file);
+                    if (media) last_media = file;
+                    if (range)
+                        add_range(file, range);
+                    else
+                        whole = true;
                 }
             }
         }
     }
     record->Expand_Segment_Names();
+    const vosk::WideStringList& names = record->Source->FileNames;
+    if (ranged && !whole && names.size() == 1 && names[0] == ranged_file) record->Source->Ranges = ranges;
     Hand_Over(*record, &keys, target);
+}
+
+void File_DashMpd::Read_Index_Span(const tinyxml2::XMLElement* segment_base, const WideString& file,
+                                   Byte_Ranges& ranges, bool& ranged, WideString& ranged_file) {
+    std::uint64_t index_begin = 0, index_end = 0;
+    if (!DashMpd_Read_Range(segment_base->Attribute("indexRange"), index_begin, index_end) ||
+        index_end - index_begin > Max_Index_Bytes)
+        return;
+    // The initialization: its range, else the bytes before the index.
+    Byte_Range initialization{0, index_begin};
+    if (const tinyxml2::XMLElement* init = segment_base->FirstChildElement("Initialization"))
+        if (!DashMpd_Read_Range(init->Attribute("range"), initialization.Begin, initialization.End)) return;
+    // The index is read from the file only when the resolver would open it: a regular file inside the package.
+    WideString opened;
+    if (Source_Name.find(u"://") != WideString::npos ||
+        !Companion_File_Allowed(*this, file, Resolver->Package_Folder, opened))
+        return;
+    vosk::Os_File index_file;
+    if (!index_file.Open(opened) || index_begin > static_cast<std::uint64_t>(INT64_MAX) ||
+        !index_file.Seek(static_cast<std::int64_t>(index_begin)))
+        return;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(index_end - index_begin));
+    bytes.resize(index_file.Read_Bytes(bytes.data(), bytes.size()));
+    const std::uint64_t timescale = Utf8_Number(segment_base->Attribute("timescale"), 1);
+    const std::uint64_t time_offset = Utf8_Number(segment_base->Attribute("presentationTimeOffset"), 0);
+    Byte_Ranges span = DashMpd_Index_Span(bytes.data(), bytes.size(), index_begin, initialization, timescale,
+                                          time_offset, Period_Seconds);
+    if (span.empty()) return;
+    ranges = std::move(span);
+    ranged = true;
+    ranged_file = file;
 }
 
 void File_DashMpd::Read_3gpp_Representation(const tinyxml2::XMLElement* representation) {
@@ -320,11 +403,14 @@ void File_DashMpd::Hand_Over(DashMpd_Template& record, const Dash_Keys* keys, st
         if (stream.Pieces.empty()) {
             auto first = std::make_unique<Referenced_Source_Piece>();
             first->FileNames.Assign_Items(stream.FileNames);
+            first->Ranges = std::move(stream.Ranges);
             stream.FileNames.clear();
+            stream.Ranges = Byte_Ranges();
             stream.Insert_Piece(std::move(first));
         }
         auto piece = std::make_unique<Referenced_Source_Piece>();
         piece->FileNames.Assign_Items(record.Source->FileNames);
+        piece->Ranges = std::move(record.Source->Ranges);
         stream.Insert_Piece(std::move(piece));
         return;
     }

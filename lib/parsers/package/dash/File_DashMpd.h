@@ -6,6 +6,7 @@
 // among those of its content type) is a further piece of that stream.
 #pragma once
 
+#include "config/Byte_Ranges.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
 
@@ -53,6 +54,12 @@ private:
     void Read_Representation(const tinyxml2::XMLElement* representation, const DashMpd_Template& adaptation_set,
                              const Dash_Keys& keys, std::size_t target);
     void Read_3gpp_Representation(const tinyxml2::XMLElement* representation);
+    // The parts of file that the Period takes of a SegmentBase, from the file's segment index; nothing changes when
+    // the index cannot be read or the Period takes the whole file.
+    void Read_Index_Span(const tinyxml2::XMLElement* segment_base, const vosk::WideString& file, Byte_Ranges& ranges,
+                         bool& ranged, vosk::WideString& ranged_file);
+    // A segment index read for the Period's span is at most this long (65,535 references take 786 kB).
+    static constexpr std::uint64_t Max_Index_Bytes = 0x100000;
     // Joins the record's reference to the target reference, as a piece of it, or adds it, kept under its keys.
     void Hand_Over(DashMpd_Template& record, const Dash_Keys* keys, std::size_t target);
 

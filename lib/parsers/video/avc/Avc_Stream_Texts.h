@@ -3,6 +3,7 @@
 // AVCHD camera metadata.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,8 +13,8 @@ class File__Analyze;
 struct Avc_Hrd_Parameters;
 
 // From the picture-type letters in display order ("IBBPBBP..." with a space per gap): "M=3, N=12", "N=1", or empty
-// when fewer than four GOPs agree.
-std::string Build_Gop_Text(const std::string& picture_types);
+// when fewer than minimum GOPs agree (a piece of a sequence, which the other pieces confirm, takes one).
+std::string Build_Gop_Text(const std::string& picture_types, std::size_t minimum = 4);
 // From the field parities in display order ('T' top, 'B' bottom): "TFF", "BFF" or empty.
 std::string Build_Scan_Order_Text(const std::string& parities);
 // The maker of an MDPM maker code: "Panasonic", "Sony", "Canon", "JVC", else empty.

@@ -3,6 +3,8 @@
 // order, GOP, encoder), the captions' Text streams at the end, and the duplicate output's last frame.
 #include "parsers/video/avc/File_Avc.h"
 
+#include "config/Analysis_Config.h"
+#include "config/Piece_Sequence.h"
 #include "parsers/shared/Colour_Names.h"
 #include "parsers/shared/Frame_Rate_Fraction.h"
 #include "parsers/video/Nal_Framing.h"
@@ -202,7 +204,9 @@ void File_Avc::Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::
         fill("ScanType", u"Progressive", true);
         fill("Interlacement", u"PPF", true);
     }
-    const std::string gop = Build_Gop_Text(types);
+    // A piece of a sequence (a playlist's time line) may hold too few GOPs to tell its structure alone: the merge
+    // of the pieces takes the GOP they agree on.
+    const std::string gop = Build_Gop_Text(types, Per_File_Config && Per_File_Config->Piece_Sequence ? 1 : 4);
     if (!gop.empty()) fill("Format_Settings_GOP", Avc_Text(gop));
 
     // An intra-only stream whose frames all have one size has a constant bit rate.

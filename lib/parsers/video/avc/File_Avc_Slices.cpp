@@ -53,7 +53,7 @@ std::string Avc_Main_Part(const std::string& text) {
 // ---------------------------------------------------------------------------------------------------------------
 // Texts of the display order
 
-std::string Build_Gop_Text(const std::string& picture_types) {
+std::string Build_Gop_Text(const std::string& picture_types, std::size_t minimum) {
     const std::string text = Avc_Main_Part(picture_types);
     std::vector<std::string> gops;
     std::size_t i = text.find('I');
@@ -80,7 +80,7 @@ std::string Build_Gop_Text(const std::string& picture_types) {
     }
     if (gops.size() >= 4 && gops[0] != gops[1]) gops.erase(gops.begin());
     if (gops.size() >= 4 && gops.back() != gops[gops.size() - 2]) gops.pop_back();
-    if (gops.size() < 4) return {};
+    if (gops.size() < minimum || gops.empty()) return {};
     for (const std::string& gop : gops)
         if (gop != gops.front()) return {};
     return gops.front();
