@@ -1,34 +1,43 @@
 // DvDif_Damage_Campaign: damages DV streams of the eight DV systems (PAL 4:2:0, NTSC 4:1:1, DVCPRO25, DV50 PAL
 // and NTSC, DVCPRO HD 1080i50, 1080i60 and 720p60), each written by the test writer with concealed video blocks
-// and audio error codes at known places, in the ways captures and transfers damage them, at random places and sizes
-// per class and system, runs the DV error analysis over each damaged stream in-process and judges its lines
-// against the truth computed from the intact stream and the bytes changed (tests/dv/DvDif_Damage_Oracle.h). It
-// prints, per class and system, the cases and how many were exact, the failure shapes, and the failing cases in a
-// form that replays one of them.
+// and audio error codes at known places, of three contents (moving pictures; a still picture; bars and a steady
+// tone, whose blocks repeat from frame to frame as real DV's do), in the ways captures and transfers damage them, at
+// random places and sizes per class and system, runs the DV error analysis over each damaged stream and judges its
+// lines and its summary against the truth computed from the intact stream and the bytes changed
+// (tests/dv/DvDif_Damage_Oracle.h). Every case is read on four more roads whose lines must be the same: the
+// analysis fed in two other buffer sizes, the library reading the file by name, and the library reading it as a
+// stream without a size (the road of standard input). It prints, per class and system, the cases and how many were
+// exact, the failure shapes, and the failing cases in a form that replays one of them.
 //
 //     DvDif_Damage_Campaign [--cases N] [--seed S] [--frames N] [--chunk BYTES] [--system NAME] [--class NAME]
-//                           [--show N]
+//                           [--show N] [--roads all|analysis]
 //     DvDif_Damage_Campaign --replay SYSTEM CLASS SEED      one case, with every line against its truth
 //     DvDif_Damage_Campaign --list                          the systems and classes
 //
-// --cases: cases per class and system (default 40); --seed: the campaign's seed (default 1); --frames: frames per
-// stream (default 14); --chunk: the buffer size the analysis is fed in (default 65536); --show: failing cases
-// printed per class and system (default 2, -1 all). A case is exact when every line is the truth's: real-capture
-// classes judge every frame; contrived classes (noise, zeros, another frame's blocks) only that no frame they do not
-// touch changes and none is invented or lost. Cases whose frames the blocks' IDs cannot tell apart (a frame whose first
-// whole block lies after the last whole block of the frame before it, so that it fits the places that frame left empty)
-// are not drawn; their count is printed.
+// --cases: cases per class and system (default 40; the long tapes a tenth of it, at least 1); --seed: the
+// campaign's seed (default 1); --frames: frames per stream (default 14; a tape has 300 to 1,500); --chunk: the
+// buffer size the judged analysis is fed in (default 65536); --show: failing cases printed per class and system
+// (default 2, -1 all); --roads analysis: only the judged run and the two other buffer sizes. A case is exact when
+// every line and the summary's counts are the truth's and every road gives the same lines: real-capture classes
+// judge every frame; contrived classes (noise, zeros, another frame's blocks) only that no frame they do not touch
+// changes and none is invented or lost. Cases whose frames the blocks cannot tell apart (a frame whose first whole
+// block lies after the last whole block of the frame before it, so that it fits the places that frame left empty,
+// or whose blocks there are all copies of that frame's) are not drawn; their count is printed.
 #ifndef TRELVOX_FIXTURES
 #define TRELVOX_FIXTURES "tests/fixtures"
 #endif
 
 #include "dv/DvDif_Damage_Oracle.h"
+#include "dv/DvDif_Roads.h"
+
+#include "Scratch_Folder.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,11 +58,26 @@ struct Class_Spec {
 
 const std::vector<Class_Spec>& Classes() {
     static const std::vector<Class_Spec> classes = {
-        {"block-loss", false, false},     {"frame-start-loss", false, false},    {"channel-loss", false, true},
-        {"frame-loss", false, false},     {"frame-and-half-loss", false, false}, {"cut-start", false, false},
-        {"cut-end", false, false},        {"repeated-packets", false, false},    {"header-bit", false, false},
-        {"unaligned-loss", false, false}, {"bytes-after-header", false, false},  {"noise", true, false},
-        {"zeros", true, false},           {"other-frame-blocks", true, false},
+        {"block-loss", false, false},
+        {"frame-start-loss", false, false},
+        {"channel-loss", false, true},
+        {"frame-loss", false, false},
+        {"frame-and-half-loss", false, false},
+        {"cut-start", false, false},
+        {"cut-end", false, false},
+        {"repeated-packets", false, false},
+        {"header-bit", false, false},
+        {"unaligned-loss", false, false},
+        {"bytes-after-header", false, false},
+        {"keeps-first-blocks", false, false},
+        {"losses-near-start", false, false},
+        {"long-loss-across-start", false, false},
+        {"long-copies", false, false},
+        {"mixed", false, false},
+        {"long-tape", false, false},
+        {"noise", true, false},
+        {"zeros", true, false},
+        {"other-frame-blocks", true, false},
     };
     return classes;
 }
@@ -168,6 +192,108 @@ Damage Draw(const Intact& intact, const std::string& name, Random& r) {
         const std::size_t size = r.Chance(70) ? r.In(1, 79) : r.In(81, 1000);
         return dv_damage::Insert(intact, at, Added::Bytes, dv_damage::Noise_Bytes(r, size), "stray bytes");
     }
+    const std::size_t packet_blocks = 6;
+    auto aligned = [&](std::size_t count, bool packets) {
+        return packets ? std::max<std::size_t>(packet_blocks, count / packet_blocks * packet_blocks) : count;
+    };
+    if (name == "keeps-first-blocks") {
+        // The frame keeps its first r blocks; the loss runs on to the exact start of the next frame or of one
+        // after it (a capture that drops the rest of a frame and resyncs at a later header).
+        std::size_t kept = static_cast<std::size_t>(r.Chance(70) ? r.In(1, 300) : r.In(300, blocks - 1));
+        if (r.Chance(10)) kept = static_cast<std::size_t>(r.In(1, 12));
+        if (r.Chance(30)) kept = std::min(blocks - 1, aligned(kept, true));
+        const std::size_t later = frame + static_cast<std::size_t>(r.In(1, 3));
+        const std::size_t from = base + kept * Block;
+        return dv_damage::Lose(intact, from, std::min(later, n - 1) * fs - from);
+    }
+    if (name == "losses-near-start") {
+        // Two or three losses within 300 blocks on either side of the frame's start.
+        const bool packets = r.Chance(70);
+        std::vector<dv_damage::Edit> edits;
+        const std::size_t count = static_cast<std::size_t>(r.In(2, 3));
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t at = base - 300 * Block + static_cast<std::size_t>(r.In(0, 600)) * Block;
+            if (packets) at = at / 480 * 480;
+            const std::size_t size = aligned(static_cast<std::size_t>(r.In(1, r.Chance(50) ? 24 : 144)), packets);
+            edits.push_back({dv_damage::Op::Loss, at, size * Block, 0, {}});
+        }
+        return dv_damage::Combine(intact, std::move(edits));
+    }
+    if (name == "long-loss-across-start") {
+        // Nearly a frame lost across the frame's start (1,500-1,799 blocks of a PAL frame; as much of the others).
+        const bool packets = r.Chance(50);
+        const std::size_t count = aligned(static_cast<std::size_t>(r.In(blocks * 5 / 6, blocks - 1)), packets);
+        std::size_t before = static_cast<std::size_t>(r.In(1, count - 1));
+        if (packets) before = std::max<std::size_t>(packet_blocks, before / packet_blocks * packet_blocks);
+        return dv_damage::Lose(intact, base - before * Block, count * Block);
+    }
+    if (name == "long-copies") {
+        // A run of 200 blocks to half a frame delivered twice (a capture buffer written again), within the frame.
+        const bool packets = r.Chance(50);
+        const std::size_t count = aligned(static_cast<std::size_t>(r.In(200, blocks / 2)), packets);
+        std::size_t end = static_cast<std::size_t>(r.In(count, blocks));
+        if (r.Chance(20)) end = blocks;
+        if (packets) end = std::max(count, end / packet_blocks * packet_blocks);
+        return dv_damage::Repeat(intact, base + end * Block, count * Block);
+    }
+    if (name == "mixed") {
+        // Two to four damages of a real capture in the frame and the one after it.
+        std::vector<dv_damage::Edit> edits;
+        const std::size_t count = static_cast<std::size_t>(r.In(2, 4));
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at_block = static_cast<std::size_t>(r.In(1, 2 * blocks - 1));
+            const std::size_t at = base + at_block * Block;
+            switch (r.In(0, 6)) {
+            case 0: // blocks or packets lost
+                edits.push_back({dv_damage::Op::Loss,
+                                 r.Chance(50) ? at / 480 * 480 : at,
+                                 aligned(static_cast<std::size_t>(r.In(1, 60)), r.Chance(50)) * Block,
+                                 0,
+                                 {}});
+                break;
+            case 1: // bytes lost off the grid
+                edits.push_back({dv_damage::Op::Loss,
+                                 at + static_cast<std::size_t>(r.In(0, 79)),
+                                 static_cast<std::size_t>(r.In(1, 199)),
+                                 0,
+                                 {}});
+                break;
+            case 2: { // a packet, or a run of blocks, repeated
+                const std::size_t size = r.Chance(50) ? 480 : static_cast<std::size_t>(r.In(6, 173)) * Block;
+                edits.push_back({dv_damage::Op::Repeat, std::max(at, base + size), size, 0, {}});
+                break;
+            }
+            case 3: // stray bytes added
+                edits.push_back({dv_damage::Op::Bytes_After, at + (r.Chance(50) ? 0 : r.In(1, 79)), 0, 0,
+                                 dv_damage::Noise_Bytes(r, static_cast<std::size_t>(r.In(1, 299)))});
+                break;
+            case 4: { // a frame-start bit of a channel's header
+                static constexpr std::pair<std::size_t, std::uint8_t> Bits[] = {{1, 0x08}, {1, 0x04}, {3, 0x80}};
+                const auto& bit = Bits[r.In(0, 2)];
+                const std::size_t frame_of = base + (r.Chance(50) ? 0 : fs);
+                edits.push_back(
+                    {dv_damage::Op::Flip, frame_of + r.In(0, intact.Channels - 1) * cs + bit.first, 0, bit.second, {}});
+                break;
+            }
+            case 5: { // a byte slip: bytes lost, a packet repeated 70,000 bytes later and as many stray bytes after it
+                const std::size_t slip = static_cast<std::size_t>(r.In(1, 199));
+                const std::size_t later = std::min(at + 70000, base + 2 * fs - 1);
+                edits.push_back({dv_damage::Op::Loss, at, slip, 0, {}});
+                edits.push_back({dv_damage::Op::Repeat, later, 480, 0, {}});
+                edits.push_back({dv_damage::Op::Bytes_After, later, 0, 0, dv_damage::Noise_Bytes(r, slip)});
+                break;
+            }
+            default: // the end of a frame lost into the start of the next
+                edits.push_back({dv_damage::Op::Loss,
+                                 base + fs - static_cast<std::size_t>(r.In(1, 300)) * Block,
+                                 static_cast<std::size_t>(r.In(2, 300)) * Block,
+                                 0,
+                                 {}});
+                break;
+            }
+        }
+        return dv_damage::Combine(intact, std::move(edits));
+    }
     if (name == "noise" || name == "zeros") {
         const bool aligned = r.Chance(50);
         std::size_t at = r.Chance(20) ? base : r.Chance(20) ? base + Block : base + r.In(0, fs - 1);
@@ -197,7 +323,7 @@ Damage Draw(const Intact& intact, const std::string& name, Random& r) {
 }
 
 struct Case_Result {
-    std::string System, Class;
+    std::string System, Class, Content;
     std::uint64_t Seed = 0;
     std::string Text;
     dv_damage::Verdict Verdict;
@@ -210,42 +336,132 @@ struct Tally {
     std::vector<Case_Result> Failing;
 };
 
-bool Applies(const Class_Spec& c, const Intact& intact) {
-    return !c.Multi_Channel_Only || intact.Channels > 1;
+bool Applies(const Class_Spec& c, const dv_damage::System_Spec& system) {
+    return !c.Multi_Channel_Only || system.Options.Rate != trelvox_test::Dv_Rate::Rate_25;
 }
 
-// Draws the case of the seed, skipping damage whose frames the IDs cannot tell apart.
-bool Make_Case(const Intact& intact, const Class_Spec& c, std::uint64_t seed, Damage& damage, std::size_t& skipped) {
-    Random r(seed);
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        damage = Draw(intact, c.Name, r);
-        damage.Contrived = c.Contrived;
-        if (!dv_damage::Make_Truth(intact, damage).Undecidable) return true;
-        ++skipped;
-    }
-    return false;
+bool Is_Tape(const Class_Spec& c) {
+    return std::string(c.Name) == "long-tape";
 }
 
 std::uint64_t Case_Seed(std::uint64_t campaign, const char* system, const char* name, std::size_t index) {
     return dv_damage::Mix(dv_damage::Mix(campaign, Name_Hash(system) ^ Name_Hash(name) * 3), index);
 }
 
-Intact Intact_Of(const dv_damage::System_Spec& system, std::size_t frames) {
-    return dv_damage::Describe(dv_damage::Make_System_Stream(system, frames));
+// The intact streams, made once per system, content and length; a tape's alone is dropped when the next is made.
+class Intact_Store {
+public:
+    const Intact& Get(const dv_damage::System_Spec& system, dv_damage::Content content, std::size_t frames, bool tape) {
+        const std::string key =
+            std::string(system.Name) + "/" + dv_damage::Content_Name(content) + "/" + std::to_string(frames);
+        if (tape) {
+            if (Tape_Key != key) {
+                Tape.reset();
+                Tape = std::make_unique<Intact>(
+                    dv_damage::Describe(dv_damage::Make_System_Stream(system, frames, 1, content)));
+                Tape_Key = key;
+            }
+            return *Tape;
+        }
+        auto found = Streams.find(key);
+        if (found == Streams.end())
+            found = Streams.emplace(key, dv_damage::Describe(dv_damage::Make_System_Stream(system, frames, 1, content)))
+                        .first;
+        return found->second;
+    }
+    void Drop_All() {
+        Streams.clear();
+        Tape.reset();
+        Tape_Key.clear();
+    }
+
+private:
+    std::map<std::string, Intact> Streams;
+    std::unique_ptr<Intact> Tape;
+    std::string Tape_Key;
+};
+
+// A case: the content and length of its stream follow from its seed, then its damage, skipping damage whose frames
+// the blocks cannot tell apart.
+struct Case {
+    dv_damage::Content Content = dv_damage::Content::Moving;
+    std::size_t Frames = 0;
+    const Intact* Stream = nullptr;
+    Damage Damage_Done;
+};
+
+bool Make_Case(Intact_Store& store, const dv_damage::System_Spec& system, const Class_Spec& c, std::uint64_t seed,
+               std::size_t frames, Case& made, std::size_t& skipped) {
+    Random r(seed);
+    made.Content = dv_damage::All_Contents[r.In(0, 2)];
+    made.Frames = frames;
+    const bool tape = Is_Tape(c);
+    if (tape) {
+        // 300 to 1,500 frames, and no more than about 120 MB.
+        const trelvox_test::Dv_Writer writer(system.Options);
+        const std::size_t most =
+            std::max<std::size_t>(300, std::min<std::size_t>(1500, 120000000 / writer.Frame_Size()));
+        made.Frames = static_cast<std::size_t>(r.In(300, most)) / 50 * 50;
+    }
+    made.Stream = &store.Get(system, made.Content, made.Frames, tape);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        made.Damage_Done = tape ? dv_damage::Tape_Damage(*made.Stream, r.Next()) : Draw(*made.Stream, c.Name, r);
+        made.Damage_Done.Contrived = c.Contrived;
+        if (!dv_damage::Make_Truth(*made.Stream, made.Damage_Done).Undecidable) return true;
+        ++skipped;
+    }
+    return false;
 }
 
 // The oracle agrees with the analysis on the intact stream: every frame there, and every frame's line the truth's
 // when judged as a damaged one (the column texts built from the blocks' contents).
-bool Check_Oracle(const Intact& intact, const char* name) {
+bool Check_Oracle(const Intact& intact, const std::string& name) {
     Damage none;
     none.Pieces.push_back(dv_damage::Kept(0, intact.Data.size()));
     const dv_damage::Truth truth = dv_damage::Make_Truth(intact, none);
-    const dv_damage::Verdict verdict = dv_damage::Judge(intact, truth, intact.Run, true);
+    dv_damage::Verdict verdict = dv_damage::Judge(intact, truth, intact.Run, true);
+    dv_damage::Judge_Summary(intact.Run, verdict);
     if (verdict.Exact() && intact.Run.Frames.size() == intact.Frames) return true;
-    std::printf("the oracle disagrees with the analysis on the intact %s stream:\n", name);
+    std::printf("the oracle disagrees with the analysis on the intact %s stream:\n", name.c_str());
     for (const std::string& failure : verdict.Failures)
         std::printf("  %s\n", failure.c_str());
     return false;
+}
+
+// The other roads: the analysis in two other buffer sizes, the library by name and as a stream without a size.
+// Each must give the judged run's lines and summary; the first that does not is a failure.
+void Judge_Roads(const Bytes& damaged, const dv_test::Analysed& judged, bool library,
+                 const trelvox_test::Scratch_Folder& folder, dv_damage::Verdict& verdict) {
+    for (const std::size_t chunk : {std::size_t(997), std::size_t(1) << 20 | 13}) {
+        const std::string difference = dv_test::First_Difference(judged, dv_test::Analyse_Frames(damaged, chunk));
+        if (!difference.empty()) {
+            verdict.Fail("roads", std::to_string(chunk) + "-byte buffers: " + difference);
+            return;
+        }
+    }
+    if (!library) return;
+    const std::string path = folder.Write("case.dv", damaged);
+    const dv_test::Analysed by_name = dv_test::Library_By_Name(path);
+    std::string difference = dv_test::First_Difference(judged, by_name);
+    if (!difference.empty()) {
+        verdict.Fail("roads", "by name: " + difference);
+        return;
+    }
+    difference = dv_test::First_Difference(judged, dv_test::Library_As_Stream(damaged, 65536));
+    if (!difference.empty()) verdict.Fail("roads", "as a stream: " + difference);
+}
+
+dv_damage::Verdict Run_Case(const Case& c, std::size_t chunk, bool library, const trelvox_test::Scratch_Folder& folder,
+                            dv_test::Analysed* got = nullptr) {
+    const Intact& intact = *c.Stream;
+    const Bytes damaged = c.Damage_Done.Apply(intact.Data);
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, c.Damage_Done);
+    const dv_test::Analysed run = dv_test::Analyse_Frames(damaged, chunk);
+    dv_damage::Verdict verdict = dv_damage::Judge(intact, truth, run);
+    dv_damage::Judge_Summary(run, verdict);
+    Judge_Roads(damaged, run, library, folder, verdict);
+    if (got) *got = run;
+    return verdict;
 }
 
 void Print_Lines(const char* title, const dv_test::Analysed& run) {
@@ -258,7 +474,7 @@ void Print_Lines(const char* title, const dv_test::Analysed& run) {
 }
 
 int Replay(const std::string& system_name, const std::string& class_name, std::uint64_t seed, std::size_t frames,
-           std::size_t chunk) {
+           std::size_t chunk, bool library) {
     const dv_damage::System_Spec* system = dv_damage::Find_System(system_name);
     const Class_Spec* c = nullptr;
     for (const Class_Spec& each : Classes())
@@ -267,18 +483,20 @@ int Replay(const std::string& system_name, const std::string& class_name, std::u
         std::fprintf(stderr, "unknown system or class (--list names them)\n");
         return 2;
     }
-    const Intact intact = Intact_Of(*system, frames);
-    Damage damage;
+    Intact_Store store;
+    Case made;
     std::size_t skipped = 0;
-    if (!Applies(*c, intact) || !Make_Case(intact, *c, seed, damage, skipped)) {
+    if (!Applies(*c, *system) || !Make_Case(store, *system, *c, seed, frames, made, skipped)) {
         std::fprintf(stderr, "no such case\n");
         return 2;
     }
-    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
+    const Intact& intact = *made.Stream;
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, made.Damage_Done);
     dv_test::Analysed got;
-    const dv_damage::Verdict verdict = dv_damage::Run_And_Judge(intact, damage, chunk, &got);
-    std::printf("%s %s seed=%llu: %s\n", system->Name, c->Name, static_cast<unsigned long long>(seed),
-                damage.Text.c_str());
+    const trelvox_test::Scratch_Folder folder;
+    const dv_damage::Verdict verdict = Run_Case(made, chunk, library, folder, &got);
+    std::printf("%s %s seed=%llu (%s, %zu frames): %s\n", system->Name, c->Name, static_cast<unsigned long long>(seed),
+                dv_damage::Content_Name(made.Content), made.Frames, made.Damage_Done.Text.c_str());
     std::printf("truth: %zu frames\n", truth.Frames.size());
     for (const dv_damage::Frame_Truth& t : truth.Frames) {
         if (t.Untouched) continue;
@@ -295,8 +513,10 @@ int Replay(const std::string& system_name, const std::string& class_name, std::u
                     t.Timecode, t.Date, t.Leading_Copies,
                     t.Audio_Judged ? ("[" + dv_damage::Audio_Column(intact, t.Audio) + "]").c_str() : "not judged");
     }
-    Print_Lines("intact", intact.Run);
-    Print_Lines("damaged", got);
+    if (intact.Frames <= 60) {
+        Print_Lines("intact", intact.Run);
+        Print_Lines("damaged", got);
+    }
     std::printf("%s\n", verdict.Exact() ? "exact" : "not exact:");
     for (const std::string& failure : verdict.Failures)
         std::printf("  %s\n", failure.c_str());
@@ -309,6 +529,7 @@ int main(int argc, char** argv) {
     std::size_t cases = 40, frames = 14, chunk = 65536;
     long show = 2;
     std::uint64_t seed = 1;
+    bool library = true;
     std::string only_system, only_class;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -324,7 +545,7 @@ int main(int argc, char** argv) {
         else if (arg == "--seed")
             seed = std::strtoull(value().c_str(), nullptr, 10);
         else if (arg == "--frames")
-            frames = std::max<std::size_t>(4, std::strtoull(value().c_str(), nullptr, 10));
+            frames = std::max<std::size_t>(8, std::strtoull(value().c_str(), nullptr, 10));
         else if (arg == "--chunk")
             chunk = std::max<std::size_t>(1, std::strtoull(value().c_str(), nullptr, 10));
         else if (arg == "--show")
@@ -333,10 +554,12 @@ int main(int argc, char** argv) {
             only_system = value();
         else if (arg == "--class")
             only_class = value();
+        else if (arg == "--roads")
+            library = value() != "analysis";
         else if (arg == "--replay" && i + 3 < argc) {
             const std::string system = argv[i + 1], name = argv[i + 2];
             const std::uint64_t case_seed = std::strtoull(argv[i + 3], nullptr, 10);
-            return Replay(system, name, case_seed, frames, chunk);
+            return Replay(system, name, case_seed, frames, chunk, library);
         } else if (arg == "--list") {
             std::printf("systems:");
             for (const auto& system : dv_damage::Systems())
@@ -344,6 +567,9 @@ int main(int argc, char** argv) {
             std::printf("\nclasses:");
             for (const Class_Spec& c : Classes())
                 std::printf(" %s%s", c.Name, c.Contrived ? " (contrived)" : "");
+            std::printf("\ncontents:");
+            for (const dv_damage::Content content : dv_damage::All_Contents)
+                std::printf(" %s", dv_damage::Content_Name(content));
             std::printf("\n");
             return 0;
         } else {
@@ -356,34 +582,43 @@ int main(int argc, char** argv) {
 
     const auto started = std::chrono::steady_clock::now();
     std::map<std::string, std::map<std::string, Tally>> tallies; // class, system
+    std::map<std::string, std::pair<std::size_t, std::size_t>> per_content;
     std::vector<std::string> system_names;
     bool oracle_ok = true;
+    const trelvox_test::Scratch_Folder folder;
     for (const dv_damage::System_Spec& system : dv_damage::Systems()) {
         if (!only_system.empty() && only_system != system.Name) continue;
         system_names.push_back(system.Name);
-        const Intact intact = Intact_Of(system, frames);
-        oracle_ok = Check_Oracle(intact, system.Name) && oracle_ok;
+        Intact_Store store;
+        for (const dv_damage::Content content : dv_damage::All_Contents)
+            oracle_ok = Check_Oracle(store.Get(system, content, frames, false),
+                                     std::string(system.Name) + " " + dv_damage::Content_Name(content)) &&
+                        oracle_ok;
         for (const Class_Spec& c : Classes()) {
             if (!only_class.empty() && only_class != c.Name) continue;
-            if (!Applies(c, intact)) continue;
+            if (!Applies(c, system)) continue;
             Tally& tally = tallies[c.Name][system.Name];
-            for (std::size_t index = 0; index < cases; ++index) {
+            const std::size_t count = Is_Tape(c) ? std::max<std::size_t>(1, cases / 10) : cases;
+            for (std::size_t index = 0; index < count; ++index) {
                 Case_Result result;
                 result.System = system.Name;
                 result.Class = c.Name;
                 result.Seed = Case_Seed(seed, system.Name, c.Name, index);
-                Damage damage;
-                if (!Make_Case(intact, c, result.Seed, damage, tally.Undecidable)) continue;
-                result.Text = damage.Text;
-                result.Verdict = dv_damage::Run_And_Judge(intact, damage, chunk);
+                Case made;
+                if (!Make_Case(store, system, c, result.Seed, frames, made, tally.Undecidable)) continue;
+                result.Content = dv_damage::Content_Name(made.Content);
+                result.Text = made.Damage_Done.Text;
+                result.Verdict = Run_Case(made, chunk, library, folder);
                 ++tally.Cases;
                 bool copies = false;
-                for (const dv_damage::Frame_Truth& t : dv_damage::Make_Truth(intact, damage).Frames)
+                for (const dv_damage::Frame_Truth& t : dv_damage::Make_Truth(*made.Stream, made.Damage_Done).Frames)
                     copies = copies || t.Leading_Copies > 0;
                 tally.Copies += copies;
                 tally.Copies_Exact += copies && result.Verdict.Exact();
+                ++per_content[result.Content].second;
                 if (result.Verdict.Exact()) {
                     ++tally.Exact;
+                    ++per_content[result.Content].first;
                     continue;
                 }
                 for (const std::string& kind : result.Verdict.Kinds)
@@ -395,7 +630,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     // The table: exact / cases per class and system.
-    std::printf("\n%-20s", "class");
+    std::printf("\n%-23s", "class");
     for (const std::string& name : system_names)
         std::printf(" %11s", name.c_str());
     std::printf(" %13s\n", "total");
@@ -405,7 +640,7 @@ int main(int argc, char** argv) {
         auto found = tallies.find(c.Name);
         if (found == tallies.end()) continue;
         std::size_t class_cases = 0, class_exact = 0;
-        std::printf("%-20s", (std::string(c.Name) + (c.Contrived ? "*" : "")).c_str());
+        std::printf("%-23s", (std::string(c.Name) + (c.Contrived ? "*" : "")).c_str());
         for (const std::string& name : system_names) {
             auto t = found->second.find(name);
             if (t == found->second.end()) {
@@ -425,12 +660,15 @@ int main(int argc, char** argv) {
         all_cases += class_cases;
         all_exact += class_exact;
     }
-    std::printf("%-20s", "total");
+    std::printf("%-23s", "total");
     for (const std::string& name : system_names)
         std::printf(" %5zu/%-5zu", per_system[name].first, per_system[name].second);
     std::printf(" %6zu/%-6zu\n", all_exact, all_cases);
     std::printf("(exact/cases; * contrived: exact = no frame it does not touch changed, none invented or lost)\n");
-    std::printf("%zu cases in %.1f s; %zu draws skipped whose frames the blocks' IDs cannot tell apart\n", all_cases,
+    std::printf("by content:");
+    for (const auto& [name, counts] : per_content)
+        std::printf(" %s %zu/%zu;", name.c_str(), counts.first, counts.second);
+    std::printf("\n%zu cases in %.1f s; %zu draws skipped whose frames the blocks cannot tell apart\n", all_cases,
                 seconds, all_skipped);
     std::printf(
         "%zu cases (%zu exact) with a frame whose first whole blocks are copies of the frame before's (its header "
@@ -447,7 +685,7 @@ int main(int argc, char** argv) {
             for (const auto& [kind, count] : tally.Shapes)
                 shapes[kind] += count;
         if (shapes.empty()) continue;
-        std::printf("  %-20s", c.Name);
+        std::printf("  %-23s", c.Name);
         for (const auto& [kind, count] : shapes)
             std::printf(" %s %zu;", kind.c_str(), count);
         std::printf("\n");
@@ -465,8 +703,9 @@ int main(int argc, char** argv) {
                 for (const Case_Result& result : t->second.Failing) {
                     if (show >= 0 && printed >= show) break;
                     ++printed;
-                    std::printf("  %s %s %llu: %s\n", result.System.c_str(), result.Class.c_str(),
-                                static_cast<unsigned long long>(result.Seed), result.Text.c_str());
+                    std::printf("  %s %s %llu (%s): %s\n", result.System.c_str(), result.Class.c_str(),
+                                static_cast<unsigned long long>(result.Seed), result.Content.c_str(),
+                                result.Text.c_str());
                     for (std::size_t f = 0; f < result.Verdict.Failures.size() && f < 3; ++f)
                         std::printf("      %s\n", result.Verdict.Failures[f].c_str());
                 }

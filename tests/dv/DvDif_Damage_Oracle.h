@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -100,23 +101,53 @@ inline const System_Spec* Find_System(const std::string& name) {
     return nullptr;
 }
 
-// A stream of the system: time code, recorded date and time counting on; in most frames a few runs of concealed
-// video blocks (STA not 0) in random channels and DIF sequences, each frame its own count; in every fourth frame
-// audio blocks carrying the error code 0x8000. Video payloads and clean audio samples change from frame to frame
-// as a picture and its sound do, so that no block of a frame is a copy of the one at its place in the frame before
-// (header and VAUX blocks aside, as on tape). DV50 NTSC and DVCPRO HD 1080i60 carry their sound in the first DIF
-// channel only, as ffmpeg writes them; the others in every channel. Frame 0 holds 40 concealed blocks: 20 in the first
-// DIF sequence of its last channel (from its block 71 on) and 20 in the middle of its first channel.
-inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, std::uint64_t seed = 1) {
-    const trelvox_test::Dv_Writer writer(system.Options);
+// What the pictures and the sound of a stream are. Real DV repeats blocks from frame to frame: the header block is
+// the same in every frame, VAUX and AAUX blocks within a second, and the video of a still picture or of colour bars,
+// and the audio of a steady tone whose period divides the frame's samples, are byte-identical at their places in
+// frame after frame (but for the blocks a concealment or an audio error changes).
+enum class Content : std::uint8_t {
+    Moving,    // every video block and every clean audio block differs from the one at its place in the frame before
+    Still,     // a still picture: video blocks identical across frames; sound that changes
+    Bars_Tone, // colour bars and a 1 kHz tone: video identical across frames, audio where the tone's phase repeats
+};
+
+inline const char* Content_Name(Content content) {
+    switch (content) {
+    case Content::Still:
+        return "still";
+    case Content::Bars_Tone:
+        return "bars-tone";
+    default:
+        return "moving";
+    }
+}
+
+inline constexpr Content All_Contents[] = {Content::Moving, Content::Still, Content::Bars_Tone};
+
+// A stream of the system: time code (in every frame's subcode), recorded date and time counting on; in most frames
+// a few runs of concealed video blocks (STA not 0) in random channels and DIF sequences, each frame its own count; in
+// every fourth frame audio blocks carrying the error code 0x8000. The content decides what else changes from frame to
+// frame (Moving: video payloads and clean audio samples, as a picture and its sound do, so that no video or audio
+// block of a frame is a copy of the one at its place in the frame before). DV50 NTSC and DVCPRO HD 1080i60 carry
+// their sound in the first DIF channel only, as ffmpeg writes them; the others in every channel. Frame 0 holds 40
+// concealed blocks: 20 in the first DIF sequence of its last channel (from its block 71 on) and 20 in the middle of
+// its first channel. The still and bars-and-tone streams of 720p count their time code in pairs of frames.
+inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, std::uint64_t seed = 1,
+                                Content content = Content::Moving) {
+    trelvox_test::Dv_Stream_Options options = system.Options;
+    // The real contents' 720p counts its time code in pairs of frames, as 720p at 59.94 frames a second does.
+    options.Timecode_Frame_Pairs = content != Content::Moving && options.Video_Stype == 24;
+    const trelvox_test::Dv_Writer writer(options);
     const unsigned channels = writer.Channel_Count();
     const unsigned sequences = writer.Sequences_Per_Channel();
-    const unsigned sound = system.Options.Audio_Channels.value_or(channels);
-    const bool is_525 = system.Options.System == trelvox_test::Dv_System::System_525_60;
+    const unsigned sound = options.Audio_Channels.value_or(channels);
+    const bool is_525 = options.System == trelvox_test::Dv_System::System_525_60;
+    const double rate = options.Sampling_Rate;
     trelvox_test::Dv_Frame first;
     first.Timecode = trelvox_test::Dv_Timecode{1, 0, 0, 0, is_525};
     first.Recorded_Date = trelvox_test::Dv_Date{2004, 11, 2};
     first.Recorded_Time = trelvox_test::Dv_Time{18, 5, 10, 0xFF};
+    std::uint64_t next_sample = 0; // the tone's sample count at the next frame (frames are made in order)
     return writer.Make_Stream(first, frames, [&](std::uint64_t n, trelvox_test::Dv_Frame& frame) {
         Random r(Mix(seed, n + 1));
         auto conceal = [&](unsigned channel, unsigned sequence, unsigned dbn, unsigned count, std::uint8_t sta) {
@@ -147,15 +178,34 @@ inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, s
             }
         }
         const auto errors = frame.Audio_Sample_At;
-        frame.Block_Hook = [n, errors, sound](const trelvox_test::Dv_Block_Ref& ref, std::uint8_t* block) {
+        const std::uint64_t first_sample = next_sample;
+        next_sample += writer.Audio_Samples_In_Frame(n);
+        frame.Block_Hook = [n, errors, sound, content, first_sample, rate,
+                            sequences](const trelvox_test::Dv_Block_Ref& ref, std::uint8_t* block) {
             if (ref.Section == trelvox_test::Dv_Section::Video) {
-                // The first luminance DC coefficient (IEC 61834-2 macroblock): another picture.
-                block[4] = static_cast<std::uint8_t>(n * 37 + 11);
-            } else if (ref.Section == trelvox_test::Dv_Section::Audio && ref.Key.Channel < sound &&
-                       !errors.count(ref.Key)) {
+                // The first luminance DC coefficient (IEC 61834-2 macroblock): another picture, or the same one.
+                block[4] = static_cast<std::uint8_t>(content == Content::Moving ? n * 37 + 11 : 11);
+                return;
+            }
+            if (ref.Section != trelvox_test::Dv_Section::Audio || ref.Key.Channel >= sound || errors.count(ref.Key))
+                return;
+            if (content != Content::Bars_Tone) {
                 Random samples(Mix(n + 1, ref.Index + 1));
                 for (std::size_t i = 8; i < Block; ++i)
                     block[i] = static_cast<std::uint8_t>(samples.Next());
+                return;
+            }
+            // A 1 kHz tone: sample j of the block is the frame's sample (dbn x sequences + dseq) + 9 x sequences x j
+            // of the channel pair (the blocks' samples interleaved as IEC 61834-2 shuffles them), as 16-bit pairs.
+            constexpr double Pi = 3.14159265358979323846;
+            for (std::size_t j = 0, i = 8; i + 1 < Block; ++j, i += 2) {
+                const std::uint64_t at = first_sample + std::uint64_t(ref.Key.Dbn) * sequences + ref.Key.Dseq +
+                                         std::uint64_t(9) * sequences * j;
+                const double phase = static_cast<double>(at % 48000) * 1000.0 / rate;
+                const auto value =
+                    static_cast<std::int16_t>(std::lround(8000.0 * std::sin(2.0 * Pi * (phase - std::floor(phase)))));
+                block[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) >> 8);
+                block[i + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) & 0xFF);
             }
         };
     });
@@ -181,6 +231,8 @@ struct Intact {
     bool Is_50 = true;
     std::uint8_t Audio_Qu = 255;
     std::size_t Frames = 0;
+    // 720p (VAUX source type 24) whose time code counts pairs of frames, the first frame being a pair's first.
+    bool Timecode_Pairs = false;
     std::vector<Block_Facts> Facts; // per block of the stream
     dv_test::Analysed Run;          // the analysis of the intact stream, 64 KiB buffers
 
@@ -290,6 +342,17 @@ inline Intact Describe(Bytes data) {
             intact.Audio_Qu = d[at + 7] & 7;
             break;
         }
+    // 720p whose first two frames carry one time code (in the first subcode block's first pack) counts pairs.
+    bool is_720p = false;
+    for (std::size_t at = 0; at + Block <= std::min(d.size(), size) && !is_720p; at += Block)
+        if ((d[at] >> 5) == 2)
+            for (std::size_t pack = at + 3; pack + 5 <= at + 78; pack += 5)
+                if (d[pack] == 0x60 && (d[pack + 3] & 0x1F) == 24) is_720p = true;
+    if (is_720p && d.size() >= 2 * size) {
+        const std::uint8_t* first = d.data() + Block + 6;
+        const std::uint8_t* second = d.data() + size + Block + 6;
+        intact.Timecode_Pairs = first[0] == 0x13 && std::memcmp(first, second, 5) == 0;
+    }
     intact.Facts.reserve(d.size() / Block);
     for (std::size_t at = 0; at + Block <= d.size(); at += Block)
         intact.Facts.push_back(detail::Read_Facts(d.data() + at, intact.Audio_Qu));
@@ -488,6 +551,114 @@ inline Damage Make_Damage(const Intact& intact, Op op, std::size_t at, std::size
     return {};
 }
 
+// Several damages in one stream: each edit at an intact offset, in the order of their offsets (edits at one offset
+// in the order given). An edit that falls into bytes an earlier one lost is dropped; a repeat whose bytes an earlier
+// edit lost is too.
+struct Edit {
+    Op What = Op::Loss; // Loss, Repeat, Flip or Bytes_After
+    std::size_t At = 0;
+    std::size_t Size = 0;
+    std::uint8_t Mask = 0;
+    Bytes Data; // Bytes_After: the bytes
+};
+
+inline Damage Combine(const Intact& intact, std::vector<Edit> edits) {
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.At < b.At; });
+    Damage damage;
+    std::size_t cursor = 0; // intact bytes before it are placed
+    const std::size_t total = intact.Data.size();
+    for (Edit& edit : edits) {
+        if (edit.At < cursor || edit.At > total) continue;
+        switch (edit.What) {
+        case Op::Loss: {
+            if (edit.At > cursor) damage.Pieces.push_back(Kept(cursor, edit.At));
+            const std::size_t end = std::min(total, edit.At + edit.Size);
+            damage.Text += std::to_string(end - edit.At) + " bytes lost at " + Place_Text(intact, edit.At) + "; ";
+            cursor = end;
+            break;
+        }
+        case Op::Repeat: {
+            if (edit.Size > edit.At || edit.At - edit.Size < cursor) continue;
+            damage.Pieces.push_back(Kept(cursor, edit.At));
+            Piece copy = Added_Piece(edit.At, Added::Copy,
+                                     Bytes(intact.Data.begin() + static_cast<std::ptrdiff_t>(edit.At - edit.Size),
+                                           intact.Data.begin() + static_cast<std::ptrdiff_t>(edit.At)));
+            copy.Copy_Of = edit.At - edit.Size;
+            damage.Pieces.push_back(std::move(copy));
+            damage.Text +=
+                std::to_string(edit.Size) + " bytes from " + Place_Text(intact, edit.At - edit.Size) + " repeated; ";
+            cursor = edit.At;
+            break;
+        }
+        case Op::Bytes_After:
+            damage.Pieces.push_back(Kept(cursor, edit.At));
+            damage.Text +=
+                std::to_string(edit.Data.size()) + " stray bytes added at " + Place_Text(intact, edit.At) + "; ";
+            damage.Pieces.push_back(Added_Piece(edit.At, Added::Bytes, std::move(edit.Data)));
+            cursor = edit.At;
+            break;
+        case Op::Flip: {
+            if (edit.At >= total) continue;
+            damage.Flips.push_back({edit.At, edit.Mask});
+            char text[32];
+            std::snprintf(text, sizeof text, "bits 0x%02X of byte ", edit.Mask);
+            damage.Text += text + Place_Text(intact, edit.At) + " flipped; ";
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (cursor < total) damage.Pieces.push_back(Kept(cursor, total));
+    // Pieces of no bytes say nothing.
+    damage.Pieces.erase(
+        std::remove_if(damage.Pieces.begin(), damage.Pieces.end(), [](const Piece& piece) { return piece.Size == 0; }),
+        damage.Pieces.end());
+    if (damage.Text.size() >= 2) damage.Text.resize(damage.Text.size() - 2);
+    return damage;
+}
+
+// A long tape through a dirty head, as a capture over FireWire delivers it (480-byte packets): a two-state process
+// per packet, good to bad with a probability of about 1/6,000, bad lasting about 40 packets, in which a packet starts
+// a loss of 1-24 packets with a probability of 0.15; now and then a burst that loses the rest of a frame and 2-5
+// frames after it (the capture resyncs at a later frame's start); a packet delivered twice with a probability of
+// 1/20,000.
+inline Damage Tape_Damage(const Intact& intact, std::uint64_t seed) {
+    constexpr std::size_t Packet = 480;
+    Random r(seed);
+    std::vector<Edit> edits;
+    const std::size_t packets = intact.Data.size() / Packet;
+    const std::size_t frame_packets = intact.Frame_Size / Packet;
+    bool bad = false;
+    std::size_t lost_until = 0; // first packet after the last loss
+    for (std::size_t k = 1; k + 1 < packets; ++k) {
+        if (k < lost_until) continue;
+        if (r.Next() % 150000 == 0 && k + 6 * frame_packets < packets) {
+            const std::size_t frames = static_cast<std::size_t>(r.In(2, 5));
+            const std::size_t end = (k / frame_packets + frames) * frame_packets;
+            edits.push_back({Op::Loss, k * Packet, (end - k) * Packet, 0, {}});
+            lost_until = end + 1;
+            continue;
+        }
+        if (!bad) {
+            bad = r.Next() % 6000 == 0;
+        } else if (r.Next() % 40 == 0) {
+            bad = false;
+        }
+        if (bad && r.Chance(15)) {
+            const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(r.In(1, 24)), packets - 1 - k);
+            edits.push_back({Op::Loss, k * Packet, count * Packet, 0, {}});
+            lost_until = k + count + 1;
+            continue;
+        }
+        if (r.Next() % 20000 == 0 && k > lost_until) edits.push_back({Op::Repeat, (k + 1) * Packet, Packet, 0, {}});
+    }
+    Damage damage = Combine(intact, std::move(edits));
+    damage.Text = "tape of " + std::to_string(intact.Frames) + " frames (" + std::to_string(damage.Pieces.size()) +
+                  " pieces): " + damage.Text.substr(0, 300) + (damage.Text.size() > 300 ? " ..." : "");
+    return damage;
+}
+
 // The damaged bytes by the intact frame they came from (added bytes with the frame they sit in, a repeat with the
 // frame it repeats): the samples of a container that holds one frame a sample as it was captured.
 inline std::vector<Bytes> Frame_Samples(const Intact& intact, const Damage& damage) {
@@ -574,20 +745,25 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
         if (!piece.Is_Added) kept.push_back({piece.From, piece.From + piece.Size});
     std::sort(kept.begin(), kept.end());
 
+    // Each block's bytes kept, and whether one kept stretch holds it whole (one pass over the stretches, so that a
+    // long tape's thousands of them cost no more than its blocks).
     std::vector<State> state(blocks, State::Lost);
-    for (std::size_t i = 0; i < blocks; ++i) {
-        const std::size_t from = i * Block, to = from + Block;
-        std::size_t covered = 0;
-        bool inside_one = false;
+    {
+        std::vector<std::uint8_t> covered(blocks, 0);
+        std::vector<bool> inside_one(blocks, false);
         for (const auto& [a, b] : kept) {
-            if (b <= from || a >= to) continue;
-            covered += std::min(b, to) - std::max(a, from);
-            inside_one = inside_one || (a <= from && b >= to);
+            if (a >= b) continue;
+            for (std::size_t i = a / Block; i < blocks && i * Block < b; ++i) {
+                const std::size_t from = i * Block, to = from + Block;
+                covered[i] = static_cast<std::uint8_t>(covered[i] + std::min(b, to) - std::max(a, from));
+                if (a <= from && b >= to) inside_one[i] = true;
+            }
         }
-        state[i] = covered == 0      ? State::Lost
-                   : covered < Block ? State::Partial
-                   : inside_one      ? State::Whole
-                                     : State::Split;
+        for (std::size_t i = 0; i < blocks; ++i)
+            state[i] = covered[i] == 0      ? State::Lost
+                       : covered[i] < Block ? State::Partial
+                       : inside_one[i]      ? State::Whole
+                                            : State::Split;
     }
     // Bytes added inside a block split it, though none of its bytes is lost.
     for (const Piece& piece : damage.Pieces)
@@ -690,9 +866,9 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
         spans.push_back({first_place, last_place});
     }
 
-    // Frames the IDs cannot tell apart: a frame whose first whole block lies after the last whole block of the
-    // frame before it in the file (its blocks fit the places the frame before has left empty), or whose every whole
-    // block is a copy of the block at its place in that frame.
+    // Frames the blocks cannot tell apart: a frame whose first whole block lies after the last whole block of the
+    // frame before it in the file (its blocks fit the places the frame before has left empty), or whose whole blocks
+    // at the places that frame reached are all copies of the blocks at their places in it.
     for (std::size_t k = 1; k < truth.Frames.size() && !truth.Undecidable; ++k) {
         const Frame_Truth& a = truth.Frames[k - 1];
         const Frame_Truth b = truth.Frames[k];
@@ -711,8 +887,12 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
                 break;
             ++truth.Frames[k].Leading_Copies;
         }
+        // Blocks at places the frame before passed are judged as a run: when each of them is byte-identical to
+        // the block at its place in the frame before, they are copies of it (a packet or a buffer delivered again),
+        // and the blocks after them go on into that frame's later places. Only a block there that differs (or
+        // fills a place that frame left empty) opens the frame.
         bool all_copies = true;
-        for (std::size_t p = 0; p < frame_blocks && all_copies; ++p) {
+        for (std::size_t p = spans[k].first; p <= spans[k - 1].second && all_copies; ++p) {
             const std::size_t i = b.Index * frame_blocks + p;
             if (state[i] != State::Whole) continue;
             const std::size_t j = a.Index * frame_blocks + p;
@@ -721,8 +901,8 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
         }
         if (all_copies) {
             truth.Undecidable = true;
-            truth.Why = "every whole block of frame " + std::to_string(b.Index) + " is a copy of frame " +
-                        std::to_string(a.Index) + "'s";
+            truth.Why = "the whole blocks of frame " + std::to_string(b.Index) + " up to place " +
+                        std::to_string(spans[k - 1].second) + " are copies of frame " + std::to_string(a.Index) + "'s";
         }
     }
     return truth;
@@ -863,6 +1043,13 @@ constexpr std::uint32_t Timecode_Value = 0x3FFFFFFF;
 constexpr std::uint32_t Not_Consecutive = 1u << 30;
 constexpr std::uint32_t Repeated = 1u << 31;
 
+// The time code's continuity marks of frame later after frame earlier, the frames between them gone: not
+// consecutive, unless the time code counts pairs of frames and later's value is the one after earlier's.
+inline std::uint32_t Timecode_Gap_Bits(const Intact& intact, std::size_t earlier, std::size_t later) {
+    if (intact.Timecode_Pairs) return later / 2 > earlier / 2 + 1 ? Not_Consecutive : 0;
+    return later != earlier + 1 ? Not_Consecutive : 0;
+}
+
 // judge_every_frame: judge every frame as a damaged one (the oracle's own check on an intact stream).
 inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::Analysed& got,
                      bool judge_every_frame = false) {
@@ -890,7 +1077,7 @@ inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::An
             if (p.Timecode != 1 || !p.Judged)
                 tc_mask = Timecode_Value;
             else if (p.Index + 1 != t.Index)
-                tc_want_bits = Not_Consecutive;
+                tc_want_bits = Timecode_Gap_Bits(intact, p.Index, t.Index);
         }
         if (t.Timecode == 0) {
             tc_mask = ~0u;
@@ -1013,12 +1200,69 @@ inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::An
     return verdict;
 }
 
+// The summary's counts (the footer of the command's report) are those of the lines: frames with concealed video
+// blocks and their total per STA value, frames with audio errors per channel, frames with each other column.
+inline void Judge_Summary(const dv_test::Analysed& got, Verdict& verdict) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= got.Summary.size();) {
+        std::size_t end = got.Summary.find('&', at);
+        if (end == std::string::npos) end = got.Summary.size();
+        std::string line = got.Summary.substr(at, end - at);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+        at = end + 1;
+    }
+    std::uint64_t with[7] = {}, audio[4] = {};
+    std::array<std::uint64_t, 16> sta{};
+    for (const dv_test::Frame_Report& frame : got.Frames) {
+        for (unsigned column = 1; column <= 6; ++column)
+            with[column] += !dv_test::Error_Column(frame.Errors, column).empty();
+        const auto counts = Read_Video_Column(dv_test::Error_Column(frame.Errors, 1));
+        for (unsigned v = 0; v < 16; ++v)
+            sta[v] += counts[v];
+        const std::string audio_text = dv_test::Error_Column(frame.Errors, 2);
+        for (unsigned n = 0; n < 4; ++n)
+            audio[n] += audio_text.find("CH" + std::to_string(n + 1) + ":") != std::string::npos;
+    }
+    std::vector<std::pair<std::string, std::string>> want; // prefix, whole line ("" = no such line)
+    auto frames_line = [&](const std::string& prefix, std::uint64_t count) {
+        want.push_back({prefix, count ? prefix + std::to_string(count) + " frames" : std::string()});
+    };
+    frames_line("Frame count with video error concealment: ", with[1]);
+    {
+        std::uint64_t sum = 0;
+        std::string detail;
+        for (unsigned v = 0; v < 16; ++v) {
+            if (!sta[v]) continue;
+            sum += sta[v];
+            detail += detail::Padded(sta[v], 8) + " \"" + detail::Hex(v) + "\" errors, ";
+        }
+        const std::string prefix = "Total video error concealment: ";
+        want.push_back({prefix, sum ? prefix + " " + detail::Padded(sum, 8) + " errors (" +
+                                          detail.substr(0, detail.size() - 2) + ")"
+                                    : std::string()});
+    }
+    for (unsigned n = 0; n < 4; ++n)
+        frames_line("Frame count with CH" + std::to_string(n + 1) + " audio error code: ", audio[n]);
+    frames_line("Frame count with DV timecode incoherency: ", with[3]);
+    frames_line("Frame count with DIF incoherency: ", with[4]);
+    frames_line("Frame count with Arbitrary bit inconsistency: ", with[5]);
+    for (const auto& [prefix, line] : want) {
+        std::string have;
+        for (const std::string& each : lines)
+            if (each.compare(0, prefix.size(), prefix) == 0) have = each;
+        if (have != line) verdict.Fail("summary", "[" + have + "], not [" + line + "]");
+    }
+}
+
 // One run of the analysis over the damaged bytes, judged.
 inline Verdict Run_And_Judge(const Intact& intact, const Damage& damage, std::size_t chunk = 65536,
                              dv_test::Analysed* got = nullptr) {
     const Truth truth = Make_Truth(intact, damage);
     const dv_test::Analysed run = dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk);
     Verdict verdict = Judge(intact, truth, run);
+    Judge_Summary(run, verdict);
     if (got) *got = run;
     return verdict;
 }

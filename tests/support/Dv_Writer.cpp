@@ -379,10 +379,12 @@ Dv_Frame Dv_Writer::Frame_At(const Dv_Frame& first, uint64_t frame_index) const 
     if (frame_index == 0) return frame;
     const bool is_50 = Stream.System == Dv_System::System_625_50;
     const unsigned fps = is_50 ? 25 : 30;
+    // Frames of the time code's count (and of the recording's clock) elapsed.
+    const uint64_t steps = Stream.Timecode_Frame_Pairs ? frame_index / 2 : frame_index;
 
     if (first.Timecode) {
         const bool drop = first.Timecode->Drop_Frame && !is_50;
-        frame.Timecode = Count_To_Timecode(Timecode_To_Count(*first.Timecode, fps, drop) + frame_index, fps, drop);
+        frame.Timecode = Count_To_Timecode(Timecode_To_Count(*first.Timecode, fps, drop) + steps, fps, drop);
         frame.Timecode->Drop_Frame = first.Timecode->Drop_Frame;
     }
 
@@ -393,11 +395,11 @@ Dv_Frame Dv_Writer::Frame_At(const Dv_Frame& first, uint64_t frame_index) const 
         const uint64_t seconds = uint64_t(t.Hours) * 3600 + uint64_t(t.Minutes) * 60 + t.Seconds;
         uint64_t total;
         if (t.Frames != 0xFF) {
-            const uint64_t frames = seconds * fps + t.Frames + frame_index;
+            const uint64_t frames = seconds * fps + t.Frames + steps;
             next.Frames = static_cast<uint8_t>(frames % fps);
             total = frames / fps;
         } else {
-            total = seconds + (is_50 ? frame_index / 25 : frame_index * 1001 / 30000);
+            total = seconds + (is_50 ? steps / 25 : steps * 1001 / 30000);
         }
         days = total / Day_Seconds;
         total %= Day_Seconds;

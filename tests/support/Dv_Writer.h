@@ -110,6 +110,10 @@ struct Dv_Stream_Options {
     // First_Track + n x (DIF sequences per frame). Off: the ID bits are all ones.
     bool Track_Numbers = true;
     uint32_t First_Track = 0;
+
+    // Time code counted in pairs of frames (each value held by two frames), as 720p at 50 and 59.94 frames a
+    // second counts it (SMPTE 370M): Frame_At advances the time code by one every second frame.
+    bool Timecode_Frame_Pairs = false;
 };
 
 // Content of one frame.
@@ -162,7 +166,8 @@ public:
     std::vector<uint8_t> Make_Frame(const Dv_Frame& frame, uint64_t frame_index = 0) const;
 
     // The first frame advanced by frame_index frames: time code by frames (drop-frame counting when its flag
-    // is set in 525/60), recorded time (and date at midnight) by whole elapsed seconds from the first frame.
+    // is set in 525/60; by pairs of frames with Timecode_Frame_Pairs), recorded time (and date at midnight) by whole
+    // elapsed seconds from the first frame.
     Dv_Frame Frame_At(const Dv_Frame& first, uint64_t frame_index) const;
 
     // count frames: Frame_At(first, n), then edit(n, frame) when given.

@@ -1,0 +1,238 @@
+// The DV error analysis on streams whose blocks repeat from frame to frame as real DV's do (a still picture; colour
+// bars and a steady tone: header, VAUX, AAUX and video blocks byte-identical at their places in frame after frame),
+// damaged as captures damage them: a frame that keeps its first blocks and resyncs at a later frame's start, losses
+// close together around a frame start, nearly a frame lost across one, long runs delivered twice, a byte slip with a
+// packet repeated after it. The lines are the truth of dv/DvDif_Damage_Oracle.h, and the summary's counts those of the
+// lines, on every road: the analysis fed in three buffer sizes, the library reading the file by name and reading it
+// as a stream without a size.
+#include "dv/DvDif_Damage_Oracle.h"
+#include "dv/DvDif_Roads.h"
+
+#include "Scratch_Folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dvdif_analysis_real_content_test {
+
+using dv_damage::Bytes;
+using dv_damage::Content;
+using dv_damage::Damage;
+using dv_damage::Edit;
+using dv_damage::Intact;
+using dv_damage::Op;
+
+namespace {
+
+constexpr std::size_t Frames = 12;
+
+const Intact& Intact_Of(const std::string& system, Content content) {
+    static std::map<std::string, Intact> streams;
+    const std::string key = system + "/" + dv_damage::Content_Name(content);
+    auto found = streams.find(key);
+    if (found != streams.end()) return found->second;
+    const dv_damage::System_Spec* spec = dv_damage::Find_System(system);
+    EXPECT_NE(spec, nullptr) << system;
+    return streams.emplace(key, dv_damage::Describe(dv_damage::Make_System_Stream(*spec, Frames, 1, content)))
+        .first->second;
+}
+
+std::string Failures(const dv_damage::Verdict& verdict) {
+    std::string text;
+    for (const std::string& failure : verdict.Failures)
+        text += "\n  " + failure;
+    return text;
+}
+
+// The lines of the judged run (64 KiB buffers) are the truth's, its summary counts its lines, and every other road
+// gives the same lines and summary.
+void Expect_Truth_On_Every_Road(const Intact& intact, const Damage& damage) {
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
+    ASSERT_FALSE(truth.Undecidable) << truth.Why;
+    const Bytes damaged = damage.Apply(intact.Data);
+    const dv_test::Analysed judged = dv_test::Analyse_Frames(damaged, 65536);
+    dv_damage::Verdict verdict = dv_damage::Judge(intact, truth, judged);
+    dv_damage::Judge_Summary(judged, verdict);
+    EXPECT_TRUE(verdict.Exact()) << damage.Text << Failures(verdict);
+    for (const std::size_t chunk : {std::size_t(997), std::size_t(1) << 20 | 13})
+        EXPECT_EQ(dv_test::First_Difference(judged, dv_test::Analyse_Frames(damaged, chunk)), "")
+            << damage.Text << ": " << chunk << "-byte buffers";
+    trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    EXPECT_EQ(dv_test::First_Difference(judged, dv_test::Library_By_Name(folder.Write("case.dv", damaged))), "")
+        << damage.Text << ": by name";
+    EXPECT_EQ(dv_test::First_Difference(judged, dv_test::Library_As_Stream(damaged, 65536)), "")
+        << damage.Text << ": as a stream";
+}
+
+std::string Name_Of(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return text;
+}
+
+} // namespace
+
+// The oracle reads every content as the analysis does, and every road agrees on the intact streams.
+class DvDifRealContentIntact : public ::testing::TestWithParam<std::pair<std::string, Content>> {};
+
+TEST_P(DvDifRealContentIntact, IsTheAnalysisLinesOnEveryRoad) {
+    const Intact& intact = Intact_Of(GetParam().first, GetParam().second);
+    ASSERT_EQ(intact.Run.Frames.size(), Frames);
+    Damage none;
+    none.Pieces.push_back(dv_damage::Kept(0, intact.Data.size()));
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, none);
+    dv_damage::Verdict verdict = dv_damage::Judge(intact, truth, intact.Run, true);
+    dv_damage::Judge_Summary(intact.Run, verdict);
+    EXPECT_TRUE(verdict.Exact()) << Failures(verdict);
+    Expect_Truth_On_Every_Road(intact, none);
+}
+
+std::vector<std::pair<std::string, Content>> Every_System_And_Content() {
+    std::vector<std::pair<std::string, Content>> list;
+    for (const dv_damage::System_Spec& system : dv_damage::Systems())
+        for (const Content content : dv_damage::All_Contents)
+            list.push_back({system.Name, content});
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, DvDifRealContentIntact, ::testing::ValuesIn(Every_System_And_Content()),
+                         [](const auto& info) {
+                             return Name_Of(info.param.first + "_" + dv_damage::Content_Name(info.param.second));
+                         });
+
+// The blocks repeat as real DV's do: the header in every frame, the video of a still picture and of bars, the
+// audio of a 1 kHz tone at 48 kHz in PAL (1,920 samples a frame, 40 periods).
+TEST(DvDifRealContent, BlocksRepeatAcrossFramesAsRealDvs) {
+    const Intact& bars = Intact_Of("pal", Content::Bars_Tone);
+    const Intact& moving = Intact_Of("pal", Content::Moving);
+    const std::size_t fs = bars.Frame_Size;
+    auto same_at = [fs](const Intact& intact, std::size_t frame, std::size_t block) {
+        return std::memcmp(intact.Data.data() + frame * fs + block * 80,
+                           intact.Data.data() + (frame + 1) * fs + block * 80, 80) == 0;
+    };
+    std::size_t video_same = 0, audio_same = 0, moving_same = 0;
+    for (std::size_t place = 0; place < fs / 80; ++place) {
+        const std::uint8_t section = bars.Data[4 * fs + place * 80] >> 5;
+        if (section == 4) video_same += same_at(bars, 4, place);
+        if (section == 3) audio_same += same_at(bars, 4, place);
+        if (section >= 3) moving_same += same_at(moving, 4, place);
+    }
+    EXPECT_TRUE(same_at(bars, 4, 0));
+    EXPECT_TRUE(same_at(moving, 4, 0));
+    EXPECT_GT(video_same, 1500u);
+    EXPECT_GT(audio_same, 90u);
+    EXPECT_EQ(moving_same, 0u);
+}
+
+// 720p of the real contents counts its time code in pairs of frames.
+TEST(DvDifRealContent, TimecodeOf720pCountsPairs) {
+    const Intact& still = Intact_Of("hd-720p60", Content::Still);
+    EXPECT_TRUE(still.Timecode_Pairs);
+    EXPECT_FALSE(Intact_Of("hd-720p60", Content::Moving).Timecode_Pairs);
+    ASSERT_EQ(still.Run.Frames.size(), Frames);
+    for (std::size_t k = 0; k + 1 < Frames; k += 2)
+        EXPECT_EQ(still.Run.Frames[k].Timecode_Word & dv_damage::Timecode_Value,
+                  still.Run.Frames[k + 1].Timecode_Word & dv_damage::Timecode_Value)
+            << k;
+}
+
+namespace {
+
+// Damage by edits at offsets from frame Frame's start (negative: into the frames before).
+struct Row {
+    std::string Name;
+    std::string System;
+    Content What = Content::Still;
+    std::vector<std::pair<long long, Edit>> Edits; // offset from frame 5's start, edit (its At unused)
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.System << " " << dv_damage::Content_Name(row.What) << ": " << row.Name;
+}
+
+Damage Make(const Row& row, const Intact& intact) {
+    std::vector<Edit> edits;
+    for (const auto& [offset, edit] : row.Edits) {
+        Edit placed = edit;
+        placed.At = static_cast<std::size_t>(static_cast<long long>(5 * intact.Frame_Size) + offset);
+        edits.push_back(placed);
+    }
+    Damage damage = dv_damage::Combine(intact, std::move(edits));
+    damage.Text = row.Name + " (" + damage.Text + ")";
+    return damage;
+}
+
+Edit Loss(std::size_t size) {
+    return {Op::Loss, 0, size, 0, {}};
+}
+Edit Repeat(std::size_t size) {
+    return {Op::Repeat, 0, size, 0, {}};
+}
+Edit Stray(std::size_t size) {
+    return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0x5A)};
+}
+
+// The shapes real captures make, per system: fs the frame size.
+std::vector<Row> Rows(bool passing) {
+    std::vector<Row> rows;
+    for (const char* system : {"pal", "dv50-pal", "hd-1080i60"}) {
+        const trelvox_test::Dv_Writer writer(dv_damage::Find_System(system)->Options);
+        const long long fs = static_cast<long long>(writer.Frame_Size());
+        for (const Content content : {Content::Still, Content::Bars_Tone}) {
+            auto add = [&](std::string name, std::vector<std::pair<long long, Edit>> edits, bool passes) {
+                if (passes == passing) rows.push_back({std::move(name), system, content, std::move(edits)});
+            };
+            // A frame keeps its first r blocks, the loss runs to the start of the frame after the next. (Its header
+            // alone is a copy of that frame's: the bytes are those of a header delivered twice.)
+            for (const long long r : {2, 3, 24, 149, 150, 250, 300, 900})
+                add("frame 5 keeps its first " + std::to_string(r) + " blocks, frame 6 lost",
+                    {{r * 80, Loss(static_cast<std::size_t>(2 * fs - r * 80))}}, r >= 250);
+            add("frame 5 keeps its first 300 blocks, the rest lost",
+                {{300 * 80, Loss(static_cast<std::size_t>(fs - 24000))}}, true);
+            // Two losses close together around a frame start.
+            add("frame 4 lost from its block 1698, frame 5's first 18 packets and one more",
+                {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))}, {168 * 80, Loss(480)}},
+                false);
+            add("frame 4 lost from its block 1698, frame 5's first 18 packets and one 300 blocks on",
+                {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))}, {408 * 80, Loss(480)}},
+                true);
+            // Nearly a frame lost across a frame start.
+            add("frame 4 lost from its block 1140 to frame 5's block 1020",
+                {{-(fs - 1140 * 80), Loss(static_cast<std::size_t>(fs - 1140 * 80 + 1020 * 80))}}, false);
+            // Copies of 200 blocks to half a frame.
+            for (const long long k : {200, 205, 900})
+                add(std::to_string(k) + " blocks of frame 5 delivered twice", {{(k + 40) * 80, Repeat(k * 80)}}, false);
+            // A byte slip, a packet repeated 70,000 bytes later and as many stray bytes after it.
+            add("149 bytes lost, a packet repeated 70,000 bytes later, 149 stray bytes",
+                {{4000, Loss(149)}, {74000, Repeat(480)}, {74000, Stray(149)}}, true);
+            // The rest of a lost header marks its own frame.
+            add("66 bytes lost at frame 5's start", {{0, Loss(66)}}, false);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class DvDifRealContentDamage : public ::testing::TestWithParam<Row> {};
+
+TEST_P(DvDifRealContentDamage, GivesTheTruthOnEveryRoad) {
+    const Row& row = GetParam();
+    const Intact& intact = Intact_Of(row.System, row.What);
+    Expect_Truth_On_Every_Road(intact, Make(row, intact));
+}
+
+const auto Row_Name = [](const ::testing::TestParamInfo<Row>& info) {
+    return Name_Of(info.param.System + "_" + dv_damage::Content_Name(info.param.What) + "_" + info.param.Name);
+};
+
+INSTANTIATE_TEST_SUITE_P(Captures, DvDifRealContentDamage, ::testing::ValuesIn(Rows(true)), Row_Name);
+// What the scan does not give yet: each a shape real tapes make.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Pending, DvDifRealContentDamage, ::testing::ValuesIn(Rows(false)), Row_Name);
+
+} // namespace dvdif_analysis_real_content_test
