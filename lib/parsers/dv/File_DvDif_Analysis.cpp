@@ -1086,8 +1086,8 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         end = extras_end;
         return Run_Kind::Extras;
     };
-    const auto wait = [&](std::uint64_t q, std::uint64_t p) {
-        need = q + ((next_place > p ? next_place - p : 0) + 4 * DvDif_Run_Follow_Blocks) * Block_Size;
+    const auto wait = [&](std::uint64_t q, std::uint64_t p, std::uint64_t more = 4 * DvDif_Run_Follow_Blocks) {
+        need = q + ((next_place > p ? next_place - p : 0) + more) * Block_Size;
         return Run_Kind::Wait;
     };
     bool identical = true;
@@ -1125,11 +1125,22 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         if (p == next_place && DvDif_Has_Place_Id(word, p, sequences)) { // in order into the next unfilled place
             if (!identical) return Run_Kind::Next_Frame;
             // Copies of every block up to the open frame's next place are the open frame's bytes again, unless the
-            // block that follows them carries another time code than the open frame's (a frame that kept only
-            // blocks like the next frame's, its header alone).
-            if (((word >> 5) & 7) == 1 && own_timecode != No_Timecode) {
-                const std::uint32_t timecode = DvDif_Block_Timecode(block);
-                if (timecode != No_Timecode && timecode != own_timecode) return Run_Kind::Next_Frame;
+            // next subcode block in order (a DIF sequence on at most) carries another time code than the open
+            // frame's: a frame that kept only blocks like the next frame's (its header alone, a still picture with
+            // a steady tone).
+            for (std::uint64_t r = q, k = p; own_timecode != No_Timecode && k < places && k <= p + Sequence_Blocks;
+                 r += Block_Size, ++k) {
+                if (region.Size - r < Block_Size) {
+                    if (!region.Final) return wait(q, p, Sequence_Blocks + 2);
+                    break;
+                }
+                const std::uint32_t next = DvDif_Scan_Word(region.Data + r);
+                if (!DvDif_Has_Place_Id(next, k, sequences)) break;
+                if (((next >> 5) & 7) != 1) continue;
+                const std::uint32_t timecode = DvDif_Block_Timecode(region.Data + r);
+                if (timecode == No_Timecode) continue;
+                if (timecode != own_timecode) return Run_Kind::Next_Frame;
+                break;
             }
             end = q;
             return Run_Kind::Extras;
