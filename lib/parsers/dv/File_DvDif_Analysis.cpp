@@ -885,19 +885,29 @@ std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t
     const std::uint64_t floor = taken > base ? taken - base : 0;
     // The blocks before it carry the channel bits of their places (a DIF sequence 0 header may have damaged ones).
     const std::uint64_t channel_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    const auto fits = [&](const std::uint8_t* block, std::uint64_t before) {
+        const std::uint32_t word = DvDif_Scan_Word(block);
+        if (nulls && DvDif_Is_Null_Block(block)) return before % channel_places != 0; // no header is a null block
+        return DvDif_Has_Place_Id(word, before, S.Frame_Sequences) &&
+               (before % channel_places == 0 ||
+                (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(before / channel_places));
+    };
     std::uint64_t q = at;
     while (place > first_place && q >= floor + Block_Size) {
-        const std::uint8_t* const block = region.Data + q - Block_Size;
-        const std::uint32_t word = DvDif_Scan_Word(block);
-        const std::uint64_t before = place - 1;
-        if (nulls && DvDif_Is_Null_Block(block)
-                ? before % channel_places == 0 // no header is a null block
-                : !DvDif_Has_Place_Id(word, before, S.Frame_Sequences) ||
-                      (before % channel_places != 0 &&
-                       (word & DvDif_Channel_Mask) != DvDif_Channel_Bits(before / channel_places)))
-            break;
-        q -= Block_Size;
-        --place;
+        if (fits(region.Data + q - Block_Size, place - 1)) {
+            q -= Block_Size;
+            --place;
+            continue;
+        }
+        // One block whose ID is damaged, after a block that fits the place before it: the walk goes on past it (the
+        // blocks around it are kept at their places; the scan passes it as it passes the first).
+        if (place >= first_place + 2 && q >= floor + 2 * Block_Size &&
+            !DvDif_Is_Null_Block(region.Data + q - Block_Size) && fits(region.Data + q - 2 * Block_Size, place - 2)) {
+            q -= 2 * Block_Size;
+            place -= 2;
+            continue;
+        }
+        break;
     }
     return q;
 }
@@ -1086,8 +1096,11 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         end = extras_end;
         return Run_Kind::Extras;
     };
+    // More bytes, as many again as the run walked so far (so that a long run is walked a few times, not once per
+    // buffer), at most what the rest of the run and what follows it can take.
     const auto wait = [&](std::uint64_t q, std::uint64_t p, std::uint64_t more = 4 * DvDif_Run_Follow_Blocks) {
-        need = q + ((next_place > p ? next_place - p : 0) + more) * Block_Size;
+        const std::uint64_t most = ((next_place > p ? next_place - p : 0) + more) * Block_Size;
+        need = q + std::min(most, std::max<std::uint64_t>(q - at, (more + Sequence_Blocks) * Block_Size));
         return Run_Kind::Wait;
     };
     bool identical = true;
