@@ -1085,8 +1085,8 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
     const unsigned sequences = S.Frame_Sequences;
     const std::uint64_t channel_places = std::uint64_t(sequences) * Sequence_Blocks;
     const std::uint32_t own_timecode = Open_Frame_Timecode();
-    // With every place up to the grid's end passed there is no unfilled place to come back to: the first block that
-    // is not a copy tells.
+    // With every place up to the grid's end passed there is no unfilled place to come back to: once a block is not a
+    // copy, a run that begins with a frame header, or holds a DIF sequence's worth of blocks, is the next frame.
     const bool complete = next_place >= places;
     const bool header_run = place == 0 && DvDif_Is_Header_Shaped(DvDif_Scan_Word(region.Data + at));
     // A run that is not copies and is followed by a jump elsewhere (or by bytes of no place) is a frame of its own
@@ -1118,10 +1118,9 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         if (p < next_place && p < places && DvDif_Has_Place_Id(word, p, sequences) &&
             (p % channel_places == 0 || (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(p / channel_places))) {
             if (identical &&
-                (p >= DvDif_Block_Status_Size || S.Place_Digests[p] != DvDif_Block_Digest(block, S.Digest_Salt))) {
+                (p >= DvDif_Block_Status_Size || S.Place_Digests[p] != DvDif_Block_Digest(block, S.Digest_Salt)))
                 identical = false;
-                if (complete) return Run_Kind::Next_Frame;
-            }
+            if (!identical && complete && (header_run || length >= Sequence_Blocks)) return Run_Kind::Next_Frame;
             if (!own && own_timecode != No_Timecode && ((word >> 5) & 7) == 1)
                 own = DvDif_Block_Timecode(block) == own_timecode;
             q += Block_Size;
