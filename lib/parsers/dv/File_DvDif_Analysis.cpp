@@ -1011,6 +1011,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         case Run_Kind::Extras:
             // Copies, or another frame's blocks: they fill nothing, and the blocks after them are off the frame's
             // grid by their length: the next is placed by its ID too.
+            end = std::max(end, at + Block_Size);
             S.Frame_Misaligned = true;
             S.Extras_End = base + end;
             S.Search_From = S.Extras_End;
