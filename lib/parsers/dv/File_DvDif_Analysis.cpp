@@ -143,17 +143,15 @@ inline std::uint32_t DvDif_Block_Timecode(const std::uint8_t* block) {
     return No_Timecode;
 }
 
-// A digest of a block with a frame's salt, from four of its ten words: its ID and first pack or samples, its middle
-// and its end, where blocks of one place in two frames differ (the time code of a subcode block, the samples of an
-// audio block, the coefficients of a video block). Equal blocks have equal digests, and a digest left from an earlier
-// frame matches no block of the open one. Cheap enough to be taken for every block the scan reads.
+// A digest of a block with a frame's salt, from its first two words: its ID, and the bytes where blocks of one place
+// in two frames differ first (the time code's frames in a subcode block's first pack, the first samples of an audio
+// block, the quantisation and first coefficients of a video block). Equal blocks have equal digests, and a digest left
+// from an earlier frame matches no block of the open one. Cheap enough to be taken for every block the scan reads: a
+// run is copies only when every one of its blocks matches.
 inline std::uint64_t DvDif_Block_Digest(const std::uint8_t* block, std::uint64_t salt) {
-    std::uint64_t words[4];
-    std::memcpy(&words[0], block, 8);
-    std::memcpy(&words[1], block + 8, 8);
-    std::memcpy(&words[2], block + 40, 8);
-    std::memcpy(&words[3], block + 72, 8);
-    return (words[0] + salt) ^ std::rotl(words[1], 16) ^ std::rotl(words[2], 32) ^ std::rotl(words[3], 48);
+    std::uint64_t words[2];
+    std::memcpy(words, block, sizeof words);
+    return (words[0] + salt) ^ std::rotl(words[1], 29);
 }
 
 // Whether a block is the header of a DIF sequence 0 (section type 0, DIF sequence 0, block number 0) of any channel.

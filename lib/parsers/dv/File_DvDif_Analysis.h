@@ -260,10 +260,6 @@ struct DvDif_Analysis_State {
     DvDif_Pack_Values Packs_Before{}; // before the block read last that carries packs, of place Packs_Before_Place
     std::uint64_t Packs_Before_Place = ~std::uint64_t(0);
     std::array<std::uint8_t, DvDif_Block_Status_Size> Block_Status{};
-    // A digest of the block read at each place of the open frame, salted per frame, so that a block that falls on a
-    // place filled already is compared with the one there however long ago it was read.
-    std::array<std::uint64_t, DvDif_Block_Status_Size> Place_Digests{};
-    std::uint64_t Digest_Salt = 0;
     // The vectors of the data model that are "created at first use" are fixed arrays with an existence flag, so
     // that a frame never allocates.
     bool STA_Histogram_Exists = false;
@@ -337,6 +333,12 @@ struct DvDif_Analysis_State {
     vosk::WideString Level_Text_09;
     vosk::WideString Level_Text_10;
     std::vector<Discontinuity_Range> Discontinuity_Ranges;
+
+    // ---- Placement, last: the fields the scan reads per block keep their places ----
+    // A digest of the block read at each place of the open frame, salted per frame, so that a block that falls on a
+    // place filled already is compared with the one there however long ago it was read.
+    std::uint64_t Digest_Salt = 0;
+    std::array<std::uint64_t, DvDif_Block_Status_Size> Place_Digests{};
 };
 
 // The counters of the pieces of a sequence read so far (the track files of a composition, each read by an
