@@ -1156,11 +1156,13 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             end = q;
             return Run_Kind::Extras;
         }
-        if (identical) {
+        // What follows the run: the next block placed by its ID, a few blocks on at most. Copies so far are copies
+        // unless the run goes on after a loss (the next frame's blocks like the open frame's, then a lost packet).
+        const auto copies_or = [&](Run_Kind kind) {
+            if (!identical) return kind;
             end = q;
             return Run_Kind::Extras;
-        }
-        // What follows the run: the next block placed by its ID, a few blocks on at most.
+        };
         std::uint64_t r = q;
         std::uint32_t other = No_Place;
         const std::uint64_t window_end = q + DvDif_Run_Follow_Blocks * Block_Size;
@@ -1174,9 +1176,9 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             if (Is_Placed_Block(region, r, other)) break;
             other = No_Place;
         }
-        if (other == No_Place) return frame_or_extras(length, q);
+        if (other == No_Place) return copies_or(frame_or_extras(length, q));
         if (other == next_place) { // back to the open frame's next place: another frame's blocks put in
-            end = r;
+            end = identical ? q : r;
             return Run_Kind::Extras;
         }
         if (other >= p && other < next_place) { // the run's frame goes on after a loss
@@ -1184,8 +1186,8 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             p = other;
             continue;
         }
-        if (other > next_place) return Run_Kind::Next_Frame;
-        return frame_or_extras(length, r);
+        if (other > next_place) return copies_or(Run_Kind::Next_Frame);
+        return copies_or(frame_or_extras(length, r));
     }
 }
 
