@@ -928,17 +928,24 @@ inline char Hex(unsigned value) {
     return "0123456789ABCDEF"[value & 0x0F];
 }
 
+// The per-STA part of a concealment text ("      20 \"7\" errors, " per value, the last separator kept); sum gets
+// the total.
+inline std::string Sta_Detail(const std::array<std::uint64_t, 16>& sta, std::uint64_t& sum) {
+    std::string detail;
+    for (unsigned v = 0; v < 16; ++v) {
+        if (!sta[v]) continue;
+        sum += sta[v];
+        detail += Padded(sta[v], 8) + " \"" + Hex(v) + "\" errors, ";
+    }
+    return detail;
+}
+
 } // namespace detail
 
 // Column 1: the concealed video blocks per STA value.
 inline std::string Video_Column(const Intact& intact, const std::array<std::uint64_t, 16>& sta) {
     std::uint64_t sum = 0;
-    std::string detail;
-    for (unsigned v = 0; v < 16; ++v) {
-        if (!sta[v]) continue;
-        sum += sta[v];
-        detail += detail::Padded(sta[v], 8) + " \"" + detail::Hex(v) + "\" errors, ";
-    }
+    const std::string detail = detail::Sta_Detail(sta, sum);
     if (!sum) return {};
     const double blocks = (intact.Is_50 ? 1620.0 : 1350.0) * (intact.Channels >= 2 ? 2 : 1);
     return detail::Percent(static_cast<double>(sum) * 100.0 / blocks, 5) + "% (" + detail.substr(0, detail.size() - 2) +
@@ -1056,7 +1063,15 @@ inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::An
     Verdict verdict;
     const std::size_t want = truth.Frames.size();
     if (got.Frames.size() != want) {
-        verdict.Fail("frame count", std::to_string(got.Frames.size()) + " frames, not " + std::to_string(want));
+        // The first frame of the truth without a line of its time code, in order: the frame lost or merged.
+        std::string which;
+        for (std::size_t k = 0, j = 0; k < want && which.empty(); ++k, ++j) {
+            const std::uint32_t value = intact.Run.Frames[truth.Frames[k].Index].Timecode_Word & Timecode_Value;
+            if (j >= got.Frames.size() || (got.Frames[j].Timecode_Word & Timecode_Value) != value)
+                which = " (frame " + std::to_string(truth.Frames[k].Index) + " has no line of its own after line " +
+                        std::to_string(j ? j - 1 : 0) + ")";
+        }
+        verdict.Fail("frame count", std::to_string(got.Frames.size()) + " frames, not " + std::to_string(want) + which);
         return verdict;
     }
     if (got.Frame_Count != "Frame Count: " + std::to_string(want))
@@ -1232,12 +1247,7 @@ inline void Judge_Summary(const dv_test::Analysed& got, Verdict& verdict) {
     frames_line("Frame count with video error concealment: ", with[1]);
     {
         std::uint64_t sum = 0;
-        std::string detail;
-        for (unsigned v = 0; v < 16; ++v) {
-            if (!sta[v]) continue;
-            sum += sta[v];
-            detail += detail::Padded(sta[v], 8) + " \"" + detail::Hex(v) + "\" errors, ";
-        }
+        const std::string detail = detail::Sta_Detail(sta, sum);
         const std::string prefix = "Total video error concealment: ";
         want.push_back({prefix, sum ? prefix + " " + detail::Padded(sum, 8) + " errors (" +
                                           detail.substr(0, detail.size() - 2) + ")"

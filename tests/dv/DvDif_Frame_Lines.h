@@ -19,6 +19,7 @@ struct Frame_Report {
     std::uint8_t Arbitrary_Bits = 0;
     std::string Errors;
     std::vector<std::uint8_t> Block_Status; // per place: 0 not seen, 1 clean, 2 error
+    std::uint8_t Level = 0;                 // the verbosity level of the frame's line: 3, 5, 9 or 10
 
     // The frame's line (the level aside: the last frame of a run is always at level 3).
     bool Same_Line(const Frame_Report& other) const {
@@ -46,7 +47,7 @@ inline Analysed Analyse_Frames(const std::vector<std::uint8_t>& stream, std::siz
         } else if (record.Code == orbicle::Event_Code_DvDif_Frame) {
             const auto event = record.As<orbicle::DvDif_Frame_Event>();
             result.Frames.push_back({event.Timecode_Word, event.Recorded_Date_Time_Word, event.Month_Day_Frames,
-                                     event.Arbitrary_Bits, record.Error_Text, status});
+                                     event.Arbitrary_Bits, record.Error_Text, status, event.Level});
         }
     }
     result.Summary = test.Host.Field("Errors_Stats_End_05");

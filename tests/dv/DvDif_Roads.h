@@ -37,7 +37,7 @@ public:
             std::memcpy(&event, record, sizeof event);
             recorder->Result.Frames.push_back(
                 {event.Timecode_Word, event.Recorded_Date_Time_Word, event.Month_Day_Frames, event.Arbitrary_Bits,
-                 event.Error_Text ? std::string(event.Error_Text) : std::string(), recorder->Status});
+                 event.Error_Text ? std::string(event.Error_Text) : std::string(), recorder->Status, event.Level});
         }
     }
 

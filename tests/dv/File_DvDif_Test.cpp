@@ -148,17 +148,26 @@ TEST(DvDif, DvInMatroskaIsNotRawDv) {
     EXPECT_EQ(log.Count(orbicle::Event_Code_DvDif_Frame), 1u);
 }
 
-TEST(DvDif, StreamStartingMidFrameSynchronisesOnTheNextFrame) {
+// A stream that begins inside a frame is known as DV by its blocks in order, a file as a pipe, before its next frame
+// start; one whose buffer holds a frame start synchronises there (the blocks before it are the analysis' to place).
+TEST(DvDif, StreamStartingMidFrameSynchronisesOnItsBlocks) {
     const Dv_Writer writer(Dv_Stream_Options{});
     const std::vector<std::uint8_t> stream = writer.Make_Stream(Dated_Frame(), 3);
-    // Start inside the first frame, off the block grid.
+    // Start inside the first frame, off the block grid: the first whole block is 43 bytes on.
     const std::size_t cut = 50000 + 37;
     const std::vector<std::uint8_t> bytes(stream.begin() + cut, stream.end());
     Dv_Run run;
     run.Run(bytes, 4096);
     EXPECT_TRUE(run.Parser.Is_Accepted());
-    EXPECT_EQ(run.Parser.First_Sync_Offset, 144000 - cut);
+    EXPECT_EQ(run.Parser.First_Sync_Offset, 43u);
     EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "720");
+    // 1,000 bytes before the next frame start, within the first buffer.
+    const std::vector<std::uint8_t> near(stream.begin() + 143000, stream.end());
+    Dv_Run near_run;
+    near_run.Run(near, 4096);
+    EXPECT_TRUE(near_run.Parser.Is_Accepted());
+    EXPECT_EQ(near_run.Parser.First_Sync_Offset, 1000u);
+    EXPECT_EQ(near_run.Field(StreamKind::Video, "Width"), "720");
 }
 
 TEST(DvDif, NoFrameStartNoAcceptance) {

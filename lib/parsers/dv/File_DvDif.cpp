@@ -99,11 +99,11 @@ bool File_DvDif::Find_Sync() {
     const std::uint64_t found =
         dvdif::Find_Sequence_Start(Buffer_Data, Buffer_Cursor, Buffer_Length - Frame_Start_Bytes);
     if (found == dvdif::No_Position) {
-        // A stream without a size (a pipe) that begins inside a frame is DV by its blocks' IDs too: it is known at
-        // once, before the frame start that may lie more than a frame further (the scan of the analysis takes the
-        // blocks before it as the end of a frame).
+        // A stream that begins inside a frame is DV by its blocks' IDs too, a file as a pipe: it is known at once,
+        // before the frame start that may lie more than a frame further (the scan of the analysis takes the blocks
+        // before it as the frames they are).
         constexpr std::uint64_t Run_Bytes = dvdif::Block_Run * Block_Size;
-        if (!Is_Accepted() && !Is_Sub_Parser && Source_Size == No_Value && Buffer_Length - Buffer_Cursor >= Run_Bytes) {
+        if (!Is_Accepted() && !Is_Sub_Parser && Buffer_Length - Buffer_Cursor >= Run_Bytes) {
             const std::uint64_t run = dvdif::Find_Block_Run(Buffer_Data, Buffer_Cursor, Buffer_Length - Run_Bytes);
             if (run != dvdif::No_Position) {
                 Buffer_Cursor = run;

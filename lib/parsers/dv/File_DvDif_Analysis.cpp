@@ -98,6 +98,17 @@ inline unsigned DvDif_Following_Channel(const std::uint8_t* header) {
     return run >= 2 ? channel : own;
 }
 
+// The system and signal type of the first VAUX source pack (0x60) of a VAUX block, when it holds one (IEC 61834-4).
+inline void DvDif_Take_Video_Source(DvDif_Header_State& dif, const std::uint8_t* block) {
+    for (int i = 0; i < 15; ++i) {
+        const std::uint8_t* const pack = block + 3 + 5 * i;
+        if (pack[0] != 0x60) continue;
+        dif.System_Is_50 = (pack[3] & 0x20) != 0;
+        dif.Video_STYPE = pack[3] & 0x1F;
+        return;
+    }
+}
+
 inline std::int32_t Clamp_To_Int32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -442,6 +453,17 @@ void DvDif_Analysis::Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64
         }
         Dif.DSF = pal;
         S.Frame_Sequences = pal ? 12 : 10;
+        // The signal type the concealment counts need, from the first VAUX source pack among them (IEC 61834-4), so
+        // that the blocks before it count as those after it do.
+        for (std::uint64_t q = 0; q + 2 * Block_Size <= S.Pre_Frame.size() && Dif.Video_STYPE == 255; ++q) {
+            const std::uint8_t* const b = bytes + q;
+            // A VAUX block followed by the next VAUX block or the first audio block of its DIF sequence.
+            const std::uint8_t* const next = b + Block_Size;
+            if ((b[0] & 0xE0) != 0x40 || b[2] > 2 || (next[1] >> 4) != (b[1] >> 4) ||
+                !(((next[0] & 0xE0) == 0x40 && next[2] == b[2] + 1) || ((next[0] & 0xE0) == 0x60 && next[2] == 0)))
+                continue;
+            DvDif_Take_Video_Source(Dif, b);
+        }
         Scan_Region region;
         region.Data = S.Pre_Frame.data();
         region.Size = S.Pre_Frame.size();
@@ -474,14 +496,7 @@ void DvDif_Analysis::Scan_Pre_Frame(std::uint64_t first_start, const std::uint8_
     // The signal type the concealment counts need, from the VAUX source pack of the frame that follows (the cut may
     // have taken the first frame's): in the three VAUX blocks after its header and subcode (IEC 61834-4).
     for (std::uint64_t k = 3; k < 6 && Dif.Video_STYPE == 255 && (k + 1) * Block_Size <= available; ++k) {
-        const std::uint8_t* const block = header + k * Block_Size;
-        for (int i = 0; i < 15; ++i) {
-            const std::uint8_t* const pack = block + 3 + 5 * i;
-            if (pack[0] != 0x60) continue;
-            Dif.System_Is_50 = (pack[3] & 0x20) != 0;
-            Dif.Video_STYPE = pack[3] & 0x1F;
-            break;
-        }
+        DvDif_Take_Video_Source(Dif, header + k * Block_Size);
     }
     S.Frame_Sequences = Dif.DSF ? 12 : 10;
     Dif.Previous_Dseq = Dif.DSF ? 11 : 9;

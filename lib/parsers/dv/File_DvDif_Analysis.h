@@ -291,6 +291,7 @@ struct DvDif_Analysis_State {
     DvDif_Timecode_Record Previous_Timecode;
     DvDif_Timecode_Record Expected_Timecode;
     bool Timecode_Ever_Nonzero = false;
+    std::uint8_t Timecode_Held = 0; // frames in a row that carried the last time code (up to 3)
 
     DvDif_Recorded_Date Current_Recorded_Date;
     DvDif_Recorded_Date Previous_Recorded_Date;

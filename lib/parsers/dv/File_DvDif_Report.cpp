@@ -359,11 +359,19 @@ void DvDif_Analysis::Report_Frame() {
     char16_t mark = u' ';
     const bool tc_zero = tc.Hours == 0 && tc.Minutes == 0 && tc.Seconds == 0 && tc.Frames == 0;
     if (!S.Timecode_Ever_Nonzero && tc.Known && !tc_zero) S.Timecode_Ever_Nonzero = true;
-    if (S.Timecode_Ever_Nonzero && tc.Known) {
-        const DvDif_Timecode_Record& previous = S.Previous_Timecode;
+    // 720p at 50 and 59.94 frames a second counts its time code in pairs of frames (SMPTE 370M): the second frame
+    // of a pair carries the first one's value; a value held by more frames is a repeat, and a value is consecutive
+    // when it is the one after the previous, whether or not both frames of that pair were there.
+    const bool pairs = Dif.Video_STYPE == 24;
+    const DvDif_Timecode_Record& previous = S.Previous_Timecode;
+    const bool same_as_previous = tc.Known && previous.Known && previous.Frames == tc.Frames &&
+                                  previous.Seconds == tc.Seconds && previous.Minutes == tc.Minutes &&
+                                  previous.Hours == tc.Hours;
+    const bool second_of_pair = pairs && same_as_previous && S.Timecode_Held == 1;
+    if (tc.Known) S.Timecode_Held = same_as_previous ? static_cast<std::uint8_t>(std::min(S.Timecode_Held + 1, 3)) : 1;
+    if (S.Timecode_Ever_Nonzero && tc.Known && !second_of_pair) {
         const DvDif_Timecode_Record& expected = S.Expected_Timecode;
-        if (previous.Known && previous.Frames == tc.Frames && previous.Seconds == tc.Seconds &&
-            previous.Minutes == tc.Minutes && previous.Hours == tc.Hours) {
+        if (same_as_previous) {
             mark = u'R';
             timecode_word |= DvDif_Timecode_Repeated;
             if (tc.Hours || tc.Minutes || tc.Seconds) marks |= Mark_Level_3;
