@@ -690,6 +690,12 @@ bool DvDif_Analysis::Took_Foreign_Blocks(std::uint64_t place) const {
     return S.Segment_Count == 1 && last.Place == 0 && place == 1 && next_place < DvDif_Frame_Proof_Blocks;
 }
 
+// Whether the stream counts its time code in pairs of frames (720p at 50 and 59.94 frames a second, SMPTE 370M): the
+// next frame may carry the open frame's time code.
+bool DvDif_Analysis::Timecode_In_Pairs() const {
+    return Dif.Video_STYPE == 24;
+}
+
 // A frame opens: the digests of the frame before match none of its blocks.
 void DvDif_Analysis::Open_Digests() {
     State.Digest_Salt += 0x9E3779B97F4A7C15ull;
@@ -1001,8 +1007,9 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
     }
 
     // A header whose own bits say a further channel, before blocks that carry the open frame's time code: another
-    // frame's header put in before the open frame's own blocks, not the next frame's start. It fills nothing.
-    if (frame_header && DvDif_Channel_Of(word) != 0 && region.Size - at >= 2 * Block_Size &&
+    // frame's header put in before the open frame's own blocks, not the next frame's start. It fills nothing. (Not
+    // at 720p, where the next frame of a pair carries the same time code.)
+    if (frame_header && DvDif_Channel_Of(word) != 0 && region.Size - at >= 2 * Block_Size && !Timecode_In_Pairs() &&
         Open_Frame_Timecode() != No_Timecode &&
         DvDif_Block_Timecode(region.Data + at + Block_Size) == Open_Frame_Timecode()) {
         S.Frame_Misaligned = true;
@@ -1384,7 +1391,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         if (voted == 0 && DvDif_Channel_Of(word) == channel && channel < S.Stream_Channels)
                             voted = static_cast<unsigned>(channel);
                         if (voted == 0 && DvDif_Channel_Of(word) != 0 && size - at >= 2 * Block_Size &&
-                            Open_Frame_Timecode() != No_Timecode &&
+                            !Timecode_In_Pairs() && Open_Frame_Timecode() != No_Timecode &&
                             DvDif_Block_Timecode(block + Block_Size) == Open_Frame_Timecode()) {
                             misfit = true;
                             break;
