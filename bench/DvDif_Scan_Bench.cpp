@@ -127,7 +127,16 @@ std::vector<std::uint8_t> Make_Stream(unsigned frames, bool with_errors, std::si
 
 // The damage of the analysis' damage classes, once in every frame (bytes per frame are reported as processed, so
 // that the time per byte compares with the intact stream's).
-enum class Shape { Noise_After_Frame, Zeros_After_Frame, Packet_Repeated, Frame_Start_Lost, Channel_Start_Lost };
+enum class Shape {
+    Noise_After_Frame,
+    Zeros_After_Frame,
+    Packet_Repeated,
+    Frame_Start_Lost,
+    Channel_Start_Lost,
+    Short_Runs_Going_Back,
+    Run_Delivered_Twice,
+    First_Blocks_Kept
+};
 
 std::vector<std::uint8_t> Make_Damaged_Stream(unsigned frames, Shape shape) {
     std::vector<std::uint8_t> stream;
@@ -154,6 +163,24 @@ std::vector<std::uint8_t> Make_Damaged_Stream(unsigned frames, Shape shape) {
             break;
         case Shape::Channel_Start_Lost: // 24 blocks and 7 bytes lost at the start of its eighth DIF sequence
             frame.erase(frame.begin() + 7 * 12000, frame.begin() + 7 * 12000 + 24 * 80 + 7);
+            break;
+        case Shape::Short_Runs_Going_Back: { // after it, 3 of its blocks of a late place and 3 of an early one, 60
+                                             // times
+            const std::vector<std::uint8_t> late(frame.begin() + 1700 * 80, frame.begin() + 1703 * 80);
+            const std::vector<std::uint8_t> early(frame.begin() + 10 * 80, frame.begin() + 13 * 80);
+            for (unsigned k = 0; k < 60; ++k) {
+                frame.insert(frame.end(), late.begin(), late.end());
+                frame.insert(frame.end(), early.begin(), early.end());
+            }
+            break;
+        }
+        case Shape::Run_Delivered_Twice: { // 400 of its blocks delivered again (a capture buffer written twice)
+            const std::vector<std::uint8_t> run(frame.begin() + 40 * 80, frame.begin() + 440 * 80);
+            frame.insert(frame.begin() + 440 * 80, run.begin(), run.end());
+            break;
+        }
+        case Shape::First_Blocks_Kept: // every other frame keeps its first 100 blocks, the rest lost
+            if (i % 2) frame.resize(100 * 80);
             break;
         }
         stream.insert(stream.end(), frame.begin(), frame.end());
@@ -226,6 +253,15 @@ BENCHMARK_CAPTURE(DvDif_Scan_Damage, Start_Of_Each_Frame_Lost, Shape::Frame_Star
     ->Arg(65536)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DvDif_Scan_Damage, Sequence_Start_Lost_In_Each_Frame, Shape::Channel_Start_Lost)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Short_Runs_Going_Back_After_Each_Frame, Shape::Short_Runs_Going_Back)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Run_Of_Each_Frame_Delivered_Twice, Shape::Run_Delivered_Twice)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Every_Other_Frame_Keeps_Its_First_Blocks, Shape::First_Blocks_Kept)
     ->Arg(65536)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_Clean)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -270,6 +270,60 @@ TEST(DvDifAlignmentDetail, StrayHeaderBlocksMakeNoFrames) {
     }
 }
 
+TEST(DvDifAlignmentDetail, DamagedIdsAFewBlocksApartCostTheirPlacesAlone) {
+    // Pairs of block IDs damaged one, two and three blocks apart in a 50 Mbit/s frame, as bit errors make them: the
+    // blocks between them fit their places by position and are kept with their concealment; only the six blocks
+    // whose IDs do not place them are missing.
+    const auto intact = Make_Stream(Dv_System::System_625_50, Dv_Rate::Rate_50, 4);
+    const std::size_t frame = 2 * Pal_Frame;
+    auto damaged = intact;
+    std::set<std::size_t> broken;
+    for (const auto& [block, gap] : {std::pair<std::size_t, std::size_t>{500, 3}, {1700, 2}, {2600, 1}})
+        for (const std::size_t b : {block, block + gap}) {
+            damaged[frame + b * 80 + 1] ^= 0x40; // the DIF sequence number
+            broken.insert(b);
+        }
+    const Analysed expected = Analyse(intact, 65536);
+    for (const std::size_t chunk : {std::size_t(65536), std::size_t(997)}) {
+        SCOPED_TRACE(chunk);
+        const Analysed got = Analyse(damaged, chunk);
+        ASSERT_EQ(got.Rows.size(), 4u);
+        EXPECT_EQ(got.Rows[0], expected.Rows[0]);
+        EXPECT_EQ(got.Rows[2], expected.Rows[2]);
+        EXPECT_EQ(Error_Column(got.Rows[1].Errors, 4), "6 missing DIFs");
+        std::vector<std::uint8_t> status = expected.Block_Status[1];
+        for (const std::size_t b : broken)
+            status[b] = 0; // not seen
+        EXPECT_EQ(got.Block_Status[1], status);
+    }
+}
+
+TEST(DvDifAlignmentDetail, ShortRunsAtPlacesGoingBackCountIntoNoFrame) {
+    // After a frame, 3 blocks of a late place and 3 of an early one in turn, a frame's worth of them: each run is
+    // judged by itself and what follows it, they fill no frame, no frame's concealment passes 100 %, and the frames
+    // after them are those of the intact stream.
+    const auto intact = Make_Stream(Dv_System::System_625_50, Dv_Rate::Rate_25, 6);
+    std::vector<std::uint8_t> junk;
+    for (int round = 0; round < 300; ++round)
+        for (const std::size_t start : {std::size_t(1700), std::size_t(10)})
+            junk.insert(junk.end(), intact.begin() + static_cast<std::ptrdiff_t>(start * 80),
+                        intact.begin() + static_cast<std::ptrdiff_t>((start + 3) * 80));
+    for (std::size_t b = 0; b < junk.size(); b += 80)
+        junk[b + 3] = static_cast<std::uint8_t>((junk[b + 3] & 0x0F) | 0xA0); // concealed, were they counted
+    auto damaged = intact;
+    damaged.insert(damaged.begin() + 3 * Pal_Frame, junk.begin(), junk.end());
+    const Analysed expected = Analyse(intact, 65536);
+    for (const std::size_t chunk : {std::size_t(65536), std::size_t(1000)}) {
+        SCOPED_TRACE(chunk);
+        const Analysed got = Analyse(damaged, chunk);
+        ASSERT_EQ(got.Rows.size(), 6u);
+        for (const Row& row : got.Rows)
+            EXPECT_EQ(Error_Column(row.Errors, 1), "");
+        for (const std::size_t frame : {0u, 1u, 3u, 4u, 5u})
+            EXPECT_EQ(got.Rows[frame], expected.Rows[frame]) << "frame " << frame;
+    }
+}
+
 TEST(DvDifAlignmentDetail, AFrameNeverHoldsMoreBlocksThanItsSystemHas) {
     // Every video block concealed, and the ID of the second frame's header damaged: the first frame ends at its own
     // size instead of running on into the next frame's blocks, so its concealment stays at 100 %; the second frame

@@ -178,40 +178,40 @@ Edit Stray(std::size_t size) {
 }
 
 // The shapes real captures make, per system: fs the frame size.
-std::vector<Row> Rows(bool passing) {
+std::vector<Row> Rows() {
     std::vector<Row> rows;
     for (const char* system : {"pal", "dv50-pal", "hd-1080i60"}) {
         const trelvox_test::Dv_Writer writer(dv_damage::Find_System(system)->Options);
         const long long fs = static_cast<long long>(writer.Frame_Size());
         for (const Content content : {Content::Still, Content::Bars_Tone}) {
-            auto add = [&](std::string name, std::vector<std::pair<long long, Edit>> edits, bool passes) {
-                if (passes == passing) rows.push_back({std::move(name), system, content, std::move(edits)});
+            auto add = [&](std::string name, std::vector<std::pair<long long, Edit>> edits) {
+                rows.push_back({std::move(name), system, content, std::move(edits)});
             };
             // A frame keeps its first r blocks, the loss runs to the start of the frame after the next. (Its header
             // alone is a copy of that frame's: the bytes are those of a header delivered twice.)
             for (const long long r : {2, 3, 24, 149, 150, 250, 300, 900})
                 add("frame 5 keeps its first " + std::to_string(r) + " blocks, frame 6 lost",
-                    {{r * 80, Loss(static_cast<std::size_t>(2 * fs - r * 80))}}, r >= 250);
+                    {{r * 80, Loss(static_cast<std::size_t>(2 * fs - r * 80))}});
             add("frame 5 keeps its first 300 blocks, the rest lost",
-                {{300 * 80, Loss(static_cast<std::size_t>(fs - 24000))}}, true);
+                {{300 * 80, Loss(static_cast<std::size_t>(fs - 24000))}});
             // Two losses close together around a frame start.
             add("frame 4 lost from its block 1698, frame 5's first 18 packets and one more",
-                {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))}, {168 * 80, Loss(480)}},
-                false);
+                {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))},
+                 {168 * 80, Loss(480)}});
             add("frame 4 lost from its block 1698, frame 5's first 18 packets and one 300 blocks on",
-                {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))}, {408 * 80, Loss(480)}},
-                true);
+                {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))},
+                 {408 * 80, Loss(480)}});
             // Nearly a frame lost across a frame start.
             add("frame 4 lost from its block 1140 to frame 5's block 1020",
-                {{-(fs - 1140 * 80), Loss(static_cast<std::size_t>(fs - 1140 * 80 + 1020 * 80))}}, false);
+                {{-(fs - 1140 * 80), Loss(static_cast<std::size_t>(fs - 1140 * 80 + 1020 * 80))}});
             // Copies of 200 blocks to half a frame.
             for (const long long k : {200, 205, 900})
-                add(std::to_string(k) + " blocks of frame 5 delivered twice", {{(k + 40) * 80, Repeat(k * 80)}}, false);
+                add(std::to_string(k) + " blocks of frame 5 delivered twice", {{(k + 40) * 80, Repeat(k * 80)}});
             // A byte slip, a packet repeated 70,000 bytes later and as many stray bytes after it.
             add("149 bytes lost, a packet repeated 70,000 bytes later, 149 stray bytes",
-                {{4000, Loss(149)}, {74000, Repeat(480)}, {74000, Stray(149)}}, true);
+                {{4000, Loss(149)}, {74000, Repeat(480)}, {74000, Stray(149)}});
             // The rest of a lost header marks its own frame.
-            add("66 bytes lost at frame 5's start", {{0, Loss(66)}}, false);
+            add("66 bytes lost at frame 5's start", {{0, Loss(66)}});
         }
     }
     return rows;
@@ -231,8 +231,6 @@ const auto Row_Name = [](const ::testing::TestParamInfo<Row>& info) {
     return Name_Of(info.param.System + "_" + dv_damage::Content_Name(info.param.What) + "_" + info.param.Name);
 };
 
-INSTANTIATE_TEST_SUITE_P(Captures, DvDifRealContentDamage, ::testing::ValuesIn(Rows(true)), Row_Name);
-// What the scan does not give yet: each a shape real tapes make.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Pending, DvDifRealContentDamage, ::testing::ValuesIn(Rows(false)), Row_Name);
+INSTANTIATE_TEST_SUITE_P(Captures, DvDifRealContentDamage, ::testing::ValuesIn(Rows()), Row_Name);
 
 } // namespace dvdif_analysis_real_content_test

@@ -844,7 +844,13 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
         t.Time = detail::Presence(time, time_maybe);
         t.Video = detail::Presence(video, video_maybe);
         t.Untouched = !lost && !partial && !header_flip && !touched_by.count(f);
-        t.Must_Mark = lost || bytes_lost;
+        // Bytes lost from the end of a frame's last block on into the next frame's header: after a frame that has
+        // every place, bytes that no block places mark the next frame, and which frame the lost bytes came from
+        // cannot be told; the frame before need not be marked.
+        const std::size_t last_block = (f + 1) * frame_blocks - 1;
+        const bool tail_into_next = lost == 0 && partial == 1 && state[last_block] == State::Partial &&
+                                    f + 1 < intact.Frames && state[last_block + 1] != State::Whole;
+        t.Must_Mark = (lost || bytes_lost) && !tail_into_next;
         if (header_flip) t.Damaged_Header = Need::Required;
         if (partial) {
             t.Misaligned = Need::Free;

@@ -154,6 +154,17 @@ inline std::uint32_t DvDif_Block_Timecode(const std::uint8_t* block) {
     return No_Timecode;
 }
 
+// A digest of a block with a frame's salt, from its first two words: its ID, and the bytes where blocks of one place
+// in two frames differ first (the time code's frames in a subcode block's first pack, the first samples of an audio
+// block, the quantisation and first coefficients of a video block). Equal blocks have equal digests, and a digest left
+// from an earlier frame matches no block of the open one. Cheap enough to be taken for every block the scan reads: a
+// run is copies only when every one of its blocks matches.
+inline std::uint64_t DvDif_Block_Digest(const std::uint8_t* block, std::uint64_t salt) {
+    std::uint64_t words[2];
+    std::memcpy(words, block, sizeof words);
+    return (words[0] + salt) ^ std::rotl(words[1], 29);
+}
+
 // Whether a block is the header of a DIF sequence 0 (section type 0, DIF sequence 0, block number 0) of any channel.
 inline bool DvDif_Is_Header_Shaped(std::uint32_t word) {
     return (word & 0x00FFFFFF) != 0 && (word & DvDif_Scan_Place_Mask) == 0;
@@ -312,6 +323,7 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
         S.Extras_End = stream;
         S.Segment_Count = 0;
         Add_Segment(0);
+        Open_Digests();
     }
 
     Stopped_For_Demux = false;
@@ -646,13 +658,13 @@ std::uint64_t DvDif_Analysis::Frame_Places() const {
 }
 
 // The open frame goes on at place (its blocks read one after the other from there): a new segment of the frame.
-void DvDif_Analysis::Add_Segment(std::uint64_t place, bool jumped) {
+void DvDif_Analysis::Add_Segment(std::uint64_t place, bool jumped, std::uint64_t jumped_from) {
     DvDif_Analysis_State& S = State;
     if (S.Segment_Count == DvDif_Segment_Limit) { // the oldest goes: repeats come soon after what they repeat
         std::copy(S.Segments.begin() + 1, S.Segments.end(), S.Segments.begin());
         --S.Segment_Count;
     }
-    S.Segments[S.Segment_Count++] = {place, S.Frame_Start_Position, jumped};
+    S.Segments[S.Segment_Count++] = {place, S.Frame_Start_Position, jumped, jumped_from};
 }
 
 // The open frame's time code (seconds << 8 | frames): its own, or, before its subcode was read, the one expected
@@ -666,14 +678,27 @@ std::uint32_t DvDif_Analysis::Open_Frame_Timecode() const {
 
 // Whether the open frame's blocks from place on were another frame's, put in the stream (not a frame of their own,
 // since the open frame's next block at place follows them): fewer than a DIF sequence's worth, taken after the
-// frame skipped places or bytes to them, or right after the frame's header.
+// frame skipped places or bytes to them, place being the one the frame had next before that jump; or taken right
+// after the frame's header, the run at place 1 (the blocks after the header, without one of their own).
 bool DvDif_Analysis::Took_Foreign_Blocks(std::uint64_t place) const {
     const DvDif_Analysis_State& S = State;
     if (!S.Segment_Count) return false;
     const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
     const std::uint64_t next_place = Next_Place();
-    if (last.Jumped) return last.Place >= place && next_place - last.Place < DvDif_Frame_Proof_Blocks;
-    return S.Segment_Count == 1 && last.Place == 0 && place <= 1 && next_place < DvDif_Frame_Proof_Blocks;
+    if (last.Jumped)
+        return last.Place >= place && place == last.Jumped_From && next_place - last.Place < DvDif_Frame_Proof_Blocks;
+    return S.Segment_Count == 1 && last.Place == 0 && place == 1 && next_place < DvDif_Frame_Proof_Blocks;
+}
+
+// Whether the stream counts its time code in pairs of frames (720p at 50 and 59.94 frames a second, SMPTE 370M): the
+// next frame may carry the open frame's time code.
+bool DvDif_Analysis::Timecode_In_Pairs() const {
+    return Dif.Video_STYPE == 24;
+}
+
+// A frame opens: the digests of the frame before match none of its blocks.
+void DvDif_Analysis::Open_Digests() {
+    State.Digest_Salt += 0x9E3779B97F4A7C15ull;
 }
 
 // A frame starts at region offset at (a frame header): the open frame is closed, and the header's system and track
@@ -708,6 +733,8 @@ void DvDif_Analysis::Start_Frame_At(const std::uint8_t* block, std::uint64_t pos
     S.Extras_End = S.Last_Fit_End;
     S.Segment_Count = 0;
     Add_Segment(0);
+    Open_Digests();
+    S.Place_Digests[0] = DvDif_Block_Digest(block, S.Digest_Salt);
     Dif.APT = block[4] & 0x07;
     // One header bit does not change the stream's system: the frame keeps it until its blocks say otherwise.
     const bool header_dsf = (block[3] & 0x80) != 0;
@@ -741,6 +768,7 @@ void DvDif_Analysis::Open_Found_Frame(const Scan_Region& region, std::uint64_t a
     S.Extras_End = position;
     S.Segment_Count = 0;
     Add_Segment(first_place);
+    Open_Digests();
     Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
 }
 
@@ -876,41 +904,31 @@ std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t
     const std::uint64_t floor = taken > base ? taken - base : 0;
     // The blocks before it carry the channel bits of their places (a DIF sequence 0 header may have damaged ones).
     const std::uint64_t channel_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    const auto fits = [&](const std::uint8_t* block, std::uint64_t before) {
+        const std::uint32_t word = DvDif_Scan_Word(block);
+        if (nulls && DvDif_Is_Null_Block(block)) return before % channel_places != 0; // no header is a null block
+        return DvDif_Has_Place_Id(word, before, S.Frame_Sequences) &&
+               (before % channel_places == 0 ||
+                (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(before / channel_places));
+    };
     std::uint64_t q = at;
     while (place > first_place && q >= floor + Block_Size) {
-        const std::uint8_t* const block = region.Data + q - Block_Size;
-        const std::uint32_t word = DvDif_Scan_Word(block);
-        const std::uint64_t before = place - 1;
-        if (nulls && DvDif_Is_Null_Block(block)
-                ? before % channel_places == 0 // no header is a null block
-                : !DvDif_Has_Place_Id(word, before, S.Frame_Sequences) ||
-                      (before % channel_places != 0 &&
-                       (word & DvDif_Channel_Mask) != DvDif_Channel_Bits(before / channel_places)))
-            break;
-        q -= Block_Size;
-        --place;
+        if (fits(region.Data + q - Block_Size, place - 1)) {
+            q -= Block_Size;
+            --place;
+            continue;
+        }
+        // One block whose ID is damaged, after a block that fits the place before it: the walk goes on past it (the
+        // blocks around it are kept at their places; the scan passes it as it passes the first).
+        if (place >= first_place + 2 && q >= floor + 2 * Block_Size &&
+            !DvDif_Is_Null_Block(region.Data + q - Block_Size) && fits(region.Data + q - 2 * Block_Size, place - 2)) {
+            q -= 2 * Block_Size;
+            place -= 2;
+            continue;
+        }
+        break;
     }
     return q;
-}
-
-// Whether the block at region offset at repeats, byte for byte, the block the open frame read at place a moment
-// before (a duplicated transfer packet).
-bool DvDif_Analysis::Is_Copy(const Scan_Region& region, std::uint64_t at, std::uint64_t place) const {
-    const DvDif_Analysis_State& S = State;
-    if (!S.Frame_Open || region.Size - at < Block_Size) return false;
-    const std::uint64_t position = region.Stream_Base + at;
-    std::uint64_t original = No_Offset;
-    for (std::size_t k = S.Segment_Count; k-- > 0;)
-        if (S.Segments[k].Place <= place) {
-            original = S.Segments[k].Frame_Start + place * Block_Size;
-            break;
-        }
-    if (original == No_Offset || original >= position || position - original > DvDif_Recent_Bytes ||
-        original + Block_Size > S.Last_Fit_End)
-        return false;
-    std::uint8_t scratch[Block_Size];
-    const std::uint8_t* const bytes = Stream_Bytes(region, original, scratch);
-    return bytes && std::memcmp(bytes, region.Data + at, Block_Size) == 0;
 }
 
 // A block that fits no place the grid gives its position was placed by its ID (at region offset at, of place, with
@@ -984,13 +1002,14 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         S.Frame_Channels = std::max(S.Frame_Channels,
                                     static_cast<std::uint8_t>(std::min<std::uint64_t>(place / sequence_places + 1, 4)));
         S.Aligned = true;
-        Add_Segment(place, place > next_place || present != 0);
+        Add_Segment(place, place > next_place || present != 0, next_place);
         return Step::Go_On;
     }
 
     // A header whose own bits say a further channel, before blocks that carry the open frame's time code: another
-    // frame's header put in before the open frame's own blocks, not the next frame's start. It fills nothing.
-    if (frame_header && DvDif_Channel_Of(word) != 0 && region.Size - at >= 2 * Block_Size &&
+    // frame's header put in before the open frame's own blocks, not the next frame's start. It fills nothing. (Not
+    // at 720p, where the next frame of a pair carries the same time code.)
+    if (frame_header && DvDif_Channel_Of(word) != 0 && region.Size - at >= 2 * Block_Size && !Timecode_In_Pairs() &&
         Open_Frame_Timecode() != No_Timecode &&
         DvDif_Block_Timecode(region.Data + at + Block_Size) == Open_Frame_Timecode()) {
         S.Frame_Misaligned = true;
@@ -1000,39 +1019,31 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         return Step::Go_On;
     }
 
-    if (place < next_place && Is_Copy(region, at, place)) {
-        // The blocks after a repeat are off the frame's grid by the repeats: the next is placed by its ID too.
-        S.Frame_Misaligned = true;
-        S.Extras_End = position + Block_Size;
-        S.Search_From = S.Extras_End;
-        at += Block_Size;
-        return Step::Go_On;
-    }
-
-    if (!frame_header && !S.Frame_Always_Complete) {
-        std::uint64_t resume_at = 0;
-        std::uint32_t resume_place = 0;
+    if (place < next_place) {
+        std::uint64_t end = 0, need = 0;
         bool own = false;
-        switch (Test_Next_Frame(region, at, place, resume_at, resume_place, own)) {
-        case Frame_Test::Wait:
+        switch (Judge_Run(region, at, place, end, own, need)) {
+        case Run_Kind::Wait:
             S.Search_From = position;
             Keep_From = std::min(at, Keep_From);
-            S.Join_Need = std::max<std::uint64_t>(S.Join_Need,
-                                                  at + (DvDif_Frame_Proof_Blocks + Sequence_Blocks + 4) * Block_Size);
+            S.Join_Need = std::max(S.Join_Need, need);
             return Step::Wait;
-        case Frame_Test::Foreign: // another frame's blocks, then the open frame goes on
+        case Run_Kind::Extras:
+            // Copies, or another frame's blocks: they fill nothing, and the blocks after them are off the frame's
+            // grid by their length: the next is placed by its ID too.
+            end = std::max(end, at + Block_Size);
             S.Frame_Misaligned = true;
-            S.Extras_End = base + resume_at;
-            at = resume_at;
-            return Place_Found(region, at, resume_place);
-        case Frame_Test::Next_Frame:
+            S.Extras_End = base + end;
+            S.Search_From = S.Extras_End;
+            at = end;
+            return Step::Go_On;
+        case Run_Kind::Next_Frame:
             break;
         }
-        // The blocks after it say the open frame's time code, and the open frame's blocks from that place on are a
-        // short run it read last: they were another frame's, put in at their own places.
-        const bool same_time_code = own && next_place - place < DvDif_Frame_Proof_Blocks;
-        if (same_time_code || Took_Foreign_Blocks(place)) {
-            // The open frame goes on at place: the blocks it took there are given back.
+        // The run says the open frame's time code, and the open frame's blocks from its place on are a short run it
+        // took after a jump: those were another frame's, put in at their own places, and the open frame goes on.
+        if (!S.Frame_Always_Complete && !frame_header &&
+            ((own && next_place - place < DvDif_Frame_Proof_Blocks) || Took_Foreign_Blocks(place))) {
             for (std::uint64_t p = place; p < next_place; ++p)
                 Revoke_Block(region, p, S.Frame_Start_Position + p * Block_Size, true);
             S.Frame_Misaligned = true;
@@ -1040,7 +1051,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
             S.Last_Fit_End = position;
             S.Extras_End = position;
             S.Aligned = true;
-            Add_Segment(place, true);
+            Add_Segment(place, true, place);
             return Step::Go_On;
         }
     }
@@ -1051,7 +1062,12 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
     const std::int64_t extra =
         present -
         static_cast<std::int64_t>((Frame_Places() - std::min(next_place, Frame_Places()) + place) * Block_Size);
-    if (extra > 0) S.Frame_Misaligned = true;
+    // After a frame that has every place, such bytes before a next frame that lacks its first blocks are what is left
+    // of them (the rest of a lost header, a header whose ID bytes are damaged): they mark the next frame, never the
+    // complete one. Before a whole header they may have been put inside the last block: they mark the frame before.
+    const bool complete = next_place >= Frame_Places() && place > 0;
+    bool mark_next = false;
+    (complete ? mark_next : S.Frame_Misaligned) |= extra > 0;
     // Out of step after the open frame's last block, with the next frame's first blocks gone and less than two
     // blocks' worth lost: the bytes between are the head of the next frame's header (its ID bytes: the loss began
     // after the frame end), or the tail of a block whose head went with the open frame's last bytes (a loss across
@@ -1060,8 +1076,8 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
     const bool lost_inside = !touched && lost_inside_last(skipped);
     if (lost_inside && place > 0 &&
         static_cast<std::int64_t>(place * Block_Size) - present < static_cast<std::int64_t>(2 * Block_Size))
-        S.Frame_Misaligned = true;
-    if ((touched || lost_inside) && next_place) Revoke_Touched_Block(region, next_place - 1);
+        (complete ? mark_next : S.Frame_Misaligned) = true;
+    if ((touched || (lost_inside && !complete)) && next_place) Revoke_Touched_Block(region, next_place - 1);
     if (touched) S.Frame_Misaligned = true;
     if (frame_header) {
         Start_Frame(region, at);
@@ -1070,48 +1086,131 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
     } else {
         Open_Found_Frame(region, at, place);
     }
+    if (mark_next) S.Frame_Misaligned = true;
     return Step::Go_On;
 }
 
-// A block of a place before the open frame's last (not a repeat, not a header) at region offset at: the next frame,
-// whose first blocks were lost, when the blocks after it go on in order for a DIF sequence's worth, to the end of
-// that frame or of the stream; another frame's blocks when, before that, the open frame's next places come back
-// (resume_at, resume_place). own: a block in order carries the open frame's time code.
-DvDif_Analysis::Frame_Test DvDif_Analysis::Test_Next_Frame(const Scan_Region& region, std::uint64_t at,
-                                                           std::uint64_t place, std::uint64_t& resume_at,
-                                                           std::uint32_t& resume_place, bool& own) const {
+// A run of blocks at places the open frame filled already begins at region offset at (of place): what it is, judged
+// by the whole run and what follows it. A run whose every block is byte for byte the block at its place is copies
+// (a duplicated packet, a capture buffer written twice): extras that fill nothing, and end answers where the run
+// ends. A run that goes on in order into the open frame's next unfilled place, or to the end of the frame grid, is
+// the next frame, its blocks identical to the open frame's included (a header is the same in every frame, and VAUX,
+// AAUX and the video of a still picture often are). A run followed by a jump back to the open frame's next unfilled
+// place is another frame's blocks put in: extras up to that block. Wait: the bytes that tell are not all there yet;
+// need is how many the region must hold from its start. own: a block of the run carries the open frame's time code.
+DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, std::uint64_t at, std::uint64_t place,
+                                                   std::uint64_t& end, bool& own, std::uint64_t& need) const {
+    const DvDif_Analysis_State& S = State;
     const std::uint64_t next_place = Next_Place();
     const std::uint64_t places = Frame_Places();
+    const unsigned sequences = S.Frame_Sequences;
+    const std::uint64_t channel_places = std::uint64_t(sequences) * Sequence_Blocks;
     const std::uint32_t own_timecode = Open_Frame_Timecode();
-    std::uint64_t in_order = 0;
-    // The time codes are looked at past the open frame's next place too (a DIF sequence further at most): blocks
-    // that carry the open frame's own are its blocks.
-    const auto decided = [&](std::uint64_t p) {
-        return in_order >= DvDif_Frame_Proof_Blocks &&
-               (own || own_timecode == No_Timecode || p < next_place || p >= next_place + Sequence_Blocks);
+    // With every place up to the grid's end passed there is no unfilled place to come back to: once a block is not a
+    // copy, a run that begins with a frame header, or holds a DIF sequence's worth of blocks, is the next frame.
+    const bool complete = next_place >= places;
+    const bool header_run = place == 0 && DvDif_Is_Header_Shaped(DvDif_Scan_Word(region.Data + at));
+    // A run that is not copies and is followed by a jump elsewhere (or by bytes of no place) is a frame of its own
+    // only when it begins with a frame header or holds a DIF sequence's worth of blocks.
+    const auto frame_or_extras = [&](std::uint64_t length, std::uint64_t extras_end) {
+        if (header_run || length >= Sequence_Blocks) return Run_Kind::Next_Frame;
+        end = extras_end;
+        return Run_Kind::Extras;
     };
-    for (std::uint64_t q = at, p = place; p < places && !decided(p); q += Block_Size, ++p) {
-        if (region.Size - q < 3 * Block_Size) return region.Final ? Frame_Test::Next_Frame : Frame_Test::Wait;
+    // More bytes, as many again as the run walked so far (so that a long run is walked a few times, not once per
+    // buffer), at most what the rest of the run and what follows it can take.
+    const auto wait = [&](std::uint64_t q, std::uint64_t p, std::uint64_t more = 4 * DvDif_Run_Follow_Blocks) {
+        const std::uint64_t most = ((next_place > p ? next_place - p : 0) + more) * Block_Size;
+        need = q + std::min(most, std::max<std::uint64_t>(q - at, (more + Sequence_Blocks) * Block_Size));
+        return Run_Kind::Wait;
+    };
+    bool identical = true;
+    own = false;
+    std::uint64_t q = at, p = place, length = 0;
+    for (;;) {
+        if (region.Size - q < Block_Size) {
+            if (!region.Final) return wait(q, p);
+            if (!identical) return Run_Kind::Next_Frame;
+            end = q;
+            return Run_Kind::Extras;
+        }
         const std::uint8_t* const block = region.Data + q;
         const std::uint32_t word = DvDif_Scan_Word(block);
-        if (DvDif_Has_Place_Id(word, p, State.Frame_Sequences)) {
-            ++in_order;
+        if (p < next_place && p < places && DvDif_Has_Place_Id(word, p, sequences) &&
+            (p % channel_places == 0 || (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(p / channel_places))) {
+            if (identical &&
+                (p >= DvDif_Block_Status_Size || S.Place_Digests[p] != DvDif_Block_Digest(block, S.Digest_Salt)))
+                identical = false;
+            if (!identical && complete && (header_run || length >= Sequence_Blocks)) return Run_Kind::Next_Frame;
             if (!own && own_timecode != No_Timecode && ((word >> 5) & 7) == 1)
                 own = DvDif_Block_Timecode(block) == own_timecode;
+            q += Block_Size;
+            ++p;
+            ++length;
             continue;
         }
-        if (DvDif_Is_Null_Block(block)) continue;
-        // The open frame's next places (after the run, or before what it has reached: it cannot go back), or a
-        // frame start before the run reached its frame's end.
-        std::uint32_t other = 0;
-        if (Is_Placed_Block(region, q, other) &&
-            ((other >= next_place && (p < next_place || other < p)) || (other == 0 && DvDif_Is_Header_Shaped(word)))) {
-            resume_at = q;
-            resume_place = other;
-            return Frame_Test::Foreign;
+        if (p >= places) { // the run reached the grid's end
+            // A whole frame again from its first blocks is the next frame, as one whose header is there would be.
+            if (!identical || place <= 1) return Run_Kind::Next_Frame;
+            end = q;
+            return Run_Kind::Extras;
         }
+        if (p == next_place && DvDif_Has_Place_Id(word, p, sequences)) { // in order into the next unfilled place
+            if (!identical) return Run_Kind::Next_Frame;
+            // Copies of every block up to the open frame's next place are the open frame's bytes again, unless the
+            // next subcode block in order (a DIF sequence on at most) carries another time code than the open
+            // frame's: a frame that kept only blocks like the next frame's (its header alone, a still picture with
+            // a steady tone).
+            for (std::uint64_t r = q, k = p; own_timecode != No_Timecode && k < places && k <= p + Sequence_Blocks;
+                 r += Block_Size, ++k) {
+                if (region.Size - r < Block_Size) {
+                    if (!region.Final) return wait(q, p, Sequence_Blocks + 2);
+                    break;
+                }
+                const std::uint32_t next = DvDif_Scan_Word(region.Data + r);
+                if (!DvDif_Has_Place_Id(next, k, sequences)) break;
+                if (((next >> 5) & 7) != 1) continue;
+                const std::uint32_t timecode = DvDif_Block_Timecode(region.Data + r);
+                if (timecode == No_Timecode) continue;
+                if (timecode != own_timecode) return Run_Kind::Next_Frame;
+                break;
+            }
+            end = q;
+            return Run_Kind::Extras;
+        }
+        // What follows the run: the next block placed by its ID, a few blocks on at most. Copies so far are copies
+        // unless the run goes on after a loss (the next frame's blocks like the open frame's, then a lost packet).
+        const auto copies_or = [&](Run_Kind kind) {
+            if (!identical) return kind;
+            end = q;
+            return Run_Kind::Extras;
+        };
+        std::uint64_t r = q;
+        std::uint32_t other = No_Place;
+        const std::uint64_t window_end = q + DvDif_Run_Follow_Blocks * Block_Size;
+        for (; r < window_end; ++r) {
+            if (region.Size - r < dvdif::Sequence_Start_Bytes && !region.Final) return wait(q, p);
+            if (region.Size - r < Block_Size) break;
+            if (DvDif_Is_Null_Block(region.Data + r)) {
+                r += Block_Size - 1; // null blocks pass
+                continue;
+            }
+            if (Is_Placed_Block(region, r, other)) break;
+            other = No_Place;
+        }
+        if (other == No_Place) return copies_or(frame_or_extras(length, q));
+        if (other == next_place) { // back to the open frame's next place: another frame's blocks put in
+            end = identical ? q : r;
+            return Run_Kind::Extras;
+        }
+        if (other >= p && other < next_place) { // the run's frame goes on after a loss
+            q = r;
+            p = other;
+            continue;
+        }
+        if (other > next_place) return copies_or(Run_Kind::Next_Frame);
+        return copies_or(frame_or_extras(length, r));
     }
-    return Frame_Test::Next_Frame;
 }
 
 // The scan is not at a block that fits its place: the next block placed by its ID is searched (a frame start only,
@@ -1138,10 +1237,18 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
     if (S.Pending_Header) {
         // A block of a later place of the header's frame past the header: that frame started at the header.
         S.Pending_Header = false;
-        if (place >= 1 && base + found >= S.Pending_Header_Position + Block_Size) {
+        // Or the next frame's header right after it (found with its subcode): a frame that kept its header alone.
+        const std::uint64_t next_header = S.Pending_Header_Position + Block_Size;
+        const bool header_next = place == 1 && found >= Block_Size && base + found - Block_Size == next_header &&
+                                 dvdif::Is_Frame_Header(region.Data + found - Block_Size);
+        if (place >= 1 && base + found >= next_header) {
             const std::array<std::uint8_t, Block_Size> header = S.Header_Bytes;
             Start_Frame_At(header.data(), S.Pending_Header_Position, S.Pending_Header_File_Offset, Block_Size);
             if (DvDif_Channel_Of(DvDif_Scan_Word(header.data())) != 0) S.Frame_Damaged_Header = true;
+            if (header_next) {
+                found -= Block_Size;
+                place = 0;
+            }
         }
     }
     const std::uint64_t next_place = S.Frame_Open ? Next_Place() : 0;
@@ -1207,6 +1314,8 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         };
         bool misfit = false;
         bool started = false; // the fast loop started a frame: the grid is set anew
+        std::uint64_t* const digests = S.Place_Digests.data();
+        const std::uint64_t salt = S.Digest_Salt;
         // The header of a later channel at its place, whatever its own channel bits say (the blocks after it said
         // the channel): a damaged bit marks the frame. The scan goes on with the channel's next block.
         // Null blocks pending before a block that fits were the frame's.
@@ -1219,6 +1328,8 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         const auto take_channel_header = [&](const std::uint8_t* block, std::uint32_t word) {
             if (DvDif_Channel_Of(word) != channel || ((block[3] & 0x80) != 0) != Dif.DSF) S.Frame_Damaged_Header = true;
             if (pending_nulls) count_pending_nulls();
+            if (block_index < DvDif_Block_Status_Size)
+                S.Place_Digests[block_index] = DvDif_Block_Digest(block, S.Digest_Salt);
             Scan_Channel_Header(block);
             if (word & 0x0800)
                 ++S.Channel1_Block_Count;
@@ -1280,7 +1391,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         if (voted == 0 && DvDif_Channel_Of(word) == channel && channel < S.Stream_Channels)
                             voted = static_cast<unsigned>(channel);
                         if (voted == 0 && DvDif_Channel_Of(word) != 0 && size - at >= 2 * Block_Size &&
-                            Open_Frame_Timecode() != No_Timecode &&
+                            !Timecode_In_Pairs() && Open_Frame_Timecode() != No_Timecode &&
                             DvDif_Block_Timecode(block + Block_Size) == Open_Frame_Timecode()) {
                             misfit = true;
                             break;
@@ -1344,6 +1455,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 const std::uint32_t word = DvDif_Scan_Word(block);
                 if ((word & (DvDif_Scan_Place_Mask | DvDif_Channel_Mask)) == (*expected | sequence_id)) {
                     if (pending_nulls) count_pending_nulls();
+                    if (block_index < DvDif_Block_Status_Size) digests[block_index] = DvDif_Block_Digest(block, salt);
                     switch ((word >> 5) & 7) {
                     case 4: { // video
                         ++S.Current_Arb.Histogram[word & 0x0F];

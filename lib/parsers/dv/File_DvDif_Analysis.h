@@ -139,10 +139,12 @@ inline constexpr std::size_t DvDif_Block_Status_Size = 7200;
 inline constexpr std::size_t DvDif_Track_Tally_Limit = 1024;
 // Speed bytes kept per frame: an extra-data item holds at most 255 of them.
 inline constexpr std::size_t DvDif_Speed_Bytes_Limit = 255;
-// Bytes of the stream kept behind the scan so that a block whose place is filled already can be compared with the
-// block at that place (duplicated transfer packets repeat blocks read a moment before): the longest repeat found
-// is about 200 blocks.
+// Bytes of the stream kept behind the scan, so that what the last blocks taken counted can be taken back when a slip
+// shows they held bytes of other blocks.
 inline constexpr std::uint64_t DvDif_Recent_Bytes = 16384;
+// Blocks looked at after a run of blocks at places the open frame filled already, for the block placed by its ID that
+// tells what the run was (bytes out of step there, null blocks).
+inline constexpr std::uint64_t DvDif_Run_Follow_Blocks = 4;
 // Blocks after one whose ID places it (after a loss, bytes out of step, a new frame without its header) that must
 // name the places after it before the scan takes it: payload bytes fake one ID now and then, three in a row
 // almost never.
@@ -170,7 +172,8 @@ inline constexpr std::uint64_t DvDif_Pre_Frame_Limit = 4 * 12 * 150 * 80 + 8 * 8
 struct DvDif_Frame_Segment {
     std::uint64_t Place = 0;
     std::uint64_t Frame_Start = 0;
-    bool Jumped = false; // it began past places the frame had not filled, or past bytes of no place
+    bool Jumped = false;           // it began past places the frame had not filled, or past bytes of no place
+    std::uint64_t Jumped_From = 0; // the frame's next place before it
 };
 
 // The values packs of a frame set, kept before each block that carries such packs is read: a block found later
@@ -331,6 +334,12 @@ struct DvDif_Analysis_State {
     vosk::WideString Level_Text_09;
     vosk::WideString Level_Text_10;
     std::vector<Discontinuity_Range> Discontinuity_Ranges;
+
+    // ---- Placement, last: the fields the scan reads per block keep their places ----
+    // A digest of the block read at each place of the open frame, salted per frame, so that a block that falls on a
+    // place filled already is compared with the one there however long ago it was read.
+    std::uint64_t Digest_Salt = 0;
+    std::array<std::uint64_t, DvDif_Block_Status_Size> Place_Digests{};
 };
 
 // The counters of the pieces of a sequence read so far (the track files of a composition, each read by an
@@ -431,20 +440,21 @@ private:
     std::uint64_t Search_Frame_Start(const Scan_Region& region, std::uint64_t at);
     bool Find_Placed_Block(const Scan_Region& region, std::uint64_t& at, std::uint32_t& place) const;
     bool Is_Placed_Block(const Scan_Region& region, std::uint64_t at, std::uint32_t& place) const;
-    std::uint64_t Walk_Back(const Scan_Region& region, std::uint64_t at, std::uint64_t place,
-                            std::uint64_t first_place, bool nulls) const;
+    std::uint64_t Walk_Back(const Scan_Region& region, std::uint64_t at, std::uint64_t place, std::uint64_t first_place,
+                            bool nulls) const;
     Step Place_Found(const Scan_Region& region, std::uint64_t& at, std::uint64_t place);
-    enum class Frame_Test { Next_Frame, Foreign, Wait };
-    Frame_Test Test_Next_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t place,
-                               std::uint64_t& resume_at, std::uint32_t& resume_place, bool& own) const;
-    bool Is_Copy(const Scan_Region& region, std::uint64_t at, std::uint64_t place) const;
+    enum class Run_Kind { Extras, Next_Frame, Wait };
+    Run_Kind Judge_Run(const Scan_Region& region, std::uint64_t at, std::uint64_t place, std::uint64_t& end, bool& own,
+                       std::uint64_t& need) const;
+    void Open_Digests();
     const std::uint8_t* Stream_Bytes(const Scan_Region& region, std::uint64_t position, std::uint8_t* scratch) const;
     void Remember_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base);
     std::uint64_t Next_Place() const;
     std::uint64_t Frame_Places() const;
-    void Add_Segment(std::uint64_t place, bool jumped = false);
+    void Add_Segment(std::uint64_t place, bool jumped = false, std::uint64_t jumped_from = 0);
     bool Took_Foreign_Blocks(std::uint64_t place) const;
     std::uint32_t Open_Frame_Timecode() const;
+    bool Timecode_In_Pairs() const;
     void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64_t offset);
     void Scan_Pre_Frame(std::uint64_t first_start, const std::uint8_t* header, std::uint64_t available);
     bool Foreign_Bytes_Before(std::uint64_t start) const;
