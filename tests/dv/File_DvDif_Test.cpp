@@ -352,7 +352,9 @@ TEST(DvDif, DvcproHdDescription) {
             EXPECT_EQ(run.Field(StreamKind::Video, "BitRate"), c.Video);
             EXPECT_EQ(run.Field(StreamKind::General, "Duration"), c.Duration);
             EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), c.Duration);
-            if (c.Rate == Dv_Rate::Rate_100) EXPECT_EQ(run.Field(StreamKind::Video, "ScanOrder"), "TFF");
+            if (c.Rate == Dv_Rate::Rate_100) {
+                EXPECT_EQ(run.Field(StreamKind::Video, "ScanOrder"), "TFF");
+            }
         }
     }
 }
