@@ -376,8 +376,12 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
         // Only a picture of the first group ordered before the first picture (the leading pictures of an open
         // GOP) is shown before it: the B-pictures of a pyramid come back below the order expected, not below the
         // first picture's.
-        if (I_Picture_Count <= 1 && First_Picture_PTS != No_Value && order_count < First_Order_Count) {
-            const auto earlier = static_cast<std::uint64_t>((First_Order_Count - order_count) * Frame_Duration / n);
+        // Order counts are the stream's own numbers: a gap whose time does not fit is no picture's place.
+        std::int64_t gap = 0, gap_time = 0;
+        if (I_Picture_Count <= 1 && First_Picture_PTS != No_Value && order_count < First_Order_Count &&
+            !__builtin_sub_overflow(First_Order_Count, order_count, &gap) &&
+            !__builtin_mul_overflow(gap, Frame_Duration, &gap_time)) {
+            const auto earlier = static_cast<std::uint64_t>(gap_time / n);
             const std::uint64_t shown = First_Picture_PTS > earlier ? First_Picture_PTS - earlier : 0;
             if (First_PTS == No_Value || shown < First_PTS) First_PTS = shown;
         }
