@@ -24,9 +24,9 @@ std::unique_ptr<orbicle::Orbicle_Internal> Analysis_With_Fields(std::uint64_t co
     auto analysis = std::make_unique<orbicle::Orbicle_Internal>();
     const std::size_t general = orbicle::Index_Of(StreamKind::General);
     analysis->Streams[general].emplace_back(
-        Global_Config::Instance().Get_Field_Definitions(StreamKind::General).size());
+        Global_Config::Instance().Get_Field_Definitions(StreamKind::General)->size());
     analysis->Streams[general].back().Get_Item_Growing(
-        Global_Config::Instance().Get_Field_Definitions(StreamKind::General).Find_Row(u"StreamKind", 0)) = u"General";
+        Global_Config::Instance().Get_Field_Definitions(StreamKind::General)->Find_Row(u"StreamKind", 0)) = u"General";
     analysis->Stream_Extras[general].resize(1);
     vosk::WideStringTable& extras = analysis->Stream_Extras[general][0];
     for (std::uint64_t index = 0; index < count; ++index) {

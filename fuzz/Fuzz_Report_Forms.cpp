@@ -125,7 +125,7 @@ void Fill_Described_Analysis(orbicle::Orbicle_Internal& analysis, const std::uin
         if ((static_cast<std::uint8_t>(line[0]) & 0x80) || kind_streams.empty()) {
             if (streams == Described_Stream_Limit) continue;
             ++streams;
-            kind_streams.emplace_back(config.Get_Field_Definitions(kind).size());
+            kind_streams.emplace_back(config.Get_Field_Definitions(kind)->size());
             analysis.Stream_Extras[k].resize(kind_streams.size());
         }
         const std::string_view field = line.substr(1);
@@ -139,7 +139,7 @@ void Fill_Described_Analysis(orbicle::Orbicle_Internal& analysis, const std::uin
             while (value.size() < orbicle::Large_Report_Piece)
                 value += unit;
         }
-        const std::uint64_t row = config.Get_Field_Definitions(kind).Find_Row(name, 0);
+        const std::uint64_t row = config.Get_Field_Definitions(kind)->Find_Row(name, 0);
         if (row != ~std::uint64_t(0)) {
             kind_streams.back().Get_Item_Growing(row) = value;
             continue;

@@ -493,7 +493,7 @@ private:
     friend struct Analysis_Config_Dispatch;
 
     // First member, so that it outlives the owned services, which take it while they are destroyed.
-    mutable vosk::Mutex Lock;
+    mutable vosk::Mutex Lock{vosk::Mutex::Kind::Released_Around_Calls};
 
     template <typename T> T Read(const T& member) const {
         vosk::Mutex_Guard guard(Lock);

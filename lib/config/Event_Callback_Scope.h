@@ -1,10 +1,14 @@
 // Event_Callback_Scope: marks the calling thread as running an event callback of the embedding program.
 //
-// The callbacks run synchronously on the thread that sends the event, inside the analysis that sends it (its locks
-// held, its reader and parser on the stack). A call of the list interface made from there must not wait for that
-// analysis, stop it under its own feet or delete it: the list asks In_Event_Callback and defers such work to a
-// thread that is not inside a callback (see core/AnalysisList.h).
+// The callbacks run synchronously on the thread that sends the event, inside the analysis that sends it (its reader
+// and parser on the stack). For the length of the callback the thread lets go of the locks of the analyses it runs
+// and of their configurations (the Released_Around_Calls mutexes), so that the callback may call any list, also one
+// whose own callbacks, on other threads, call the list of this analysis; they are taken again when it returns. A call
+// of the list interface made from there must not wait for that analysis, stop it under its own feet or delete it: the
+// list asks In_Event_Callback and defers such work to a thread that is not inside a callback (see core/AnalysisList.h).
 #pragma once
+
+#include "Mutex.h"
 
 #include <cstdint>
 
@@ -12,7 +16,7 @@ namespace orbicle {
 
 class Event_Callback_Scope {
 public:
-    Event_Callback_Scope() noexcept { ++Depth; }
+    Event_Callback_Scope() { ++Depth; }
     ~Event_Callback_Scope() { --Depth; }
     Event_Callback_Scope(const Event_Callback_Scope&) = delete;
     Event_Callback_Scope& operator=(const Event_Callback_Scope&) = delete;
@@ -22,6 +26,7 @@ public:
 
 private:
     static inline thread_local std::uint32_t Depth = 0;
+    vosk::Mutex_Release_Scope Released;
 };
 
 } // namespace orbicle

@@ -424,8 +424,11 @@ void Event_Sender::Replay_Waiting_Captions() {
 
 void Event_Sender::Deliver(const unsigned char* record, std::uint64_t size, const WideString& source_name) {
     if (Callback) {
+        // Read before the scope lets the lock go: another thread may register anew meanwhile.
+        const Event_Callback_Function callback = Callback;
+        const std::uint64_t handle = User_Handle;
         const Event_Callback_Scope in_callback;
-        Callback(record, size, User_Handle);
+        callback(record, size, handle);
         return;
     }
     if (source_name.empty() || (Load<std::uint32_t>(record, Offset_Code) & 0xFFFFFF) != Demux_Code_Low) return;

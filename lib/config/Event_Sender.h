@@ -5,9 +5,9 @@
 // dump files.
 //
 // Analysis_Config owns one sender and forwards its event operations to it. The sender works under its owner's
-// re-entrant lock (given at construction): it takes that lock in every operation and calls the callback while
-// holding it, so delivery is synchronous and ordered; it releases the lock only around the replay of held
-// captions. The forwarders need not take the lock themselves.
+// re-entrant lock (given at construction) and takes it in every operation; delivery is synchronous and ordered. The
+// callback itself runs with that lock and the locks of the analyses on the thread let go (Event_Callback_Scope), so
+// that it may call into other lists whose callbacks call back. The forwarders need not take the lock themselves.
 #pragma once
 
 #include "config/Event_Records.h"

@@ -50,9 +50,21 @@ bool Is_Real_Kind(std::size_t kind) {
     return kind < StreamKind_Count;
 }
 
-const vosk::WideStringTable& Empty_Table() {
-    static const vosk::WideStringTable empty;
+const Field_Definitions_Ref& Empty_Table() {
+    static const Field_Definitions_Ref empty = std::make_shared<const vosk::WideStringTable>();
     return empty;
+}
+
+// Field-definition tables alive (in use or held by a reader).
+std::atomic<std::uint64_t> Field_Definition_Tables_Alive{0};
+
+Field_Definitions_Ref Make_Counted_Table(vosk::WideStringTable&& table) {
+    Field_Definition_Tables_Alive.fetch_add(1, std::memory_order_relaxed);
+    return Field_Definitions_Ref(new const vosk::WideStringTable(std::move(table)),
+                                 [](const vosk::WideStringTable* gone) {
+                                     delete gone;
+                                     Field_Definition_Tables_Alive.fetch_sub(1, std::memory_order_relaxed);
+                                 });
 }
 
 // A text cut at a size limit may end inside a UTF-8 sequence; dropping that tail keeps the rest decodable.
@@ -184,7 +196,7 @@ void Global_Config::Reset_To_Defaults(bool force) {
             Inform_Replace.clear();
             // Readers of other analyses and lists hold references into the tables: the built-in codec, format,
             // encoder and language-code tables stay as they are (they never change), and the field definitions are
-            // made again as built in on their next use, the tables in use so far being kept.
+            // made again as built in on their next use, the tables in use so far living on while readers hold them.
             Field_Definitions.fill(nullptr);
             CustomMapping.clear();
         }
@@ -335,51 +347,54 @@ const vosk::WideStringTable& Global_Config::Field_Definitions_Locked(std::size_t
 }
 
 void Global_Config::Publish_Field_Definitions_Locked(std::size_t kind, vosk::WideStringTable&& table) {
+    const Field_Definitions_Ref& in_use = Field_Definitions[kind];
     const auto same_rows = [&table](const vosk::WideStringTable& other) {
         return std::equal(table.begin(), table.end(), other.begin(), other.end(),
                           [](const vosk::WideStringList& a, const vosk::WideStringList& b) {
                               return std::equal(a.begin(), a.end(), b.begin(), b.end());
                           });
     };
-    std::vector<std::unique_ptr<const vosk::WideStringTable>>& tables = Field_Definition_Tables[kind];
-    for (const auto& kept : tables) {
-        if (same_rows(*kept)) {
-            Field_Definitions[kind] = kept.get();
-            return;
-        }
-    }
-    tables.push_back(std::make_unique<const vosk::WideStringTable>(std::move(table)));
-    Field_Definitions[kind] = tables.back().get();
+    if (in_use && same_rows(*in_use)) return;
+    Field_Definitions[kind] = Make_Counted_Table(std::move(table));
 }
 
-const vosk::WideStringTable& Global_Config::Get_Field_Definitions(StreamKind kind) {
+std::uint64_t Global_Config::Get_Field_Definition_Table_Count() {
+    return Field_Definition_Tables_Alive.load(std::memory_order_relaxed);
+}
+
+Field_Definitions_Ref Global_Config::Get_Field_Definitions(StreamKind kind) {
     return Get_Field_Definitions(Index_Of(kind));
 }
 
-const vosk::WideStringTable& Global_Config::Get_Field_Definitions(std::size_t kind) {
+Field_Definitions_Ref Global_Config::Get_Field_Definitions(std::size_t kind) {
     if (!Is_Real_Kind(kind)) return Empty_Table();
     vosk::Mutex_Guard guard(Lock);
-    return Field_Definitions_Locked(kind);
+    Load_Field_Definitions(static_cast<StreamKind>(kind));
+    return Field_Definitions[kind];
 }
 
-const vosk::WideString& Global_Config::Get_Field_Info(StreamKind kind, std::size_t field_index, InfoColumn column) {
+vosk::WideString Global_Config::Get_Field_Info(StreamKind kind, std::size_t field_index, InfoColumn column) {
     return Get_Field_Info(Index_Of(kind), field_index, Index_Of(column));
 }
 
-const vosk::WideString& Global_Config::Get_Field_Info(std::size_t kind, std::size_t field_index, std::size_t column) {
-    return Get_Field_Definitions(kind).Get_Cell(field_index, column);
+vosk::WideString Global_Config::Get_Field_Info(std::size_t kind, std::size_t field_index, std::size_t column) {
+    if (!Is_Real_Kind(kind)) return {};
+    vosk::Mutex_Guard guard(Lock);
+    return Field_Definitions_Locked(kind).Get_Cell(field_index, column);
 }
 
-const vosk::WideString& Global_Config::Get_Field_Info_By_Name(StreamKind kind, const vosk::WideString& field_name,
-                                                              InfoColumn column) {
+vosk::WideString Global_Config::Get_Field_Info_By_Name(StreamKind kind, const vosk::WideString& field_name,
+                                                       InfoColumn column) {
     return Get_Field_Info_By_Name(Index_Of(kind), field_name, Index_Of(column));
 }
 
-const vosk::WideString& Global_Config::Get_Field_Info_By_Name(std::size_t kind, const vosk::WideString& field_name,
-                                                              std::size_t column) {
-    const vosk::WideStringTable& table = Get_Field_Definitions(kind);
+vosk::WideString Global_Config::Get_Field_Info_By_Name(std::size_t kind, const vosk::WideString& field_name,
+                                                       std::size_t column) {
+    if (!Is_Real_Kind(kind)) return {};
+    vosk::Mutex_Guard guard(Lock);
+    const vosk::WideStringTable& table = Field_Definitions_Locked(kind);
     const std::uint64_t row = table.Find_Row(field_name, 0, 0);
-    if (row == vosk::WideStringTable::No_Index) return Get_Empty_String();
+    if (row == vosk::WideStringTable::No_Index) return {};
     return table.Get_Cell(row, column);
 }
 

@@ -4,9 +4,10 @@
 // loaded, the interface language, the custom output mappings and the global event callback. Every getter and
 // setter takes the object's one re-entrant lock for its own access only and returns copies; the table lookups
 // return references into tables that stay valid while the process runs, whatever another thread sets meanwhile:
-// the built-in codec, format, encoder and language-code tables are loaded once and never changed, and a change of
-// the field definitions (a language, the shown and hidden fields, a forced reset) puts a whole new table in use,
-// the tables used before being kept.
+// the built-in codec, format, encoder and language-code tables are loaded once and never changed. The field
+// definitions are handed out as counted references (Field_Definitions_Ref): a change (a language, the shown and
+// hidden fields, a forced reset) puts a whole new table in use, and a table that went out of use lives on while a
+// reader holds it, then goes.
 //
 // The object is built empty; the first Reset_To_Defaults (run by every user of the library before anything
 // else) sets the defaults and installs the default interface language. Settings are changed by option key and
@@ -39,6 +40,9 @@ namespace orbicle {
 // not valid UTF-8 gives an empty text. Also used for the "file://" cells of output templates.
 inline constexpr std::uint64_t Option_File_Max_Size = 4 * 1024 * 1024;
 vosk::WideString Read_Option_File(const vosk::WideString& file_name);
+
+// The field definitions of one stream kind, held by a reader: never changed, alive while held.
+using Field_Definitions_Ref = std::shared_ptr<const vosk::WideStringTable>;
 
 class Global_Config {
 public:
@@ -325,16 +329,17 @@ public:
     // Table 0 DivX, 1 Xvid, 2 AVC, 3 Vorbis.
     const vosk::WideString& Get_Encoder_Library_Info(std::size_t table, const vosk::WideString& key,
                                                      std::size_t column);
-    // The kind's whole definition table (a shared empty table for a kind above 6).
-    const vosk::WideStringTable& Get_Field_Definitions(StreamKind kind);
-    const vosk::WideStringTable& Get_Field_Definitions(std::size_t kind);
-    const vosk::WideString& Get_Field_Info(StreamKind kind, std::size_t field_index, InfoColumn column);
-    const vosk::WideString& Get_Field_Info(std::size_t kind, std::size_t field_index, std::size_t column);
+    // The kind's whole definition table in use (a shared empty table for a kind above 6), held for the caller: a
+    // reader keeps the reference as long as it reads cells of it.
+    Field_Definitions_Ref Get_Field_Definitions(StreamKind kind);
+    Field_Definitions_Ref Get_Field_Definitions(std::size_t kind);
+    vosk::WideString Get_Field_Info(StreamKind kind, std::size_t field_index, InfoColumn column);
+    vosk::WideString Get_Field_Info(std::size_t kind, std::size_t field_index, std::size_t column);
     // Case-sensitive on the name.
-    const vosk::WideString& Get_Field_Info_By_Name(StreamKind kind, const vosk::WideString& field_name,
-                                                   InfoColumn column);
-    const vosk::WideString& Get_Field_Info_By_Name(std::size_t kind, const vosk::WideString& field_name,
-                                                   std::size_t column);
+    vosk::WideString Get_Field_Info_By_Name(StreamKind kind, const vosk::WideString& field_name, InfoColumn column);
+    vosk::WideString Get_Field_Info_By_Name(std::size_t kind, const vosk::WideString& field_name, std::size_t column);
+    // How many definition tables the process holds, those in use and those that readers still hold.
+    static std::uint64_t Get_Field_Definition_Table_Count();
     // The output name stored for (format, field); asking for an absent pair adds it with an empty name.
     vosk::WideString Get_CustomMapping(const vosk::WideString& format, const vosk::WideString& field);
     bool Has_CustomMapping(const vosk::WideString& format, const vosk::WideString& field) const;
@@ -417,8 +422,8 @@ private:
     void Set_Defaults_Locked();
     // The kind's definitions in use (kind 0 to 6), loaded first when there are none. The lock is held.
     const vosk::WideStringTable& Field_Definitions_Locked(std::size_t kind);
-    // Puts the table in use as the kind's definitions. A table equal to one in use before is not kept twice: that
-    // one is used again, so that options set again and again keep no more tables. The lock is held.
+    // Puts the table in use as the kind's definitions (the one in use stays when it has the same rows); the table
+    // it replaces goes when its last reader lets it go. The lock is held.
     void Publish_Field_Definitions_Locked(std::size_t kind, vosk::WideStringTable&& table);
 
     std::int64_t FormatDetection_MaximumOffset = 0;
@@ -481,10 +486,8 @@ private:
     Encoder_Library_Table_Set Encoder_Library_Tables;
     Iso639_Code_Maps Iso639_Tables; // Iso639_1_Table and Iso639_2_Table
     // The definitions in use per kind, null before the first use (and after a forced reset). A table is never
-    // changed once in use, and every table ever in use stays in Field_Definition_Tables while the process runs:
-    // readers hold references into it without the lock.
-    std::array<const vosk::WideStringTable*, StreamKind_Count> Field_Definitions{};
-    std::array<std::vector<std::unique_ptr<const vosk::WideStringTable>>, StreamKind_Count> Field_Definition_Tables;
+    // changed once in use: readers hold it (counted) and read it without the lock.
+    std::array<Field_Definitions_Ref, StreamKind_Count> Field_Definitions{};
     std::int64_t Conformance_Limit = 0;
     std::int64_t Collection_Trigger = 0;
     std::int32_t Collection_Display = 0;

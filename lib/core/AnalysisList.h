@@ -9,8 +9,9 @@
 //
 // Event callbacks ("File_Event_CallBackFunction", "Event_CallBackFunction") run on the thread that analyses the
 // source (the caller's thread in Open, or the analysis's own thread with "Thread"), inside the analysis, while it
-// sends the event. From there a callback may call every operation below; none of them deadlocks or waits for the
-// analysis that sent the event:
+// sends the event, without the analysis's locks held. From there a callback may call every operation below, of this
+// list or of any other (also one whose callbacks call this list); none of them deadlocks or waits for the analysis
+// that sent the event:
 // - Get_File_Count, Get_Stream_Count, Get_Source_Name, Get_Field and Set_Option answer as from any other thread
 //   (the analysis that sends the event answers what it holds so far).
 // - Close takes the positions out of the list at once (the positions behind move down, the names still waiting
@@ -61,7 +62,9 @@ public:
     // is threaded (option "Thread"), whose work goes on in the background, and when called from an event callback.
     std::uint64_t Open(const vosk::WideString& name, std::uint32_t flags = 0);
     // Closes one file (the positions behind it move down by one) or every file (All_Files), and drops the names
-    // still waiting to be opened. From an event callback it does not wait: see above.
+    // still waiting to be opened. May be called from any thread: an analysis still running (an Open of another
+    // thread, or the analysis's own thread) is asked to stop and waited for before anything of it is freed. From an
+    // event callback it does not wait: see above.
     void Close(std::uint64_t file_position = All_Files);
 
     // The number of file positions.

@@ -6,8 +6,8 @@
 // thread of its own and the list waits for it). Names that an analysis has already covered (the rest of a
 // numbered file sequence, the files a folder analysis has read) are dropped, so each file is analysed once.
 //
-// Locking: Lock (re-entrant) guards every field below. An analysis holds its own lock while it sends its events, and
-// an event callback may ask the list anything: the list therefore never calls into an analysis while it holds Lock.
+// Locking: Lock (re-entrant) guards every field below. An analysis holds its own lock while it parses, and an event
+// callback may ask the list anything: the list therefore never calls into an analysis while it holds Lock.
 // It takes the analysis (shared, so that a Close meanwhile does not delete it under the caller), releases Lock and
 // then asks the analysis. The analyses it deletes are deleted after Lock is released, on every road.
 //

@@ -18,6 +18,7 @@
 #include "Os_File.h"
 #include "WideStringList.h"
 
+#include <algorithm>
 #include <array>
 
 #include <unistd.h>
@@ -206,12 +207,52 @@ std::uint64_t Orbicle_Internal::Open_File(const vosk::WideString& name) {
     return 0;
 }
 
+Orbicle_Internal::Run_Scope::Run_Scope(Orbicle_Internal& analysis) : Analysis(analysis) {
+    const std::lock_guard<std::mutex> guard(Analysis.Run_Mutex);
+    Analysis.Running_Threads.push_back(std::this_thread::get_id());
+}
+
+Orbicle_Internal::Run_Scope::~Run_Scope() {
+    bool release = false;
+    {
+        const std::lock_guard<std::mutex> guard(Analysis.Run_Mutex);
+        release = Analysis.Running_Threads.size() == 1 && Analysis.Release_When_Run_Ends;
+        if (release) Analysis.Release_When_Run_Ends = false;
+    }
+    // A Close made from inside the run: what the run used goes now that nothing uses it.
+    if (release) Analysis.Release_Source();
+    // Notified under the lock: a Close that was waiting may delete the analysis once it has it.
+    const std::lock_guard<std::mutex> guard(Analysis.Run_Mutex);
+    std::vector<std::thread::id>& running = Analysis.Running_Threads;
+    running.erase(std::find(running.begin(), running.end(), std::this_thread::get_id()));
+    if (running.empty()) Analysis.Run_Left.notify_all();
+}
+
 void Orbicle_Internal::Close() {
+    {
+        std::unique_lock<std::mutex> guard(Run_Mutex);
+        if (!Running_Threads.empty()) {
+            // The run stops as at the end of its input, and completes with what it read.
+            Config.Request_Terminate();
+            const std::thread::id self = std::this_thread::get_id();
+            if (std::find(Running_Threads.begin(), Running_Threads.end(), self) != Running_Threads.end()) {
+                // Inside the run, whose reader and parser are on this thread's stack: nothing is waited for or
+                // released here.
+                Release_When_Run_Ends = true;
+                return;
+            }
+            Run_Left.wait(guard, [this] { return Running_Threads.empty(); });
+        }
+    }
     if (Is_Running() || Is_Stop_Requested()) {
         Request_Stop();
         while (!Is_Finished())
             Yield_Time_Slice();
     }
+    Release_Source();
+}
+
+void Orbicle_Internal::Release_Source() {
     vosk::Mutex_Guard guard(Analysis_Lock);
     // The parser first: it writes into the tables until it is gone.
     if (Parser) Config.Discard_Pending_Events(Parser.get());
@@ -230,6 +271,7 @@ void Orbicle_Internal::Run_Body() {
 }
 
 void Orbicle_Internal::Run_Analysis() {
+    const Run_Scope running(*this);
     vosk::WideString name;
     {
         vosk::Mutex_Guard guard(Analysis_Lock);

@@ -12,7 +12,12 @@
 // Orbicle_Internal_Fields.cpp (field queries).
 //
 // Locking: Analysis_Lock (re-entrant) guards Parser, Reader, the stream tables and the texts. Every operation
-// takes it for its own work and releases it while a reader reads, so that a reader may call back in.
+// takes it for its own work and releases it while a reader reads, so that a reader may call back in; it is also let
+// go while an event callback runs (Event_Callback_Scope).
+//
+// The run (Run_Analysis, or the reader that Parse_Next_Packet drives) uses its reader and parser without the lock.
+// Close from another thread therefore asks a run in progress to stop and waits until it has left before it releases
+// anything; from inside the run (the same thread) it asks the run to stop and the run releases them when it ends.
 #pragma once
 
 #include "config/Analysis_Config.h"
@@ -24,10 +29,14 @@
 #include "Thread.h"
 #include "WideString.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace orbicle {
 
@@ -52,8 +61,9 @@ public:
     // runs the analysis and answers the number of General streams (1 when the source was recognised, else 0).
     // Threaded: starts the analysis thread once in the object's life and answers 0.
     std::uint64_t Open_File(const vosk::WideString& name);
-    // Stops a running analysis thread, then releases parser, reader and stream tables. Config, Parser_Name and
-    // the texts keep their content.
+    // Stops a running analysis thread and a run of another thread (each stops as at the end of its input and is
+    // waited for), then releases parser, reader and stream tables. Config, Parser_Name and the texts keep their
+    // content. Called from inside a run of this analysis, it asks the run to stop and the release waits for its end.
     void Close();
     // The run of one source: chooses the reader by the name and drives it to the end.
     void Run_Analysis();
@@ -144,12 +154,17 @@ public:
     std::uint64_t Threaded = 0; // 1: Open_File runs the analysis on the object's own thread
     bool Thread_Started = false;
     bool File_Start_Sent = false; // the current source has announced itself
-    mutable vosk::Mutex Analysis_Lock;
+    mutable vosk::Mutex Analysis_Lock{vosk::Mutex::Kind::Released_Around_Calls};
 
 protected:
     void Run_Body() override;
 
 private:
+    // Marks the calling thread as inside a run of this analysis for the length of a scope.
+    class Run_Scope;
+    // Releases parser, reader and stream tables, the lock taken.
+    void Release_Source();
+
     vosk::WideString Seek_Option(const vosk::WideString& value);
     vosk::WideString Inform_Pointer_Option(const vosk::WideString& value);
     void Refresh_Locked();
@@ -162,6 +177,23 @@ private:
     // The fields (definition rows plus extra rows) of an existing stream of kind index k, the lock held.
     std::uint64_t Field_Count_Locked(std::size_t k, StreamKind kind, std::uint64_t stream_pos) const;
     bool Feed_Compressed_Locked(const std::uint8_t* data, std::uint64_t size);
+
+    // The threads inside a run (a thread once per nested run), guarded by Run_Mutex; Close waits on Run_Left.
+    std::mutex Run_Mutex;
+    std::condition_variable Run_Left;
+    std::vector<std::thread::id> Running_Threads;
+    bool Release_When_Run_Ends = false;
+};
+
+class Orbicle_Internal::Run_Scope {
+public:
+    explicit Run_Scope(Orbicle_Internal& analysis);
+    ~Run_Scope();
+    Run_Scope(const Run_Scope&) = delete;
+    Run_Scope& operator=(const Run_Scope&) = delete;
+
+private:
+    Orbicle_Internal& Analysis;
 };
 
 // The stream kind named by a field name without its last suffix_length characters ("Video" 1 ... "Menu" 6);

@@ -287,8 +287,13 @@ std::uint32_t Orbicle_Internal::Parse_Next_Packet() {
     if (Parser && !Parser->Is_Finished()) {
         if (Reader) {
             Reader__Base* reader = Reader.get();
-            Analysis_Lock.Unlock();
-            const int result = reader->Continue_Parsing(this);
+            int result;
+            {
+                // Marked before the lock goes: a Close from another thread waits for the reader.
+                const Run_Scope running(*this);
+                Analysis_Lock.Unlock();
+                result = reader->Continue_Parsing(this);
+            }
             Analysis_Lock.Lock();
             more = result == Reader__Base::Result_Packet_Ready;
         } else {

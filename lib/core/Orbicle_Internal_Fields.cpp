@@ -114,7 +114,7 @@ std::uint64_t Orbicle_Internal::Get_Stream_Count(StreamKind kind, std::uint64_t 
     if (stream_pos == No_Value) return streams;
     if (stream_pos >= streams) return 0;
     const std::uint64_t extra = stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0;
-    return Global_Config::Instance().Get_Field_Definitions(kind).size() + extra;
+    return Global_Config::Instance().Get_Field_Definitions(kind)->size() + extra;
 }
 
 // The General count and list fields, from the streams of the kind their name begins with.
@@ -354,7 +354,7 @@ namespace {
 std::uint64_t Definition_Row(StreamKind kind, const vosk::WideString& text, InfoColumn search) {
     if (search == InfoColumn::Name && !text.empty() && text.find(u'\0') == vosk::WideString::npos)
         return Field_Rows::Of(kind).Find(text.Encode_Utf8());
-    return Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(text, Index_Of(search));
+    return Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(text, Index_Of(search));
 }
 
 } // namespace
@@ -384,7 +384,7 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Name(StreamKind kind, std::uint6
         Composing_Inform = false;
         vosk::Mutex_Guard guard(Analysis_Lock);
         const std::size_t k = Index_Of(kind);
-        const std::uint64_t row = Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, 0);
+        const std::uint64_t row = Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(name, 0);
         if (k < StreamKind_Count && stream_pos < Streams[k].size() && row != No_Value)
             Streams[k][stream_pos].Get_Item_Growing(row) = block;
     }

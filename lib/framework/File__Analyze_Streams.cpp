@@ -365,7 +365,7 @@ const vosk::WideString& File__Analyze::Query_Field_By_Name_Ref(StreamKind kind, 
     const std::uint64_t row = rows.Find(name);
     if (info != InfoColumn::Value) {
         if (row == No_Value) return Empty_Text();
-        return Global_Config::Instance().Get_Field_Info(kind, row, info);
+        return Held_Field_Definitions(kind).Get_Cell(row, Index_Of(info));
     }
     const std::uint64_t count = Streams_Stream_Count(*this, k);
     if (row != No_Value) {

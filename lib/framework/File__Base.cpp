@@ -62,7 +62,7 @@ const vosk::WideString& File__Base::Get_Field_By_Index(StreamKind kind, std::uin
         if (info == InfoColumn::Value) {
             return (*Stream_Values)[k][position].Get_Item(field_index);
         }
-        const vosk::WideStringList& row = Global_Config::Instance().Get_Field_Definitions(kind)[field_index];
+        const vosk::WideStringList& row = Held_Field_Definitions(kind)[field_index];
         return column < row.size() ? row[column] : Base_Empty_Text();
     }
     if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Base_Empty_Text();
@@ -70,6 +70,12 @@ const vosk::WideString& File__Base::Get_Field_By_Index(StreamKind kind, std::uin
     const std::uint64_t row = field_index - defined;
     if (row >= extra.size()) return Base_Empty_Text();
     return column < extra[row].size() ? extra[row][column] : Base_Empty_Text();
+}
+
+const vosk::WideStringTable& File__Base::Held_Field_Definitions(StreamKind kind) const {
+    std::shared_ptr<const vosk::WideStringTable>& held = Held_Definitions.at(Index_Of(kind));
+    if (!held) held = Global_Config::Instance().Get_Field_Definitions(kind);
+    return *held;
 }
 
 const vosk::WideString& File__Base::Get_Field_By_Name(StreamKind kind, std::uint64_t position,
@@ -80,10 +86,9 @@ const vosk::WideString& File__Base::Get_Field_By_Name(StreamKind kind, std::uint
         Index_Of(info) >= InfoColumn_Count)
         return Base_Empty_Text();
     // By name, through the row index; by another column, through the definitions themselves.
-    const std::uint64_t row =
-        search == InfoColumn::Name
-            ? Field_Rows::Of(kind).Find(name.Encode_Utf8())
-            : Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, Index_Of(search));
+    const std::uint64_t row = search == InfoColumn::Name
+                                  ? Field_Rows::Of(kind).Find(name.Encode_Utf8())
+                                  : Held_Field_Definitions(kind).Find_Row(name, Index_Of(search));
     if (row != No_Value) return Get_Field_By_Index(kind, position, row, info);
     if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Base_Empty_Text();
     vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];

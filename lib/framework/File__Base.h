@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,14 @@ public:
     // (definition rows plus extra rows). 0 for kind 7 or more, without tables, or for a missing stream.
     std::uint64_t Count_Streams(StreamKind kind, std::uint64_t position = No_Value) const;
 
-    // One column of one field; the shared empty text when anything is out of range.
+    // One column of one field; the shared empty text when anything is out of range. A cell of the definitions is
+    // read from the table the parser holds (Held_Field_Definitions).
     const vosk::WideString& Get_Field_By_Index(StreamKind kind, std::uint64_t position, std::uint64_t field_index,
                                                InfoColumn info = InfoColumn::Value) const;
+    // The kind's field definitions (a kind index 0 to 6), taken from the configuration at the first read and held
+    // while the parser lives, so that the references into it that the field reads answer stay valid whatever
+    // another thread sets meanwhile.
+    const vosk::WideStringTable& Held_Field_Definitions(StreamKind kind) const;
 
     // ---- Virtual operations, in slot order (File__Analyze continues the list) ----
     // The field whose cell in the search column equals the name: definition rows first, then the stream's extra
@@ -67,6 +73,7 @@ public:
     virtual void Apply_File_Options();
 
     // ---- Members ----
+    mutable std::array<std::shared_ptr<const vosk::WideStringTable>, StreamKind_Count> Held_Definitions;
     Stream_Value_Lists* Stream_Values = nullptr;
     Stream_Extra_Tables* Stream_Extra_Fields = nullptr;
     bool Owns_Stream_Tables = false;

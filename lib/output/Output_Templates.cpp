@@ -90,7 +90,7 @@ struct Template_Stream {
     // The condition of "$if(": by row when the kind's table has that name, else by name.
     WideString Condition_Value(const WideString& name) const {
         const std::uint64_t row =
-            Global_Config::Instance().Get_Field_Definitions(Kind).Find_Row(name, Index_Of(InfoColumn::Name));
+            Global_Config::Instance().Get_Field_Definitions(Kind)->Find_Row(name, Index_Of(InfoColumn::Name));
         if (row != ~std::uint64_t(0)) return Analysis.Get_Field_By_Index(Kind, Position, row, InfoColumn::Value);
         return Value_By_Name(name);
     }

@@ -190,7 +190,9 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
     const bool expansion_was_on = xml_or_json && analysis.Config.Get_File_ExpandSubs();
     if (expansion_was_on) analysis.Config.Set_File_ExpandSubs(false);
 
-    const std::uint64_t defined = config.Get_Field_Definitions(kind).size();
+    // Held for the whole block: its names and units are read in place.
+    const Field_Definitions_Ref definitions = config.Get_Field_Definitions(kind);
+    const std::uint64_t defined = definitions->size();
     const bool complete = config.Get_Complete() != 0;
     const WideString eol = config.Get_LineSeparator();
     const std::size_t column = form.Plain ? Text_Column_Size() : 0;
@@ -217,8 +219,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
     // holder given.
     const std::uint64_t definition_rows = Field_Rows::Of(kind).Size();
     const auto name_of = [&](std::uint64_t index, WideString& holder) -> const WideString& {
-        if (index < count && index < definition_rows)
-            return config.Get_Field_Info(kind, static_cast<std::size_t>(index), InfoColumn::Name);
+        if (index < count && index < definition_rows) return definitions->Get_Cell(index, Index_Of(InfoColumn::Name));
         holder = index < count ? analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Name) : WideString();
         return holder;
     };
@@ -296,8 +297,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                 if (Ends_With(value, u" / ")) value.resize(value.size() - 3);
             }
         }
-        if (xml_or_json && index < defined &&
-            config.Get_Field_Info(kind, static_cast<std::size_t>(index), InfoColumn::Unit) == u" ms" &&
+        if (xml_or_json && index < defined && definitions->Get_Cell(index, Index_Of(InfoColumn::Unit)) == u" ms" &&
             Is_Decimal_Number(value)) {
             value = Milliseconds_To_Seconds(value);
             value_as_stored = false;

@@ -184,11 +184,10 @@ TEST_F(GlobalConfigAfterReset, TermsFollowTheLanguageThatGivesThem) {
 }
 
 // Readers of other threads hold references into the tables without the lock: the options that rebuild them leave
-// a table in use as it was, the built-in tables stay where they are, and definitions equal to a table used before
-// take that table again (options set again and again keep no more tables).
+// a table in use as it was (a held one keeps its rows and stays alive), and the built-in tables stay where they are.
 TEST_F(GlobalConfigAfterReset, OptionsNeverChangeATableInUse) {
-    const vosk::WideStringTable& video = Config.Get_Field_Definitions(StreamKind::Video);
-    const vosk::WideStringTable video_rows = video;
+    const orbicle::Field_Definitions_Ref video = Config.Get_Field_Definitions(StreamKind::Video);
+    const vosk::WideStringTable video_rows = *video;
     const WideString& codec =
         Config.Get_Codec_Info_By_Container(StreamKind::Audio, Global_Config::Container_Riff, u"1", 1);
     const vosk::WideStringListMap& formats = Config.Get_Format_Table();
@@ -202,18 +201,42 @@ TEST_F(GlobalConfigAfterReset, OptionsNeverChangeATableInUse) {
         Config.Set_Option(u"info_codecs", u"");
         Config.Set_Option(u"showparameter", u"Video_Width");
         Config.Reset_To_Defaults(true);
-        EXPECT_TRUE(std::equal(video.begin(), video.end(), video_rows.begin(), video_rows.end()));
+        EXPECT_TRUE(std::equal(video->begin(), video->end(), video_rows.begin(), video_rows.end()));
         EXPECT_EQ(codec, u"PCM");
         EXPECT_EQ(formats.size(), format_count);
-        EXPECT_EQ(&Config.Get_Field_Definitions(StreamKind::Video), &video);
+        const orbicle::Field_Definitions_Ref again = Config.Get_Field_Definitions(StreamKind::Video);
+        EXPECT_TRUE(std::equal(again->begin(), again->end(), video_rows.begin(), video_rows.end()));
     }
     // A change shows in the table in use, not in the one held.
     Config.Set_Option(u"hideparameter", u"Video_Width");
-    const std::uint64_t width = video.Find_Row(u"Width", 0);
+    const std::uint64_t width = video->Find_Row(u"Width", 0);
     ASSERT_NE(width, vosk::WideStringTable::No_Index);
     EXPECT_EQ(Config.Get_Field_Info(StreamKind::Video, width, InfoColumn::Flags)[0], u'N');
     const std::size_t flags = orbicle::Index_Of(InfoColumn::Flags);
-    EXPECT_EQ(video.Get_Cell(width, flags), video_rows.Get_Cell(width, flags));
+    EXPECT_EQ(video->Get_Cell(width, flags), video_rows.Get_Cell(width, flags));
+}
+
+// A language and shown fields that change at every set keep no table of the contents before: a table out of use goes
+// when its last reader lets it go (the memory stays flat), and one a reader still holds stays as it was.
+TEST_F(GlobalConfigAfterReset, TablesOutOfUseGoWithTheirLastReader) {
+    for (std::size_t kind = 0; kind < orbicle::StreamKind_Count; ++kind)
+        Config.Get_Field_Definitions(kind); // every kind in use
+    const std::uint64_t in_use = Global_Config::Get_Field_Definition_Table_Count();
+    orbicle::Field_Definitions_Ref held = Config.Get_Field_Definitions(StreamKind::Video);
+    const vosk::WideStringTable held_rows = *held;
+
+    for (std::uint64_t value = 0; value < 300; ++value) {
+        Config.Set_Option(u"language", u"Format;Format " + vosk::Make_WideString_Int64u(value));
+        // A field of its own hidden at every set, and the one before shown again.
+        const WideString field = Config.Get_Field_Info(StreamKind::Video, 20 + value % 200, InfoColumn::Name);
+        Config.Set_Option(u"hideparameter", u"Video_" + field);
+        Config.Set_Option(u"showparameter", u"Video_" + field);
+        ASSERT_LE(Global_Config::Get_Field_Definition_Table_Count(), in_use + 1) << "after value " << value;
+    }
+    EXPECT_EQ(Config.Get_Field_Info_By_Name(StreamKind::Video, u"Format", InfoColumn::Name_Translated), u"Format 299");
+    EXPECT_TRUE(std::equal(held->begin(), held->end(), held_rows.begin(), held_rows.end()));
+    held.reset();
+    EXPECT_LE(Global_Config::Get_Field_Definition_Table_Count(), in_use);
 }
 
 TEST(GlobalConfig, InstanceIsOneObjectSetUpByItsUsers) {
@@ -257,8 +280,8 @@ TEST_F(GlobalConfigAfterReset, FieldLookups) {
     EXPECT_EQ(Config.Get_Field_Info(StreamKind::Video, 18, InfoColumn::Name), u"Format");
     EXPECT_EQ(Config.Get_Field_Info(StreamKind::General, 100000, InfoColumn::Name), u"");
     EXPECT_EQ(Config.Get_Field_Info(StreamKind::None, 3, InfoColumn::Name), u"");
-    EXPECT_TRUE(Config.Get_Field_Definitions(StreamKind::None).empty());
-    EXPECT_EQ(Config.Get_Field_Definitions(StreamKind::Menu).size(), 101u);
+    EXPECT_TRUE(Config.Get_Field_Definitions(StreamKind::None)->empty());
+    EXPECT_EQ(Config.Get_Field_Definitions(StreamKind::Menu)->size(), 101u);
 
     EXPECT_EQ(Config.Get_Field_Info_By_Name(StreamKind::Video, u"Format", InfoColumn::Flags), u"N YTY");
     EXPECT_EQ(Config.Get_Field_Info_By_Name(StreamKind::Video, u"format", InfoColumn::Flags), u"");
@@ -273,7 +296,7 @@ TEST_F(GlobalConfigAfterReset, FieldLookups) {
 }
 
 TEST_F(GlobalConfigAfterReset, LanguageRefillsLoadedLabels) {
-    ASSERT_FALSE(Config.Get_Field_Definitions(StreamKind::Video).empty());
+    ASSERT_FALSE(Config.Get_Field_Definitions(StreamKind::Video)->empty());
     Config.Set_Language(vosk::WideStringTable(u"Format;Formatto"));
     EXPECT_EQ(Config.Get_Field_Info_By_Name(StreamKind::Video, u"Format", InfoColumn::Name_Translated), u"Formatto");
     EXPECT_EQ(Config.Translate(u"Yes / No"), u"Yes / No");
@@ -388,7 +411,7 @@ TEST(GlobalConfig, ConcurrentFirstUseLoadsOnce) {
         thread.join();
     for (std::size_t i = 0; i < answers.size(); ++i)
         EXPECT_EQ(answers[i], u"FormatTerm_" + vosk::Make_WideString_Int64u(i) + u"PCM");
-    EXPECT_EQ(config.Get_Field_Definitions(StreamKind::Audio).size(), 285u);
+    EXPECT_EQ(config.Get_Field_Definitions(StreamKind::Audio)->size(), 285u);
 }
 
 } // namespace global_config_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -516,6 +517,176 @@ TEST(AnalysisList, CallbackMayQueryOpenAndSetOptions) {
                 u"DV");
         list.Close(AnalysisList::All_Files);
     }
+}
+
+// ---- Close from another thread ----
+
+// A callback that runs an action at each DV frame event of the analysis that sends it.
+struct Frame_Callback {
+    std::function<void(int frame)> Action;
+    std::atomic<int> Frames{0};
+
+    static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
+        std::uint32_t code = 0;
+        if (size >= sizeof code) std::memcpy(&code, record, sizeof code);
+        if (code != orbicle::Event_Code_DvDif_Frame) return;
+        auto* self = reinterpret_cast<Frame_Callback*>(handle);
+        self->Action(++self->Frames);
+    }
+    WideString Registration() const {
+        return W("CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Receive)) +
+                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    }
+};
+
+// A list without "Thread" is opening a file on one thread when another closes every file. The Close freed the reader
+// and the parser of the running analysis between two of its buffers (a use after free in the file reader, a double
+// free at the end). The Close now asks the running analysis to stop, waits until the call that runs it has left it,
+// and only then releases it. Here the Close comes at the first frame: the analysis's callback waits until the Close
+// has taken the file out of the list, so the analysis goes on reading under a Close in progress in every run.
+TEST(AnalysisList, CloseFromAnotherThreadWaitsForTheOpenThatRunsTheAnalysis) {
+    const std::string fixture = std::string(TRELVOX_FIXTURES) + "/pal-damaged-25.dv";
+    OrbicleList_Internal list(4);
+    Frame_Callback callback;
+    std::atomic<bool> running{false};
+    callback.Action = [&](int frame) {
+        if (frame != 1) return;
+        running = true;
+        while (list.Get_File_Count() != 0)
+            std::this_thread::yield();
+    };
+    list.Set_Option(u"File_DvDif_Analysis", u"1");
+    ASSERT_EQ(list.Set_Option(u"File_Event_CallBackFunction", callback.Registration()), u"");
+    std::thread closer([&] {
+        while (!running)
+            std::this_thread::yield();
+        list.Close(AnalysisList::All_Files);
+    });
+    list.Open(W(fixture), 0);
+    closer.join();
+    EXPECT_EQ(list.Get_File_Count(), 0u);
+    EXPECT_LT(callback.Frames, 25); // the closed analysis stopped early
+
+    // The list goes on: a file opened afterwards is analysed whole.
+    list.Set_Option(u"File_Event_CallBackFunction", u"");
+    ASSERT_EQ(list.Open(W(fixture), 0), 1u);
+    EXPECT_EQ(list.Get_Field_By_Name(0, StreamKind::Video, 0, u"FrameCount", InfoColumn::Value, InfoColumn::Name),
+              u"25");
+}
+
+// The shape of a program that closes from another thread all the while: the main thread opens files one after the
+// other while a second thread closes every file again and again. Nothing of an analysis may be freed while the
+// opening thread is inside it (the address sanitizer tree tells); every Open answers at most the one file it opened.
+TEST(AnalysisList, ClosesFromAnotherThreadAllTheWhileFreeNothingInUse) {
+    const std::string big = std::string(TRELVOX_FIXTURES) + "/pal-damaged-25.dv";
+    const std::string small = std::string(TRELVOX_FIXTURES) + "/ntsc-clean-10.dv";
+    AnalysisList list;
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> closes{0};
+    std::thread closer([&] {
+        while (!done) {
+            list.Close();
+            ++closes;
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 8; ++round) {
+        EXPECT_LE(list.Open(W(big)), 1u);
+        EXPECT_LE(list.Open(W(small)), 1u);
+        list.Get_Field(0, StreamKind::Video, 0, u"Format");
+    }
+    done = true;
+    closer.join();
+    EXPECT_GT(closes, 0u);
+    list.Close();
+    EXPECT_EQ(list.Get_File_Count(), 0u);
+}
+
+// ---- Two lists whose callbacks call each other ----
+
+// Two threaded lists open a DV file each; every frame event of one list's analysis sets a file option on the other
+// list and reads a field of it. Each analysis thread held its analysis's lock while it sent its events, so the two
+// callbacks waited for each other's analysis for ever (a hang in most runs). The callbacks meet at their first frame,
+// so that both are inside a callback at once in every run; a hang is ended by ctest's time limit.
+TEST(AnalysisList, CallbacksOfTwoThreadedListsMayCallEachOther) {
+    const std::string fixture = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    OrbicleList_Internal lists[2] = {OrbicleList_Internal(4), OrbicleList_Internal(4)};
+    Frame_Callback callbacks[2];
+    std::atomic<int> met{0};
+    for (int side = 0; side < 2; ++side) {
+        callbacks[side].Action = [&, side](int frame) {
+            if (frame == 1) {
+                ++met;
+                while (met < 2)
+                    std::this_thread::yield();
+            }
+            OrbicleList_Internal& other = lists[1 - side];
+            // The other analysis answers what it holds so far.
+            EXPECT_EQ(other.Set_Option(u"File_ParseSpeed", u"0.5"), u"");
+            other.Get_Field_By_Name(0, StreamKind::General, 0, u"Format", InfoColumn::Value, InfoColumn::Name);
+        };
+        lists[side].Set_Option(u"Thread", u"1");
+        lists[side].Set_Option(u"File_DvDif_Analysis", u"1");
+        ASSERT_EQ(lists[side].Set_Option(u"File_Event_CallBackFunction", callbacks[side].Registration()), u"");
+    }
+    lists[0].Open(W(fixture), 0);
+    lists[1].Open(W(fixture), 0);
+    for (OrbicleList_Internal& list : lists)
+        while (list.Get_Progress() != OrbicleList_Internal::Progress_Done)
+            std::this_thread::yield();
+
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(callbacks[side].Frames, 10);
+        EXPECT_EQ(
+            lists[side].Get_Field_By_Name(0, StreamKind::Video, 0, u"FrameCount", InfoColumn::Value, InfoColumn::Name),
+            u"10");
+    }
+}
+
+// ---- Options that change the field definitions again and again ----
+
+// "Language", "HideParameter" and "ShowParameter" with a new content at every set kept every table of field
+// definitions they made while the process ran (a third of a megabyte each, and each set slower than the last). A
+// table out of use now goes once no reader holds it: the number of tables alive stays bounded however many values are
+// set, while another thread reads the fields of an analysis of another list all the while (the tables it reads are
+// never freed under it).
+TEST(AnalysisList, OptionsChangingTheDefinitionsKeepABoundedNumberOfTables) {
+    const std::string dv = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    AnalysisList read;
+    ASSERT_EQ(read.Open(W(dv)), 1u);
+    const WideString width = read.Get_Field(0, StreamKind::Video, 0, u"Width");
+    ASSERT_FALSE(width.empty());
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        while (!done) {
+            if (read.Get_Field(0, StreamKind::Video, 0, u"Width") != width) ++wrong;
+            read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Name_Translated);
+            read.Get_Field(0, StreamKind::Video, 0, u"Width", InfoColumn::Flags);
+            read.Get_Field(0, StreamKind::General, 0, u"Format", InfoColumn::Name_Translated);
+        }
+    });
+
+    AnalysisList set;
+    set.Set_Option(u"Language", u"Format;Format 0");
+    const std::uint64_t first = orbicle::Global_Config::Get_Field_Definition_Table_Count();
+    // Every kind in use and one more of each held by the reader at most.
+    const std::uint64_t bound = first + orbicle::StreamKind_Count;
+    std::uint64_t most = 0;
+    for (int value = 1; value <= 400; ++value) {
+        set.Set_Option(u"Language", W("Format;Format " + std::to_string(value)));
+        const char16_t* field = value % 2 ? u"Video_Width" : u"Video_Height";
+        set.Set_Option(value % 4 < 2 ? u"HideParameter" : u"ShowParameter", field);
+        most = std::max(most, orbicle::Global_Config::Get_Field_Definition_Table_Count());
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(most, bound);
+    EXPECT_EQ(read.Get_Field(0, StreamKind::General, 0, u"Format", InfoColumn::Name_Translated), u"Format 400");
+    orbicle::Global_Config::Instance().Reset_To_Defaults(true);
 }
 
 // ---- Options of the library while another list is read ----

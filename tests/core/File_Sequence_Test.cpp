@@ -495,7 +495,7 @@ TEST_F(Sequence, FinishedAnalysisReplacesAllButTheOwnFileFields) {
     EXPECT_EQ(Parser.Query_Field_By_Name(StreamKind::Audio, 0, "Title"), u"");
     EXPECT_EQ(Parser.Query_Field_By_Name(StreamKind::Audio, 1, "Format"), u"DTS");
     // Extra fields arrive in the analysis's order.
-    const std::uint64_t rows = orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Audio).size();
+    const std::uint64_t rows = orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Audio)->size();
     EXPECT_EQ(Parser.Get_Field_By_Index(StreamKind::Audio, 0, rows, orbicle::InfoColumn::Name), u"Zeta");
     EXPECT_EQ(Parser.Get_Field_By_Index(StreamKind::Audio, 0, rows + 1, orbicle::InfoColumn::Name), u"Alpha");
 }

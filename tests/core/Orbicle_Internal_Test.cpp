@@ -31,7 +31,7 @@ using orbicle::StreamKind;
 namespace {
 
 std::uint64_t Row_Of(StreamKind kind, const char16_t* name) {
-    return Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, 0);
+    return Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(name, 0);
 }
 
 // Adds a stream to the analysis's tables with the given values by field name.
@@ -369,7 +369,7 @@ TEST(Orbicle_Internal, OutOfRangeQueriesAnswerEmpty) {
     Add_Stream(analysis, StreamKind::General, {{u"Format", u"DV"}});
     Add_Stream(analysis, StreamKind::Video, {{u"Format", u"DV"}});
     Add_Stream(analysis, StreamKind::Video, {});
-    const std::uint64_t video_rows = Global_Config::Instance().Get_Field_Definitions(StreamKind::Video).size();
+    const std::uint64_t video_rows = Global_Config::Instance().Get_Field_Definitions(StreamKind::Video)->size();
 
     EXPECT_EQ(analysis.Get_Stream_Count(StreamKind::None), 0u);
     EXPECT_EQ(analysis.Get_Stream_Count(static_cast<StreamKind>(-1)), 0u);
@@ -440,7 +440,7 @@ TEST(Orbicle_Internal, ExtraFieldsAnswerTheirColumns) {
     row.push_back(u"Errors_Stats_Begin");
     row.push_back(u"0 0");
     analysis.Stream_Extras[orbicle::Index_Of(StreamKind::Video)][0].push_back(row);
-    const std::uint64_t defined = Global_Config::Instance().Get_Field_Definitions(StreamKind::Video).size();
+    const std::uint64_t defined = Global_Config::Instance().Get_Field_Definitions(StreamKind::Video)->size();
     EXPECT_EQ(analysis.Get_Stream_Count(StreamKind::Video, 0), defined + 1);
     EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Video, 0, u"Errors_Stats_Begin"), u"0 0");
     EXPECT_EQ(analysis.Get_Field_By_Index(StreamKind::Video, 0, defined), u"0 0");

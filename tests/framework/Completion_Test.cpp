@@ -42,7 +42,7 @@ class Completion_Parser : public orbicle::File__Analyze {};
 // Stores a definition field as a parser's table holds it, without the rules that the fill runs.
 void Store_Raw(orbicle::File__Analyze& parser, StreamKind kind, std::uint64_t position, const char16_t* name,
                const char16_t* value) {
-    const std::uint64_t row = orbicle::Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name);
+    const std::uint64_t row = orbicle::Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(name);
     ASSERT_NE(row, No_Value);
     (*parser.Stream_Values)[orbicle::Index_Of(kind)][position].Get_Item_Growing(row) = value;
 }

@@ -371,7 +371,8 @@ TEST(Field_Rows, MatchesTheDefinitionTables) {
     for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
         const StreamKind kind = static_cast<StreamKind>(k);
         const Field_Rows& rows = Field_Rows::Of(kind);
-        const vosk::WideStringTable& table = config.Get_Field_Definitions(kind);
+        const orbicle::Field_Definitions_Ref held = config.Get_Field_Definitions(kind);
+        const vosk::WideStringTable& table = *held;
         ASSERT_EQ(rows.Size(), table.size()) << k;
         for (std::uint64_t row = 0; row < table.size(); ++row) {
             ASSERT_EQ(vosk::WideString().Decode_Utf8(rows.Name(row)), table[row][0]) << k << " " << row;

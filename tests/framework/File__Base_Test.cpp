@@ -16,7 +16,7 @@ using orbicle::Stream_Value_Lists;
 using orbicle::StreamKind;
 
 std::uint64_t Video_Rows() {
-    return orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Video).size();
+    return orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Video)->size();
 }
 
 // The fields of a stream are counted and read through the fixed row index; it must hold the configuration's rows,
@@ -24,11 +24,12 @@ std::uint64_t Video_Rows() {
 TEST(File__Base, RowIndexHoldsTheRowsOfTheDefinitions) {
     for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
         const auto kind = static_cast<StreamKind>(k);
-        const vosk::WideStringTable& definitions = orbicle::Global_Config::Instance().Get_Field_Definitions(kind);
+        const orbicle::Field_Definitions_Ref definitions =
+            orbicle::Global_Config::Instance().Get_Field_Definitions(kind);
         const orbicle::Field_Rows& rows = orbicle::Field_Rows::Of(kind);
-        ASSERT_EQ(rows.Size(), definitions.size()) << k;
+        ASSERT_EQ(rows.Size(), definitions->size()) << k;
         for (std::uint64_t row = 0; row < rows.Size(); ++row)
-            ASSERT_EQ(rows.Name(row), definitions[row][0].Encode_Utf8()) << k << " " << row;
+            ASSERT_EQ(rows.Name(row), (*definitions)[row][0].Encode_Utf8()) << k << " " << row;
     }
 }
 
@@ -49,7 +50,7 @@ struct Base_Fixture {
             extra[0].push_back(cell);
         // An extra row carrying the name of a defined field: the definition shadows it.
         const vosk::WideString defined =
-            orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Video)[0][0];
+            (*orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Video))[0][0];
         extra[1].push_back(defined);
         extra[1].push_back(u"Shadowed");
         Base.Attach_Analysis(nullptr, nullptr, &Values, &Extras);
@@ -84,7 +85,8 @@ TEST(FileBase, ReadsDefinedAndExtraFieldsByIndex) {
 TEST(FileBase, ReadsByNameWithDefinitionsShadowingExtraFields) {
     Base_Fixture fixture;
     File__Base& base = fixture.Base;
-    const vosk::WideString defined = orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Video)[0][0];
+    const vosk::WideString defined =
+        (*orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Video))[0][0];
     EXPECT_EQ(base.Get_Field_By_Name(StreamKind::Video, 0, defined), u"42");
     EXPECT_EQ(base.Get_Field_By_Name(StreamKind::Video, 0, u"Extra_One"), u"One");
     EXPECT_TRUE(base.Get_Field_By_Name(StreamKind::Video, 0, u"Missing").empty());

@@ -48,10 +48,10 @@ protected:
     static std::uint64_t Row(StreamKind kind, const char* name) {
         vosk::WideString wide;
         wide.Decode_Utf8(name);
-        return orbicle::Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(wide);
+        return orbicle::Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(wide);
     }
     static std::uint64_t Rows(StreamKind kind) {
-        return orbicle::Global_Config::Instance().Get_Field_Definitions(kind).size();
+        return orbicle::Global_Config::Instance().Get_Field_Definitions(kind)->size();
     }
 
     orbicle::Analysis_Config Config;

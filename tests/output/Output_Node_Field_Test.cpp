@@ -19,7 +19,8 @@ using orbicle::StreamKind;
 class Output_Node_Field : public report_test::Report_Double {
 protected:
     static std::uint64_t Row(StreamKind kind, const char16_t* name) {
-        return Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, orbicle::Index_Of(InfoColumn::Name));
+        return Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(name,
+                                                                              orbicle::Index_Of(InfoColumn::Name));
     }
 };
 

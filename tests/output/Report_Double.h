@@ -43,7 +43,7 @@ protected:
     std::uint64_t Add_Stream(StreamKind kind) {
         const std::size_t k = orbicle::Index_Of(kind);
         auto& streams = Analysis->Streams[k];
-        streams.emplace_back(Global_Config::Instance().Get_Field_Definitions(kind).size());
+        streams.emplace_back(Global_Config::Instance().Get_Field_Definitions(kind)->size());
         Analysis->Stream_Extras[k].resize(streams.size());
         const std::uint64_t position = streams.size() - 1;
         static const char16_t* Names[] = {u"General", u"Video", u"Audio", u"Text", u"Other", u"Image", u"Menu"};
@@ -58,7 +58,7 @@ protected:
     void Set(StreamKind kind, std::uint64_t position, const WideString& name, const WideString& value,
              const WideString& options = u"Y YTY") {
         const std::size_t k = orbicle::Index_Of(kind);
-        const std::uint64_t row = Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, 0);
+        const std::uint64_t row = Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(name, 0);
         if (row != ~std::uint64_t(0)) {
             Analysis->Streams[k][position].Get_Item_Growing(row) = value;
             return;

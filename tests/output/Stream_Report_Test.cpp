@@ -81,10 +81,10 @@ TEST_F(Report_Double, DatesInMillisecondFieldsStayDates) {
 TEST_F(Report_Double, FieldOptionsChooseTheForms) {
     const std::uint64_t video = Add_Stream(StreamKind::Video);
     // A defined field meant for people only, and one meant for XML only.
-    const vosk::WideStringTable& rows = Global_Config::Instance().Get_Field_Definitions(StreamKind::Video);
+    const orbicle::Field_Definitions_Ref rows = Global_Config::Instance().Get_Field_Definitions(StreamKind::Video);
     WideString people;
     WideString machines;
-    for (const vosk::WideStringList& row : rows) {
+    for (const vosk::WideStringList& row : *rows) {
         const WideString& options = row.Get_Item(3);
         if (people.empty() && options == u"Y NT") people = row.Get_Item(0);
         if (machines.empty() && options == u"N YTY") machines = row.Get_Item(0);
@@ -275,7 +275,7 @@ TEST_F(Report_Double, InformFieldIsTheStreamBlock) {
     EXPECT_EQ(U8(block), Stream(StreamKind::Audio));
     EXPECT_TRUE(Contains(Report(), "Audio\r\n" + U8(block)));
     EXPECT_EQ(Analysis->Streams[orbicle::Index_Of(StreamKind::Audio)][0].Get_Item(
-                  Global_Config::Instance().Get_Field_Definitions(StreamKind::Audio).Find_Row(u"Inform", 0)),
+                  Global_Config::Instance().Get_Field_Definitions(StreamKind::Audio)->Find_Row(u"Inform", 0)),
               block);
 }
 

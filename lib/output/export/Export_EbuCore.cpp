@@ -54,7 +54,7 @@ WideString Ebu_Field(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t 
 }
 
 std::uint64_t Ebu_Row(StreamKind kind, const char16_t* name) {
-    return Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, 0);
+    return Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(name, 0);
 }
 
 // The text with its first occurrence of the part replaced.
@@ -951,7 +951,7 @@ void Append_EbuCore_Acquisition_Data(Output_Node& format, Orbicle_Internal& anal
         Append_EbuCore_Rational(*node, "ebucore:acquisitionFrameRate", rate_text, rate_numerator, rate_denominator);
 
     std::vector<Acquisition_Parameter> parameters;
-    const std::uint64_t first_extra = Global_Config::Instance().Get_Field_Definitions(StreamKind::Other).size();
+    const std::uint64_t first_extra = Global_Config::Instance().Get_Field_Definitions(StreamKind::Other)->size();
     const std::uint64_t field_count = analysis.Get_Stream_Count(StreamKind::Other, stream);
     for (std::uint64_t index = first_extra; index < field_count; ++index) {
         const WideString name = analysis.Get_Field_By_Index(StreamKind::Other, stream, index, InfoColumn::Name);

@@ -53,7 +53,7 @@ WideString Mpeg7_Field(Orbicle_Internal& analysis, StreamKind kind, std::uint64_
 }
 
 std::uint64_t Mpeg7_Row(StreamKind kind, const char16_t* name) {
-    return Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, 0);
+    return Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(name, 0);
 }
 
 // An unsigned decimal number, rounded; a negative or unreadable text counts 0.

@@ -208,7 +208,7 @@ WideString PBCore_General(Orbicle_Internal& analysis, const char16_t* name) {
 }
 
 std::uint64_t PBCore_Row(StreamKind kind, const char16_t* name) {
-    return Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, Index_Of(InfoColumn::Name));
+    return Global_Config::Instance().Get_Field_Definitions(kind)->Find_Row(name, Index_Of(InfoColumn::Name));
 }
 
 // The first non-empty of two fields read by name.
