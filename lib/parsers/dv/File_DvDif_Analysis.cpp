@@ -1472,12 +1472,14 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             // digests then go to scratch), which is told once here rather than per block.
             const bool kept_places = block_index < DvDif_Block_Status_Size;
             std::uint64_t* digest = kept_places ? digests + block_index : unkept_digests.data() + place;
-            while (at < stop) {
-                const std::uint8_t* const block = data + at;
+            // The run's offset apart from at, which the steps above share by reference: kept in a register.
+            std::uint64_t run_at = at;
+            while (run_at < stop) {
+                const std::uint8_t* const block = data + run_at;
                 // Read from a file, the bytes come from the read-ahead's buffers, written by another core: asked for 32
                 // blocks ahead, they are there when the scan reaches them, which saves about a tenth of the analysis
                 // thread's time.
-                __builtin_prefetch(data + std::min<std::uint64_t>(at + Scan_Prefetch_Bytes, size - 1));
+                __builtin_prefetch(data + std::min<std::uint64_t>(run_at + Scan_Prefetch_Bytes, size - 1));
                 // The ID bytes (and the byte after them) in one load: SCT in bits 5-7, Dseq in bits 12-15, DBN in
                 // bits 16-23.
                 const std::uint32_t word = DvDif_Scan_Word(block);
@@ -1518,7 +1520,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         ++S.Channel0_Block_Count;
                 } else if (DvDif_Is_Null_Block(block)) {
                     // A null block is counted once a block that fits confirms that the frame's blocks go on.
-                    if (!pending_nulls) fit_end = at;
+                    if (!pending_nulls) fit_end = run_at;
                     ++pending_nulls;
                     if (!std::all_of(block + 3, block + Block_Size, [](std::uint8_t byte) { return byte == 0; }) &&
                         ++doubtful_nulls >= DvDif_Doubtful_Null_Limit) {
@@ -1529,11 +1531,12 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                     misfit = true;
                     break;
                 }
-                at += Block_Size;
+                run_at += Block_Size;
                 ++block_index;
                 ++expected;
                 ++digest;
             }
+            at = run_at;
             if (misfit) break;
             place = static_cast<unsigned>(expected - Grid.Ids);
             if (place == Sequence_Blocks) {
