@@ -1310,6 +1310,9 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
     if (region.Buffer && region.Buffer->Demux_Frame_End != No_Offset)
         demux_at = region.Buffer->Demux_Frame_End > base ? region.Buffer->Demux_Frame_End - base : 0;
     const std::uint64_t blocks_end = size >= Block_Size ? size - (Block_Size - 1) : 0; // whole blocks start before
+    // Blocks that start before this offset ask for the bytes Scan_Prefetch_Bytes ahead of them (the last ones have
+    // none to ask for).
+    const std::uint64_t prefetch_stop = size > Scan_Prefetch_Bytes ? size - Scan_Prefetch_Bytes : 0;
     static_assert(DvDif_Block_Status_Size % Sequence_Blocks == 0);
     std::array<std::uint64_t, Sequence_Blocks> unkept_digests; // digests of blocks past the places kept
     Keep_From = No_Offset;
@@ -1479,7 +1482,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 // Read from a file, the bytes come from the read-ahead's buffers, written by another core: asked for 32
                 // blocks ahead, they are there when the scan reaches them, which saves about a tenth of the analysis
                 // thread's time.
-                __builtin_prefetch(data + std::min<std::uint64_t>(run_at + Scan_Prefetch_Bytes, size - 1));
+                if (run_at < prefetch_stop) __builtin_prefetch(block + Scan_Prefetch_Bytes);
                 // The ID bytes (and the byte after them) in one load: SCT in bits 5-7, Dseq in bits 12-15, DBN in
                 // bits 16-23.
                 const std::uint32_t word = DvDif_Scan_Word(block);
