@@ -10,7 +10,6 @@
 #include "parsers/dv/DvDif_Sync.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -157,13 +156,36 @@ inline std::uint32_t DvDif_Block_Timecode(const std::uint8_t* block) {
 // A digest of a block with a frame's salt, from its first two words: its ID, and the bytes where blocks of one place
 // in two frames differ first (the time code's frames in a subcode block's first pack, the first samples of an audio
 // block, the quantisation and first coefficients of a video block). Equal blocks have equal digests, and a digest left
-// from an earlier frame matches no block of the open one. Cheap enough to be taken for every block the scan reads: a
-// run is copies only when every one of its blocks matches.
+// from an earlier frame matches no block of the open one. A run is copies only when every one of its blocks matches.
 inline std::uint64_t DvDif_Block_Digest(const std::uint8_t* block, std::uint64_t salt) {
     std::uint64_t words[2];
     std::memcpy(words, block, sizeof words);
-    return (words[0] + salt) ^ std::rotl(words[1], 29);
+    return (words[0] ^ salt) ^ (words[1] << 32 | words[1] >> 32);
 }
+
+// DvDif_Block_Digest as the scan loop keeps it for every block it reads: with SSE2 the salt stays in a vector
+// register and the digest takes one load, two XORs, a shuffle and a store, no general register (the loop has none to
+// spare).
+#if defined(__SSE2__)
+using DvDif_Digest_Salt = __m128i;
+inline DvDif_Digest_Salt DvDif_Salt_Lanes(std::uint64_t salt) {
+    return _mm_set_epi64x(0, static_cast<long long>(salt));
+}
+inline void DvDif_Keep_Digest(std::uint64_t* slot, const std::uint8_t* block, DvDif_Digest_Salt salt) {
+    const __m128i words = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), salt);
+    // The second word's halves swapped into the low lane.
+    const __m128i turned = _mm_shuffle_epi32(words, _MM_SHUFFLE(0, 1, 2, 3));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(slot), _mm_xor_si128(words, turned));
+}
+#else
+using DvDif_Digest_Salt = std::uint64_t;
+inline DvDif_Digest_Salt DvDif_Salt_Lanes(std::uint64_t salt) {
+    return salt;
+}
+inline void DvDif_Keep_Digest(std::uint64_t* slot, const std::uint8_t* block, DvDif_Digest_Salt salt) {
+    *slot = DvDif_Block_Digest(block, salt);
+}
+#endif
 
 // Whether a block is the header of a DIF sequence 0 (section type 0, DIF sequence 0, block number 0) of any channel.
 inline bool DvDif_Is_Header_Shaped(std::uint32_t word) {
@@ -1288,6 +1310,11 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
     if (region.Buffer && region.Buffer->Demux_Frame_End != No_Offset)
         demux_at = region.Buffer->Demux_Frame_End > base ? region.Buffer->Demux_Frame_End - base : 0;
     const std::uint64_t blocks_end = size >= Block_Size ? size - (Block_Size - 1) : 0; // whole blocks start before
+    // Blocks that start before this offset ask for the bytes Scan_Prefetch_Bytes ahead of them (the last ones have
+    // none to ask for).
+    const std::uint64_t prefetch_stop = size > Scan_Prefetch_Bytes ? size - Scan_Prefetch_Bytes : 0;
+    static_assert(DvDif_Block_Status_Size % Sequence_Blocks == 0);
+    std::array<std::uint64_t, Sequence_Blocks> unkept_digests; // digests of blocks past the places kept
     Keep_From = No_Offset;
     for (;;) {
         if (!S.Aligned) {
@@ -1315,7 +1342,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         bool misfit = false;
         bool started = false; // the fast loop started a frame: the grid is set anew
         std::uint64_t* const digests = S.Place_Digests.data();
-        const std::uint64_t salt = S.Digest_Salt;
+        const DvDif_Digest_Salt salt = DvDif_Salt_Lanes(S.Digest_Salt);
         // The header of a later channel at its place, whatever its own channel bits say (the blocks after it said
         // the channel): a damaged bit marks the frame. The scan goes on with the channel's next block.
         // Null blocks pending before a block that fits were the frame's.
@@ -1444,18 +1471,24 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             const std::uint32_t sequence_id = sequence << 12 | DvDif_Channel_Bits(channel);
             const std::uint32_t* expected = Grid.Ids + place;
             const std::uint64_t stop = std::min({blocks_end, check_at, at + (Sequence_Blocks - place) * Block_Size});
-            while (at < stop) {
-                const std::uint8_t* const block = data + at;
+            // The places kept per frame hold whole DIF sequences: every place of this one is kept, or none (its
+            // digests then go to scratch), which is told once here rather than per block.
+            const bool kept_places = block_index < DvDif_Block_Status_Size;
+            std::uint64_t* digest = kept_places ? digests + block_index : unkept_digests.data() + place;
+            // The run's offset apart from at, which the steps above share by reference: kept in a register.
+            std::uint64_t run_at = at;
+            while (run_at < stop) {
+                const std::uint8_t* const block = data + run_at;
                 // Read from a file, the bytes come from the read-ahead's buffers, written by another core: asked for 32
                 // blocks ahead, they are there when the scan reaches them, which saves about a tenth of the analysis
                 // thread's time.
-                __builtin_prefetch(data + std::min<std::uint64_t>(at + Scan_Prefetch_Bytes, size - 1));
+                if (run_at < prefetch_stop) __builtin_prefetch(block + Scan_Prefetch_Bytes);
                 // The ID bytes (and the byte after them) in one load: SCT in bits 5-7, Dseq in bits 12-15, DBN in
                 // bits 16-23.
                 const std::uint32_t word = DvDif_Scan_Word(block);
                 if ((word & (DvDif_Scan_Place_Mask | DvDif_Channel_Mask)) == (*expected | sequence_id)) {
                     if (pending_nulls) count_pending_nulls();
-                    if (block_index < DvDif_Block_Status_Size) digests[block_index] = DvDif_Block_Digest(block, salt);
+                    DvDif_Keep_Digest(digest, block, salt);
                     switch ((word >> 5) & 7) {
                     case 4: { // video
                         ++S.Current_Arb.Histogram[word & 0x0F];
@@ -1465,7 +1498,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                             ++S.STA_Histogram[sta];
                             ++S.STA_By_Sequence[(block[1] & 0xF0) | sta];
                         }
-                        if (block_index < DvDif_Block_Status_Size) S.Block_Status[block_index] = sta ? 2 : 1;
+                        if (kept_places) S.Block_Status[block_index] = sta ? 2 : 1;
                         break;
                     }
                     case 3: // audio
@@ -1490,7 +1523,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         ++S.Channel0_Block_Count;
                 } else if (DvDif_Is_Null_Block(block)) {
                     // A null block is counted once a block that fits confirms that the frame's blocks go on.
-                    if (!pending_nulls) fit_end = at;
+                    if (!pending_nulls) fit_end = run_at;
                     ++pending_nulls;
                     if (!std::all_of(block + 3, block + Block_Size, [](std::uint8_t byte) { return byte == 0; }) &&
                         ++doubtful_nulls >= DvDif_Doubtful_Null_Limit) {
@@ -1501,10 +1534,12 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                     misfit = true;
                     break;
                 }
-                at += Block_Size;
+                run_at += Block_Size;
                 ++block_index;
                 ++expected;
+                ++digest;
             }
+            at = run_at;
             if (misfit) break;
             place = static_cast<unsigned>(expected - Grid.Ids);
             if (place == Sequence_Blocks) {
