@@ -1264,8 +1264,26 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
             first = q;
         }
     }
+    if (S.Frame_Open) {
+        // Whole blocks between two losses: a run too short to be placed by itself (the blocks after it are of the
+        // second loss's far side) lies right before the run found, and its IDs name places of the open frame after
+        // the last it filled and before those of the run found. They are the open frame's, kept at their places.
+        const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
+        const std::uint64_t floor = taken > base ? taken - base : 0;
+        std::uint64_t limit = place >= next_place ? place : Frame_Places();
+        while (first >= floor + Block_Size) {
+            const std::uint32_t word = DvDif_Scan_Word(region.Data + first - Block_Size);
+            if (DvDif_Is_Header_Shaped(word)) break;
+            const std::uint32_t lone = DvDif_Place_Of(word, DvDif_Channel_Of(word), S.Frame_Sequences);
+            if (lone == No_Place || lone < next_place || std::uint64_t(lone) + 1 >= limit) break;
+            const std::uint64_t lone_first = Walk_Back(region, first - Block_Size, lone, next_place, false);
+            place = static_cast<std::uint32_t>(lone - (first - Block_Size - lone_first) / Block_Size);
+            first = lone_first;
+            limit = place;
+        }
+    }
     at = first;
-    S.Placed_At = base + found;
+    S.Placed_At = base + first;
     return Place_Found(region, at, place);
 }
 
