@@ -1551,7 +1551,9 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         keep_run();
         Keep_From = at >= Block_Size ? at - Block_Size : 0;
         if (pending_nulls) {
-            const std::uint64_t from = fit_end >= Block_Size ? fit_end - Block_Size : 0;
+            // The last block that fitted may lie before the region (fit_end is then modulo 2^64).
+            const std::uint64_t fit_at = S.Last_Fit_End;
+            const std::uint64_t from = fit_at >= base + Block_Size ? fit_at - base - Block_Size : 0;
             const std::uint64_t kept = DvDif_Kept_Null_Blocks * Block_Size;
             Keep_From = std::min(Keep_From, std::max(from, Keep_From > kept ? Keep_From - kept : 0));
         }
