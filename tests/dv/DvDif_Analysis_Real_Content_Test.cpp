@@ -176,6 +176,9 @@ Edit Repeat(std::size_t size) {
 Edit Stray(std::size_t size) {
     return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0x5A)};
 }
+Edit Zeros(std::size_t size) {
+    return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0)};
+}
 
 // The shapes real captures make, per system: fs the frame size.
 std::vector<Row> Rows() {
@@ -201,6 +204,11 @@ std::vector<Row> Rows() {
             add("frame 4 lost from its block 1698, frame 5's first 18 packets and one 300 blocks on",
                 {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))},
                  {408 * 80, Loss(480)}});
+            // Whole blocks between two losses, too few to be placed by themselves.
+            add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
+            add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});
+            // Zero bytes put inside a block, longer than the null blocks kept at the end of a small buffer.
+            add("19881 zero bytes inside frame 11's block 1047", {{6 * fs + 1047 * 80 + 31, Zeros(19881)}});
             // Nearly a frame lost across a frame start.
             add("frame 4 lost from its block 1140 to frame 5's block 1020",
                 {{-(fs - 1140 * 80), Loss(static_cast<std::size_t>(fs - 1140 * 80 + 1020 * 80))}});
