@@ -242,3 +242,24 @@ const auto Row_Name = [](const ::testing::TestParamInfo<Row>& info) {
 INSTANTIATE_TEST_SUITE_P(Captures, DvDifRealContentDamage, ::testing::ValuesIn(Rows()), Row_Name);
 
 } // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// Another frame's blocks put in at later places of the open frame, judged once the frame's own next block follows
+// them: what they counted is taken back whether the scan waited for that block over many small buffers (its bytes
+// then lie far before the bytes it holds) or read it in one buffer.
+TEST(DvDifRealContent, ForeignBlocksAreTakenBackAfterAWait) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("dvcpro25");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    const std::size_t fs = intact.Frame_Size;
+    const std::size_t from = 12 * fs + 987 * 80;
+    Bytes blocks(intact.Data.begin() + static_cast<std::ptrdiff_t>(from),
+                 intact.Data.begin() + static_cast<std::ptrdiff_t>(from + 111 * 80));
+    Damage damage =
+        dv_damage::Insert(intact, 8 * fs + 309 * 80, dv_damage::Added::Foreign, std::move(blocks), "frame 12's blocks");
+    damage.Contrived = true;
+    Expect_Truth_On_Every_Road(intact, damage);
+}
+
+} // namespace dvdif_analysis_real_content_test

@@ -366,7 +366,9 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
             stream += extra;
             continue;
         }
-        offset += std::max(stopped, joined) - joined;
+        const std::uint64_t passed = std::max(stopped, joined);
+        Remember_Bytes(region.Data, passed, region.Stream_Base); // the buffer's scan starts after them
+        offset += passed - joined;
         break;
     }
     if (!carried && offset <= size) {
@@ -389,8 +391,6 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
         Keep_Carry(region, stopped);
     }
     S.Scan_End = buffer.Stream_Bytes_Before + size;
-    // A buffer with the file's bytes in front of it (a view of a mapped file) keeps them there for the next one.
-    if (buffer.Bytes_Before < DvDif_Recent_Bytes) Remember_Bytes(data, size, buffer.Stream_Bytes_Before);
 
     // Before acceptance the element loop parses the same bytes afterwards (it detects and describes the stream).
     buffer.Offset = Host.Is_Accepted() ? size : 0;
@@ -479,7 +479,6 @@ void DvDif_Analysis::Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64
         Keep_Carry(region, Scan_Bytes(region, 0));
         S.Pre_Frame_In_Scan = false;
         S.Scan_End = region.Size;
-        Remember_Bytes(region.Data, region.Size, 0);
         done();
     }
 }
@@ -563,6 +562,9 @@ void DvDif_Analysis::Flush_Carry() {
 void DvDif_Analysis::Keep_Carry(const Scan_Region& region, std::uint64_t resume) {
     DvDif_Analysis_State& S = State;
     const std::uint64_t from = std::min(Keep_From, resume);
+    // The bytes left behind are the recent ones: those before the carry are kept however long it grows while the
+    // scan waits, so that what it looks back at does not depend on where the buffers ended.
+    Remember_Bytes(region.Data, std::min(from, region.Size), region.Stream_Base);
     if (from >= region.Size) {
         S.Carry.clear();
         S.Carry_Skip = 0;
