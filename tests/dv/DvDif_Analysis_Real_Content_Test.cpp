@@ -262,4 +262,11 @@ TEST(DvDifRealContent, ForeignBlocksAreTakenBackAfterAWait) {
     Expect_Truth_On_Every_Road(intact, damage);
 }
 
+// 720p counts its time code in frame pairs: a frame that keeps its first blocks, with the loss running on into the
+// second frame of its pair, is followed by that frame's blocks with the same time code, which are the next frame's.
+TEST(DvDifRealContent, TheSecondFrameOfAPairIsTheNextFrame) {
+    const Intact& intact = Intact_Of("hd-720p60", Content::Still);
+    Expect_Truth_On_Every_Road(intact, dv_damage::Lose(intact, 2 * intact.Frame_Size + 1776 * 80, 229440));
+}
+
 } // namespace dvdif_analysis_real_content_test

@@ -698,6 +698,18 @@ bool DvDif_Analysis::Timecode_In_Pairs() const {
     return Dif.Video_STYPE == 24;
 }
 
+// Whether a block carrying the open frame's time code is the open frame's: always, but where the time code counts
+// pairs of frames and the open frame may be the first of its pair (the next frame then carries its time code too).
+// The open frame is the second of its pair when the frame before it carried its time code as the first of theirs.
+bool DvDif_Analysis::Timecode_Names_Open_Frame() const {
+    const DvDif_Analysis_State& S = State;
+    if (!Timecode_In_Pairs()) return true;
+    const DvDif_Timecode_Record& previous = S.Previous_Timecode;
+    return previous.Known && S.Timecode_Held == 1 &&
+           DvDif_Timecode_Value(previous.Hours, previous.Minutes, previous.Seconds, previous.Frames) ==
+               Open_Frame_Timecode();
+}
+
 // A frame opens: the digests of the frame before match none of its blocks.
 void DvDif_Analysis::Open_Digests() {
     State.Digest_Salt += 0x9E3779B97F4A7C15ull;
@@ -1108,6 +1120,7 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
     const unsigned sequences = S.Frame_Sequences;
     const std::uint64_t channel_places = std::uint64_t(sequences) * Sequence_Blocks;
     const std::uint32_t own_timecode = Open_Frame_Timecode();
+    const bool timecode_names_frame = Timecode_Names_Open_Frame();
     // With every place up to the grid's end passed there is no unfilled place to come back to: once a block is not a
     // copy, a run that begins with a frame header, or holds a DIF sequence's worth of blocks, is the next frame.
     const bool complete = next_place >= places;
@@ -1144,7 +1157,7 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
                 (p >= DvDif_Block_Status_Size || S.Place_Digests[p] != DvDif_Block_Digest(block, S.Digest_Salt)))
                 identical = false;
             if (!identical && complete && (header_run || length >= Sequence_Blocks)) return Run_Kind::Next_Frame;
-            if (!own && own_timecode != No_Timecode && ((word >> 5) & 7) == 1)
+            if (!own && timecode_names_frame && own_timecode != No_Timecode && ((word >> 5) & 7) == 1)
                 own = DvDif_Block_Timecode(block) == own_timecode;
             q += Block_Size;
             ++p;
