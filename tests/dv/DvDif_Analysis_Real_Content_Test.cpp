@@ -269,4 +269,16 @@ TEST(DvDifRealContent, TheSecondFrameOfAPairIsTheNextFrame) {
     Expect_Truth_On_Every_Road(intact, dv_damage::Lose(intact, 2 * intact.Frame_Size + 1776 * 80, 229440));
 }
 
+// Blocks overwritten with zeros across a channel start (its header a null block too): the search for the next
+// placed block passes the null blocks after the header, which fill the places before it as far on every road.
+TEST(DvDifRealContent, NullBlocksBeforeThePlacedBlockOnEveryRoad) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("hd-1080i60");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    Damage damage = dv_damage::Overwrite(intact, 6 * intact.Frame_Size + 2965 * 80, dv_damage::Added::Zeros,
+                                         Bytes(7040, 0), "zeros");
+    damage.Contrived = true;
+    Expect_Truth_On_Every_Road(intact, damage);
+}
+
 } // namespace dvdif_analysis_real_content_test

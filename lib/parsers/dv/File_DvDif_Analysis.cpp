@@ -1246,6 +1246,15 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
         // A few blocks before where the search goes on are kept: those that fit the places before what it finds.
         const std::uint64_t back = 4 * Block_Size;
         Keep_From = std::min(found, found > back ? found - back : 0);
+        // Null blocks the search passed may fill the places right before the block it finds next (the walk back takes
+        // them): the zero bytes before where it goes on are kept too, so that the walk reaches as far on every road;
+        // not before the bytes taken, and a frame's places at most.
+        const std::uint64_t taken = std::max(S.Frame_Open ? S.Last_Fit_End : 0, S.Extras_End);
+        const std::uint64_t floor = taken > base ? taken - base : 0;
+        const std::uint64_t most = Frame_Places() * Block_Size;
+        const std::uint64_t low = std::max(floor, Keep_From > most ? Keep_From - most : 0);
+        while (Keep_From > low && region.Data[Keep_From - 1] == 0)
+            --Keep_From;
         at = found;
         return Step::Wait;
     }
