@@ -1288,6 +1288,7 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
             first = q;
         }
     }
+    std::uint64_t placed_at = base + found;
     if (S.Frame_Open) {
         // Whole blocks between two losses: a run too short to be placed by itself (the blocks after it are of the
         // second loss's far side) lies right before the run found, and its IDs name places of the open frame after
@@ -1295,7 +1296,8 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
         const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
         const std::uint64_t floor = taken > base ? taken - base : 0;
         std::uint64_t limit = place >= next_place ? place : Frame_Places();
-        while (first >= floor + Block_Size) {
+        // Not blocks a search placed before (they were not taken there: the search moves on past them).
+        while (first >= floor + Block_Size && base + first - Block_Size > S.Placed_At) {
             const std::uint32_t word = DvDif_Scan_Word(region.Data + first - Block_Size);
             if (DvDif_Is_Header_Shaped(word)) break;
             const std::uint32_t lone = DvDif_Place_Of(word, DvDif_Channel_Of(word), S.Frame_Sequences);
@@ -1304,10 +1306,11 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
             place = static_cast<std::uint32_t>(lone - (first - Block_Size - lone_first) / Block_Size);
             first = lone_first;
             limit = place;
+            placed_at = base + found - 1; // the search after them finds the run found again
         }
     }
     at = first;
-    S.Placed_At = base + first;
+    S.Placed_At = placed_at;
     return Place_Found(region, at, place);
 }
 
