@@ -176,6 +176,9 @@ Edit Repeat(std::size_t size) {
 Edit Stray(std::size_t size) {
     return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0x5A)};
 }
+Edit Zeros(std::size_t size) {
+    return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0)};
+}
 
 // The shapes real captures make, per system: fs the frame size.
 std::vector<Row> Rows() {
@@ -201,6 +204,11 @@ std::vector<Row> Rows() {
             add("frame 4 lost from its block 1698, frame 5's first 18 packets and one 300 blocks on",
                 {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))},
                  {408 * 80, Loss(480)}});
+            // Whole blocks between two losses, too few to be placed by themselves.
+            add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
+            add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});
+            // Zero bytes put inside a block, longer than the null blocks kept at the end of a small buffer.
+            add("19881 zero bytes inside frame 11's block 1047", {{6 * fs + 1047 * 80 + 31, Zeros(19881)}});
             // Nearly a frame lost across a frame start.
             add("frame 4 lost from its block 1140 to frame 5's block 1020",
                 {{-(fs - 1140 * 80), Loss(static_cast<std::size_t>(fs - 1140 * 80 + 1020 * 80))}});
@@ -232,5 +240,45 @@ const auto Row_Name = [](const ::testing::TestParamInfo<Row>& info) {
 };
 
 INSTANTIATE_TEST_SUITE_P(Captures, DvDifRealContentDamage, ::testing::ValuesIn(Rows()), Row_Name);
+
+} // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// Another frame's blocks put in at later places of the open frame, judged once the frame's own next block follows
+// them: what they counted is taken back whether the scan waited for that block over many small buffers (its bytes
+// then lie far before the bytes it holds) or read it in one buffer.
+TEST(DvDifRealContent, ForeignBlocksAreTakenBackAfterAWait) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("dvcpro25");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    const std::size_t fs = intact.Frame_Size;
+    const std::size_t from = 12 * fs + 987 * 80;
+    Bytes blocks(intact.Data.begin() + static_cast<std::ptrdiff_t>(from),
+                 intact.Data.begin() + static_cast<std::ptrdiff_t>(from + 111 * 80));
+    Damage damage =
+        dv_damage::Insert(intact, 8 * fs + 309 * 80, dv_damage::Added::Foreign, std::move(blocks), "frame 12's blocks");
+    damage.Contrived = true;
+    Expect_Truth_On_Every_Road(intact, damage);
+}
+
+// 720p counts its time code in frame pairs: a frame that keeps its first blocks, with the loss running on into the
+// second frame of its pair, is followed by that frame's blocks with the same time code, which are the next frame's.
+TEST(DvDifRealContent, TheSecondFrameOfAPairIsTheNextFrame) {
+    const Intact& intact = Intact_Of("hd-720p60", Content::Still);
+    Expect_Truth_On_Every_Road(intact, dv_damage::Lose(intact, 2 * intact.Frame_Size + 1776 * 80, 229440));
+}
+
+// Blocks overwritten with zeros across a channel start (its header a null block too): the search for the next
+// placed block passes the null blocks after the header, which fill the places before it as far on every road.
+TEST(DvDifRealContent, NullBlocksBeforeThePlacedBlockOnEveryRoad) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("hd-1080i60");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    Damage damage = dv_damage::Overwrite(intact, 6 * intact.Frame_Size + 2965 * 80, dv_damage::Added::Zeros,
+                                         Bytes(7040, 0), "zeros");
+    damage.Contrived = true;
+    Expect_Truth_On_Every_Road(intact, damage);
+}
 
 } // namespace dvdif_analysis_real_content_test

@@ -388,7 +388,9 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
             stream += extra;
             continue;
         }
-        offset += std::max(stopped, joined) - joined;
+        const std::uint64_t passed = std::max(stopped, joined);
+        Remember_Bytes(region.Data, passed, region.Stream_Base); // the buffer's scan starts after them
+        offset += passed - joined;
         break;
     }
     if (!carried && offset <= size) {
@@ -411,8 +413,6 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
         Keep_Carry(region, stopped);
     }
     S.Scan_End = buffer.Stream_Bytes_Before + size;
-    // A buffer with the file's bytes in front of it (a view of a mapped file) keeps them there for the next one.
-    if (buffer.Bytes_Before < DvDif_Recent_Bytes) Remember_Bytes(data, size, buffer.Stream_Bytes_Before);
 
     // Before acceptance the element loop parses the same bytes afterwards (it detects and describes the stream).
     buffer.Offset = Host.Is_Accepted() ? size : 0;
@@ -501,7 +501,6 @@ void DvDif_Analysis::Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64
         Keep_Carry(region, Scan_Bytes(region, 0));
         S.Pre_Frame_In_Scan = false;
         S.Scan_End = region.Size;
-        Remember_Bytes(region.Data, region.Size, 0);
         done();
     }
 }
@@ -585,6 +584,9 @@ void DvDif_Analysis::Flush_Carry() {
 void DvDif_Analysis::Keep_Carry(const Scan_Region& region, std::uint64_t resume) {
     DvDif_Analysis_State& S = State;
     const std::uint64_t from = std::min(Keep_From, resume);
+    // The bytes left behind are the recent ones: those before the carry are kept however long it grows while the
+    // scan waits, so that what it looks back at does not depend on where the buffers ended.
+    Remember_Bytes(region.Data, std::min(from, region.Size), region.Stream_Base);
     if (from >= region.Size) {
         S.Carry.clear();
         S.Carry_Skip = 0;
@@ -716,6 +718,18 @@ bool DvDif_Analysis::Took_Foreign_Blocks(std::uint64_t place) const {
 // next frame may carry the open frame's time code.
 bool DvDif_Analysis::Timecode_In_Pairs() const {
     return Dif.Video_STYPE == 24;
+}
+
+// Whether a block carrying the open frame's time code is the open frame's: always, but where the time code counts
+// pairs of frames and the open frame may be the first of its pair (the next frame then carries its time code too).
+// The open frame is the second of its pair when the frame before it carried its time code as the first of theirs.
+bool DvDif_Analysis::Timecode_Names_Open_Frame() const {
+    const DvDif_Analysis_State& S = State;
+    if (!Timecode_In_Pairs()) return true;
+    const DvDif_Timecode_Record& previous = S.Previous_Timecode;
+    return previous.Known && S.Timecode_Held == 1 &&
+           DvDif_Timecode_Value(previous.Hours, previous.Minutes, previous.Seconds, previous.Frames) ==
+               Open_Frame_Timecode();
 }
 
 // A frame opens: the digests of the frame before match none of its blocks.
@@ -1128,6 +1142,7 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
     const unsigned sequences = S.Frame_Sequences;
     const std::uint64_t channel_places = std::uint64_t(sequences) * Sequence_Blocks;
     const std::uint32_t own_timecode = Open_Frame_Timecode();
+    const bool timecode_names_frame = Timecode_Names_Open_Frame();
     // With every place up to the grid's end passed there is no unfilled place to come back to: once a block is not a
     // copy, a run that begins with a frame header, or holds a DIF sequence's worth of blocks, is the next frame.
     const bool complete = next_place >= places;
@@ -1164,7 +1179,7 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
                 (p >= DvDif_Block_Status_Size || S.Place_Digests[p] != DvDif_Block_Digest(block, S.Digest_Salt)))
                 identical = false;
             if (!identical && complete && (header_run || length >= Sequence_Blocks)) return Run_Kind::Next_Frame;
-            if (!own && own_timecode != No_Timecode && ((word >> 5) & 7) == 1)
+            if (!own && timecode_names_frame && own_timecode != No_Timecode && ((word >> 5) & 7) == 1)
                 own = DvDif_Block_Timecode(block) == own_timecode;
             q += Block_Size;
             ++p;
@@ -1253,6 +1268,15 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
         // A few blocks before where the search goes on are kept: those that fit the places before what it finds.
         const std::uint64_t back = 4 * Block_Size;
         Keep_From = std::min(found, found > back ? found - back : 0);
+        // Null blocks the search passed may fill the places right before the block it finds next (the walk back takes
+        // them): the zero bytes before where it goes on are kept too, so that the walk reaches as far on every road;
+        // not before the bytes taken, and a frame's places at most.
+        const std::uint64_t taken = std::max(S.Frame_Open ? S.Last_Fit_End : 0, S.Extras_End);
+        const std::uint64_t floor = taken > base ? taken - base : 0;
+        const std::uint64_t most = Frame_Places() * Block_Size;
+        const std::uint64_t low = std::max(floor, Keep_From > most ? Keep_From - most : 0);
+        while (Keep_From > low && region.Data[Keep_From - 1] == 0)
+            --Keep_From;
         at = found;
         return Step::Wait;
     }
@@ -1286,8 +1310,29 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
             first = q;
         }
     }
+    std::uint64_t placed_at = base + found;
+    if (S.Frame_Open) {
+        // Whole blocks between two losses: a run too short to be placed by itself (the blocks after it are of the
+        // second loss's far side) lies right before the run found, and its IDs name places of the open frame after
+        // the last it filled and before those of the run found. They are the open frame's, kept at their places.
+        const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
+        const std::uint64_t floor = taken > base ? taken - base : 0;
+        std::uint64_t limit = place >= next_place ? place : Frame_Places();
+        // Not blocks a search placed before (they were not taken there: the search moves on past them).
+        while (first >= floor + Block_Size && base + first - Block_Size > S.Placed_At) {
+            const std::uint32_t word = DvDif_Scan_Word(region.Data + first - Block_Size);
+            if (DvDif_Is_Header_Shaped(word)) break;
+            const std::uint32_t lone = DvDif_Place_Of(word, DvDif_Channel_Of(word), S.Frame_Sequences);
+            if (lone == No_Place || lone < next_place || std::uint64_t(lone) + 1 >= limit) break;
+            const std::uint64_t lone_first = Walk_Back(region, first - Block_Size, lone, next_place, false);
+            place = static_cast<std::uint32_t>(lone - (first - Block_Size - lone_first) / Block_Size);
+            first = lone_first;
+            limit = place;
+            placed_at = base + found - 1; // the search after them finds the run found again
+        }
+    }
     at = first;
-    S.Placed_At = base + found;
+    S.Placed_At = placed_at;
     return Place_Found(region, at, place);
 }
 
@@ -1568,7 +1613,9 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         keep_run();
         Keep_From = at >= Block_Size ? at - Block_Size : 0;
         if (pending_nulls) {
-            const std::uint64_t from = fit_end >= Block_Size ? fit_end - Block_Size : 0;
+            // The last block that fitted may lie before the region (fit_end is then modulo 2^64).
+            const std::uint64_t fit_at = S.Last_Fit_End;
+            const std::uint64_t from = fit_at >= base + Block_Size ? fit_at - base - Block_Size : 0;
             const std::uint64_t kept = DvDif_Kept_Null_Blocks * Block_Size;
             Keep_From = std::min(Keep_From, std::max(from, Keep_From > kept ? Keep_From - kept : 0));
         }

@@ -455,6 +455,7 @@ private:
     bool Took_Foreign_Blocks(std::uint64_t place) const;
     std::uint32_t Open_Frame_Timecode() const;
     bool Timecode_In_Pairs() const;
+    bool Timecode_Names_Open_Frame() const;
     void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64_t offset);
     void Scan_Pre_Frame(std::uint64_t first_start, const std::uint8_t* header, std::uint64_t available);
     bool Foreign_Bytes_Before(std::uint64_t start) const;
