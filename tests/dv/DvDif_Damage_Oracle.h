@@ -553,7 +553,7 @@ inline Damage Make_Damage(const Intact& intact, Op op, std::size_t at, std::size
 
 // Several damages in one stream: each edit at an intact offset, in the order of their offsets (edits at one offset
 // in the order given). An edit that falls into bytes an earlier one lost is dropped; a repeat whose bytes an earlier
-// edit lost is too.
+// edit lost is too, and so is a flip of a byte an earlier one flipped (the two could undo each other).
 struct Edit {
     Op What = Op::Loss; // Loss, Repeat, Flip or Bytes_After
     std::size_t At = 0;
@@ -598,7 +598,10 @@ inline Damage Combine(const Intact& intact, std::vector<Edit> edits) {
             cursor = edit.At;
             break;
         case Op::Flip: {
-            if (edit.At >= total) continue;
+            if (edit.At >= total ||
+                std::any_of(damage.Flips.begin(), damage.Flips.end(),
+                            [&](const auto& flip) { return flip.first == edit.At; }))
+                continue;
             damage.Flips.push_back({edit.At, edit.Mask});
             char text[32];
             std::snprintf(text, sizeof text, "bits 0x%02X of byte ", edit.Mask);
