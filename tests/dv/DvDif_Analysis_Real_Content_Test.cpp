@@ -186,6 +186,8 @@ std::vector<Row> Rows() {
     for (const char* system : {"pal", "dv50-pal", "hd-1080i60"}) {
         const trelvox_test::Dv_Writer writer(dv_damage::Find_System(system)->Options);
         const long long fs = static_cast<long long>(writer.Frame_Size());
+        // Frame 0's block of DBN 21 in the middle DIF sequence of its first channel, concealed (STA 7).
+        const long long concealed = -5 * fs + (writer.Sequences_Per_Channel() / 2 * 150 + 29) * 80;
         for (const Content content : {Content::Still, Content::Bars_Tone}) {
             auto add = [&](std::string name, std::vector<std::pair<long long, Edit>> edits) {
                 rows.push_back({std::move(name), system, content, std::move(edits)});
@@ -220,6 +222,12 @@ std::vector<Row> Rows() {
                 {{4000, Loss(149)}, {74000, Repeat(480)}, {74000, Stray(149)}});
             // The rest of a lost header marks its own frame.
             add("66 bytes lost at frame 5's start", {{0, Loss(66)}});
+            // A byte slip at the start of the block after a concealed one: the concealed block is whole.
+            for (const std::size_t lost : {14, 151})
+                add(std::to_string(lost) + " bytes lost after a concealed block", {{concealed + 80, Loss(lost)}});
+            // Stray bytes, then a loss from the end of the block after them into the next one: the zeros of that
+            // block's payload where an ID would be, before what is left of the next block, are no null block.
+            add("73 stray bytes, then 28 bytes lost", {{460 * 80, Stray(73)}, {460 * 80 + 68, Loss(28)}});
         }
     }
     return rows;

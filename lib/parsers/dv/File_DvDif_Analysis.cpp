@@ -940,9 +940,15 @@ std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t
     const std::uint64_t floor = taken > base ? taken - base : 0;
     // The blocks before it carry the channel bits of their places (a DIF sequence 0 header may have damaged ones).
     const std::uint64_t channel_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    // A deck's null blocks are zero throughout; a zero ID before payload bytes, bytes read out of step (the zeros of
+    // a block's payload before what is left of a block that lost its head), fills no place by itself.
+    const auto zero_throughout = [](const std::uint8_t* block) {
+        return std::all_of(block, block + Block_Size, [](std::uint8_t byte) { return byte == 0; });
+    };
     const auto fits = [&](const std::uint8_t* block, std::uint64_t before) {
         const std::uint32_t word = DvDif_Scan_Word(block);
-        if (nulls && DvDif_Is_Null_Block(block)) return before % channel_places != 0; // no header is a null block
+        if (nulls && DvDif_Is_Null_Block(block)) // no header is a null block
+            return before % channel_places != 0 && zero_throughout(block);
         return DvDif_Has_Place_Id(word, before, S.Frame_Sequences) &&
                (before % channel_places == 0 ||
                 (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(before / channel_places));
@@ -954,10 +960,13 @@ std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t
             --place;
             continue;
         }
-        // One block whose ID is damaged, after a block that fits the place before it: the walk goes on past it (the
-        // blocks around it are kept at their places; the scan passes it as it passes the first).
+        // One block whose ID is damaged (zeroed, too, before payload bytes), after a block that fits the place before
+        // it: the walk goes on past it (the blocks around it are kept at their places; the scan passes it as it
+        // passes the first).
         if (place >= first_place + 2 && q >= floor + 2 * Block_Size &&
-            !DvDif_Is_Null_Block(region.Data + q - Block_Size) && fits(region.Data + q - 2 * Block_Size, place - 2)) {
+            (!DvDif_Is_Null_Block(region.Data + q - Block_Size) ||
+             (nulls && !zero_throughout(region.Data + q - Block_Size))) &&
+            fits(region.Data + q - 2 * Block_Size, place - 2)) {
             q -= 2 * Block_Size;
             place -= 2;
             continue;
@@ -1027,10 +1036,31 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         return out_of_step && S.Last_Fit_End == taken && !added(skipped_places) &&
                present < static_cast<std::int64_t>(skipped_places * Block_Size) && !remnant_is_next_head();
     };
+    // Inside the frame, such a loss took bytes of the last block taken only when it lay wholly inside that block,
+    // which then ends with the next block's first bytes (its ID) where the loss began. A loss that began at the next
+    // block's start (a byte slip at a block boundary) or ran on from the last block's end into the next one left the
+    // last block's ID and STA as they were: what it counted stays.
+    const auto last_ends_with_next_head = [&](std::uint64_t skipped_places) {
+        const std::int64_t lost = static_cast<std::int64_t>(skipped_places * Block_Size) - present;
+        if (lost <= 0 || lost > static_cast<std::int64_t>(Block_Size - 3)) return false;
+        std::uint8_t scratch[Block_Size];
+        const std::uint8_t* const last = Stream_Bytes(region, S.Last_Fit_End - Block_Size, scratch);
+        if (!last) return true;
+        const std::uint32_t id = DvDif_Place_Id(next_place % Frame_Places(), S.Frame_Sequences);
+        const std::uint8_t expected[3] = {static_cast<std::uint8_t>(id & 0xE0),
+                                          static_cast<std::uint8_t>(id >> 8 & 0xF0),
+                                          static_cast<std::uint8_t>(id >> 16 & 0xFF)};
+        static constexpr std::uint8_t Masks[3] = {0xE0, 0xF0, 0xFF};
+        const std::uint8_t* const head = last + (Block_Size - static_cast<std::uint64_t>(lost));
+        for (std::int64_t k = 0; k < std::min<std::int64_t>(lost, 3); ++k)
+            if ((head[k] & Masks[k]) != expected[k]) return false;
+        return true;
+    };
 
     if (place >= next_place && place < std::uint64_t(DvDif_Max_Frame_Channels) * sequence_places) {
         if (added(place - next_place) || out_of_step) S.Frame_Misaligned = true;
-        if ((touched || lost_inside_last(place - next_place)) && next_place)
+        if ((touched || (lost_inside_last(place - next_place) && last_ends_with_next_head(place - next_place))) &&
+            next_place)
             Revoke_Touched_Block(region, next_place - 1);
         S.Frame_Start_Position = position - place * Block_Size;
         S.Last_Fit_End = position;
