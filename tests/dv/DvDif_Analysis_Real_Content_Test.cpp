@@ -225,6 +225,9 @@ std::vector<Row> Rows() {
             // A byte slip at the start of the block after a concealed one: the concealed block is whole.
             for (const std::size_t lost : {14, 151})
                 add(std::to_string(lost) + " bytes lost after a concealed block", {{concealed + 80, Loss(lost)}});
+            // Stray bytes right after a video block's ID: its STA there is theirs, as if the whole block came before
+            // them.
+            add("283 stray bytes after a block's ID", {{500 * 80 + 3, Stray(283)}});
             // Stray bytes, then a loss from the end of the block after them into the next one: the zeros of that
             // block's payload where an ID would be, before what is left of the next block, are no null block.
             add("73 stray bytes, then 28 bytes lost", {{460 * 80, Stray(73)}, {460 * 80 + 68, Loss(28)}});
