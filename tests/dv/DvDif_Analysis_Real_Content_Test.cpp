@@ -225,6 +225,9 @@ std::vector<Row> Rows() {
             // A byte slip at the start of the block after a concealed one: the concealed block is whole.
             for (const std::size_t lost : {14, 151})
                 add(std::to_string(lost) + " bytes lost after a concealed block", {{concealed + 80, Loss(lost)}});
+            // A loss from right after a block's ID into the next block: what is left of the block holds the next
+            // one's block number where its STA was, and counts nothing.
+            add("79 bytes lost after a block's ID", {{500 * 80 + 3, Loss(79)}});
             // Stray bytes right after a video block's ID: its STA there is theirs, as if the whole block came before
             // them.
             add("283 stray bytes after a block's ID", {{500 * 80 + 3, Stray(283)}});

@@ -1036,30 +1036,37 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         return out_of_step && S.Last_Fit_End == taken && !added(skipped_places) &&
                present < static_cast<std::int64_t>(skipped_places * Block_Size) && !remnant_is_next_head();
     };
-    // Inside the frame, such a loss took bytes of the last block taken only when it lay wholly inside that block,
-    // which then ends with the next block's first bytes (its ID) where the loss began. A loss that began at the next
-    // block's start (a byte slip at a block boundary) or ran on from the last block's end into the next one left the
-    // last block's ID and STA as they were: what it counted stays.
-    const auto last_ends_with_next_head = [&](std::uint64_t skipped_places) {
+    // Inside the frame, such a loss took bytes of the last block taken only when it began inside that block: the
+    // bytes after it there are then those of a later block, whose ID lies where the loss moved it to (the next
+    // block's first bytes at its end, for a loss inside it). A loss that began at the next block's start (a byte
+    // slip at a block boundary) left the last block whole, and one that began in it past those bytes left its ID and
+    // STA: what it counted stays.
+    const auto last_holds_later_head = [&](std::uint64_t skipped_places) {
         const std::int64_t lost = static_cast<std::int64_t>(skipped_places * Block_Size) - present;
-        if (lost <= 0 || lost > static_cast<std::int64_t>(Block_Size - 3)) return false;
+        if (lost <= 0) return false;
         std::uint8_t scratch[Block_Size];
         const std::uint8_t* const last = Stream_Bytes(region, S.Last_Fit_End - Block_Size, scratch);
         if (!last) return true;
-        const std::uint32_t id = DvDif_Place_Id(next_place % Frame_Places(), S.Frame_Sequences);
+        const std::uint64_t head = (Block_Size - static_cast<std::uint64_t>(lost) % Block_Size) % Block_Size;
+        const std::uint64_t later = next_place - 1 + (head + static_cast<std::uint64_t>(lost)) / Block_Size;
+        const std::uint32_t id = DvDif_Place_Id(later % Frame_Places(), S.Frame_Sequences);
         const std::uint8_t expected[3] = {static_cast<std::uint8_t>(id & 0xE0),
                                           static_cast<std::uint8_t>(id >> 8 & 0xF0),
                                           static_cast<std::uint8_t>(id >> 16 & 0xFF)};
         static constexpr std::uint8_t Masks[3] = {0xE0, 0xF0, 0xFF};
-        const std::uint8_t* const head = last + (Block_Size - static_cast<std::uint64_t>(lost));
-        for (std::int64_t k = 0; k < std::min<std::int64_t>(lost, 3); ++k)
-            if ((head[k] & Masks[k]) != expected[k]) return false;
-        return true;
+        bool seen = false;
+        for (std::uint64_t k = 0; k < 3; ++k) {
+            const std::uint64_t at_byte = head + k;
+            if (at_byte < 3 || at_byte >= Block_Size) continue; // the last block's own ID, or past its end
+            if ((last[at_byte] & Masks[k]) != expected[k]) return false;
+            seen = true;
+        }
+        return seen;
     };
 
     if (place >= next_place && place < std::uint64_t(DvDif_Max_Frame_Channels) * sequence_places) {
         if (added(place - next_place) || out_of_step) S.Frame_Misaligned = true;
-        if ((touched || (lost_inside_last(place - next_place) && last_ends_with_next_head(place - next_place))) &&
+        if ((touched || (lost_inside_last(place - next_place) && last_holds_later_head(place - next_place))) &&
             next_place)
             Revoke_Touched_Block(region, next_place - 1);
         S.Frame_Start_Position = position - place * Block_Size;
