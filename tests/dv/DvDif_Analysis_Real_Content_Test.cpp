@@ -293,4 +293,21 @@ TEST(DvDifRealContent, NullBlocksBeforeThePlacedBlockOnEveryRoad) {
     Expect_Truth_On_Every_Road(intact, damage);
 }
 
+// A frame's first blocks overwritten with zeros, the last of them only in its first ID bytes: the null blocks right
+// before that block are no run of their own, and the frame starts at its first block placed by its ID on every road
+// (not at the null blocks, where the search would find them again and again past the damaged block).
+TEST(DvDifRealContent, NullBlocksBeforeADamagedIdStartNoFrame) {
+    for (const char* system : {"pal", "dv50-pal"})
+        for (const Content content : {Content::Still, Content::Moving})
+            for (const std::size_t size :
+                 {std::size_t(140 * 80 + 1), std::size_t(240 * 80 + 1), std::size_t(240 * 80 + 2)}) {
+                SCOPED_TRACE(std::string(system) + " " + dv_damage::Content_Name(content) + " " + std::to_string(size));
+                const Intact& intact = Intact_Of(system, content);
+                Damage damage = dv_damage::Overwrite(intact, 6 * intact.Frame_Size, dv_damage::Added::Zeros,
+                                                     Bytes(size, 0), "zeros");
+                damage.Contrived = true;
+                Expect_Truth_On_Every_Road(intact, damage);
+            }
+}
+
 } // namespace dvdif_analysis_real_content_test

@@ -1238,7 +1238,9 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             end = identical ? q : r;
             return Run_Kind::Extras;
         }
-        if (other >= p && other < next_place) { // the run's frame goes on after a loss
+        // The run's frame goes on after a loss; not a run without a block of its own (null blocks the search took
+        // back to before the block it found): that block is judged by itself, from its own place.
+        if (length && other >= p && other < next_place) {
             q = r;
             p = other;
             continue;
