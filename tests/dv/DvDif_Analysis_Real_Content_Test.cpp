@@ -206,6 +206,18 @@ std::vector<Row> Rows() {
             add("frame 4 lost from its block 1698, frame 5's first 18 packets and one 300 blocks on",
                 {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))},
                  {408 * 80, Loss(480)}});
+            // A loss across a frame start, then fewer than a DIF sequence of the next frame's blocks (the first
+            // copies of the frame before's) up to bytes lost or added: the run goes on in order after them, where
+            // the bytes at the run's next block hold three zero bytes (video of a still picture or bars, zeros put
+            // in), and is the next frame.
+            add("frame 4 lost from its last 48 blocks to frame 5's block 62, 184 zero bytes inside block 161",
+                {{-48 * 80, Loss(110 * 80)}, {161 * 80 + 65, Zeros(184)}});
+            add("frame 4 lost from its last 6 blocks to frame 5's block 288, 23 bytes lost at block 427",
+                {{-6 * 80, Loss(294 * 80)}, {427 * 80, Loss(23)}});
+            add("frame 4 lost from its last 173 blocks to frame 5's block 75, 194 bytes lost at block 194 + 12",
+                {{-173 * 80, Loss(248 * 80)}, {194 * 80 + 12, Loss(194)}});
+            add("frame 4 lost from its last 9 blocks to frame 5's block 10, 147 bytes lost at block 86 + 64",
+                {{-9 * 80, Loss(19 * 80)}, {86 * 80 + 64, Loss(147)}});
             // Whole blocks between two losses, too few to be placed by themselves.
             add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
             add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});
@@ -293,6 +305,23 @@ TEST(DvDifRealContent, NullBlocksBeforeThePlacedBlockOnEveryRoad) {
                                          Bytes(7040, 0), "zeros");
     damage.Contrived = true;
     Expect_Truth_On_Every_Road(intact, damage);
+}
+
+// A frame's first blocks overwritten with zeros, the last of them only in its first ID bytes: the null blocks right
+// before that block are no run of their own, and the frame starts at its first block placed by its ID on every road
+// (not at the null blocks, where the search would find them again and again past the damaged block).
+TEST(DvDifRealContent, NullBlocksBeforeADamagedIdStartNoFrame) {
+    for (const char* system : {"pal", "dv50-pal"})
+        for (const Content content : {Content::Still, Content::Moving})
+            for (const std::size_t size :
+                 {std::size_t(140 * 80 + 1), std::size_t(240 * 80 + 1), std::size_t(240 * 80 + 2)}) {
+                SCOPED_TRACE(std::string(system) + " " + dv_damage::Content_Name(content) + " " + std::to_string(size));
+                const Intact& intact = Intact_Of(system, content);
+                Damage damage = dv_damage::Overwrite(intact, 6 * intact.Frame_Size, dv_damage::Added::Zeros,
+                                                     Bytes(size, 0), "zeros");
+                damage.Contrived = true;
+                Expect_Truth_On_Every_Road(intact, damage);
+            }
 }
 
 } // namespace dvdif_analysis_real_content_test

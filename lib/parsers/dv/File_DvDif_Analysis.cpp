@@ -1265,10 +1265,8 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         for (; r < window_end; ++r) {
             if (region.Size - r < dvdif::Sequence_Start_Bytes && !region.Final) return wait(q, p);
             if (region.Size - r < Block_Size) break;
-            if (DvDif_Is_Null_Block(region.Data + r)) {
-                r += Block_Size - 1; // null blocks pass
-                continue;
-            }
+            // Every offset is looked at, null blocks' too: after bytes lost or added, three zero bytes may be the
+            // inside of a block (the video of a still picture, of bars) in which the next block starts.
             if (Is_Placed_Block(region, r, other)) break;
             other = No_Place;
         }
@@ -1277,7 +1275,9 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             end = identical ? q : r;
             return Run_Kind::Extras;
         }
-        if (other >= p && other < next_place) { // the run's frame goes on after a loss
+        // The run's frame goes on after a loss; not a run without a block of its own (null blocks the search took
+        // back to before the block it found): that block is judged by itself, from its own place.
+        if (length && other >= p && other < next_place) {
             q = r;
             p = other;
             continue;
