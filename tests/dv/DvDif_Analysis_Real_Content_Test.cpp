@@ -341,3 +341,33 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// Null blocks at their places with one block among them whose ID is zeroed too, the frame's blocks going on at
+// their places after them: the block found after them is walked back from over the null blocks after that block,
+// past it and over the null blocks before it, to the block the frame has next; the scan stops at that block again.
+// Each search after it moves on past the block it found, so that the scan ends (it searched again from the same
+// block, forever, when a search could go back to the blocks a search placed before). Contrived: the frames the
+// bytes do not touch keep their lines.
+TEST(DvDifRealContent, NullBlocksAroundAZeroedIdEndTheSearch) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("ntsc");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Still));
+    const std::size_t at = 9 * intact.Frame_Size + 160 * 80;
+    Bytes bytes(10 * 80, 0);
+    bytes.insert(bytes.end(), intact.Data.begin() + static_cast<std::ptrdiff_t>(at + 10 * 80),
+                 intact.Data.begin() + static_cast<std::ptrdiff_t>(at + 11 * 80));
+    bytes[10 * 80] = 0; // the ID of block 170
+    bytes.resize(21 * 80, 0);
+    Damage damage = dv_damage::Overwrite(intact, at, dv_damage::Added::Zeros, std::move(bytes), "zeros");
+    damage.Contrived = true;
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
+    for (const std::size_t chunk : {std::size_t(997), std::size_t(65536)}) {
+        const dv_damage::Verdict verdict =
+            dv_damage::Judge(intact, truth, dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk));
+        EXPECT_TRUE(verdict.Exact()) << chunk << Failures(verdict);
+    }
+}
+
+} // namespace dvdif_analysis_real_content_test
