@@ -325,3 +325,92 @@ TEST(DvDifRealContent, NullBlocksBeforeADamagedIdStartNoFrame) {
 }
 
 } // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// Bytes lost out of step inside the first frames, which the element loop also reads (to describe the stream) after
+// the scan: what it takes from the blocks it reads out of step (a DSF bit of a block it takes for a header) does not
+// change the system the scan reads the next frames in, whichever the buffers the file is read in.
+TEST(DvDifRealContent, BytesLostInTheFirstFramesOnEveryRoad) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("ntsc");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    Expect_Truth_On_Every_Road(intact, dv_damage::Lose(intact, intact.Frame_Size + 34 * 80 + 18, 67));
+}
+
+// Null blocks at their places, ended by a block whose first ID bytes are zero too, with the frame's blocks going on
+// at their places after it: the null blocks are the frame's, that one block is missing, on every road (the search
+// after that block would otherwise walk back over the null blocks to it again, once for each block found after it
+// in the bytes at hand).
+struct Zeroed_Run {
+    const char* System;
+    Content What;
+    std::size_t Frame, Block, Inside, Size;
+    const char* Line; // the frame's DIF column
+};
+
+void PrintTo(const Zeroed_Run& run, std::ostream* out) {
+    *out << run.System << " " << dv_damage::Content_Name(run.What) << ": " << run.Size << " zero bytes at frame "
+         << run.Frame << ", block " << run.Block << " + " << run.Inside;
+}
+
+class DvDifNullBlocksBeforeAZeroedId : public ::testing::TestWithParam<Zeroed_Run> {};
+
+TEST_P(DvDifNullBlocksBeforeAZeroedId, AreTheFramesOnEveryRoad) {
+    const Zeroed_Run& run = GetParam();
+    const dv_damage::System_Spec* spec = dv_damage::Find_System(run.System);
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, run.What));
+    Damage damage = dv_damage::Overwrite(intact, run.Frame * intact.Frame_Size + run.Block * 80 + run.Inside,
+                                         dv_damage::Added::Zeros, Bytes(run.Size, 0), "zeros");
+    damage.Contrived = true;
+    Expect_Truth_On_Every_Road(intact, damage);
+    for (const std::size_t chunk : {std::size_t(997), std::size_t(65536)}) {
+        const dv_test::Analysed got = dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk);
+        ASSERT_GT(got.Frames.size(), run.Frame);
+        EXPECT_NE(got.Frames[run.Frame].Errors.find(run.Line), std::string::npos)
+            << chunk << ": " << got.Frames[run.Frame].Errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DvDifNullBlocksBeforeAZeroedId,
+    ::testing::Values(Zeroed_Run{"dv50-pal", Content::Still, 9, 129, 66, 4255, "\t53 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"dv50-pal", Content::Moving, 2, 124, 4, 478, "\t5 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"hd-1080i60", Content::Moving, 8, 5017, 29, 2692, "\t33 NULL DIFs, 1 missing DIFs"}),
+    [](const auto& info) {
+        return Name_Of(std::string(info.param.System) + "_" + dv_damage::Content_Name(info.param.What) + "_" +
+                       std::to_string(info.param.Size));
+    });
+
+} // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// Null blocks at their places with one block among them whose ID is zeroed too, the frame's blocks going on at
+// their places after them: the block found after them is walked back from over the null blocks after that block,
+// past it and over the null blocks before it, to the block the frame has next; the scan stops at that block again.
+// Each search after it moves on past the block it found, so that the scan ends (it searched again from the same
+// block, forever, when a search could go back to the blocks a search placed before). Contrived: the frames the
+// bytes do not touch keep their lines.
+TEST(DvDifRealContent, NullBlocksAroundAZeroedIdEndTheSearch) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("ntsc");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Still));
+    const std::size_t at = 9 * intact.Frame_Size + 160 * 80;
+    Bytes bytes(10 * 80, 0);
+    bytes.insert(bytes.end(), intact.Data.begin() + static_cast<std::ptrdiff_t>(at + 10 * 80),
+                 intact.Data.begin() + static_cast<std::ptrdiff_t>(at + 11 * 80));
+    bytes[10 * 80] = 0; // the ID of block 170
+    bytes.resize(21 * 80, 0);
+    Damage damage = dv_damage::Overwrite(intact, at, dv_damage::Added::Zeros, std::move(bytes), "zeros");
+    damage.Contrived = true;
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
+    for (const std::size_t chunk : {std::size_t(997), std::size_t(65536)}) {
+        const dv_damage::Verdict verdict =
+            dv_damage::Judge(intact, truth, dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk));
+        EXPECT_TRUE(verdict.Exact()) << chunk << Failures(verdict);
+    }
+}
+
+} // namespace dvdif_analysis_real_content_test

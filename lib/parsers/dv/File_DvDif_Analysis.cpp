@@ -1634,6 +1634,24 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         }
 
         if (started) continue; // a frame started at its place: the grid goes on from its header
+        // Null blocks pending before a block that fits not (its ID damaged), with the block after it at its place:
+        // the frame's blocks go on past it, and the null blocks were the frame's. Counted here, so that the search
+        // that follows does not walk back over them to the same block again (once per block found after it: as
+        // far as the bytes at hand reach, which would make the frame depend on where the buffers end). The block
+        // after it is waited for.
+        if (misfit && pending_nulls && !DvDif_Is_Null_Block(data + at) && block_index + 1 < Frame_Places()) {
+            if (size - at < 2 * Block_Size) {
+                misfit = region.Final; // the end of the bytes: looked at again with the next ones
+            } else {
+                const std::uint64_t channel_places = std::uint64_t(sequences) * Sequence_Blocks;
+                const std::uint64_t next = block_index + 1;
+                const std::uint32_t word = DvDif_Scan_Word(data + at + Block_Size);
+                if (DvDif_Has_Place_Id(word, next, sequences) &&
+                    (next % channel_places == 0 ||
+                     (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(next / channel_places)))
+                    count_pending_nulls();
+            }
+        }
         if (misfit) {
             keep_run();
             // The block is placed by its ID: a repeat of one just read, a later place, the next frame.
