@@ -204,6 +204,13 @@ std::vector<Row> Rows() {
             add("frame 4 lost from its block 1698, frame 5's first 18 packets and one 300 blocks on",
                 {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))},
                  {408 * 80, Loss(480)}});
+            // The next frame loses its blocks again up to the first place the frame before lost: the blocks after
+            // that loss fit the frame before's empty places, and what the next frame kept before it tells.
+            add("frame 4 lost from its 84th last block to frame 5's block 36, frame 5 again up to that place",
+                {{-84 * 80, Loss(120 * 80)}, {fs - 162 * 80, Loss(78 * 80)}});
+            // A packet of the next frame's first blocks delivered twice, right before a loss of that frame.
+            add("frame 4 lost from its 42nd last block to frame 5's block 66, a packet of frame 5 twice, a loss",
+                {{-42 * 80, Loss(108 * 80)}, {84 * 80, Repeat(480)}, {84 * 80, Loss(144 * 80)}});
             // Whole blocks between two losses, too few to be placed by themselves.
             add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
             add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});

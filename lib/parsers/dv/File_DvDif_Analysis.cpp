@@ -1164,6 +1164,7 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
     bool identical = true;
     own = false;
     std::uint64_t q = at, p = place, length = 0;
+    std::uint64_t piece_q = at, piece_p = place; // where the run's blocks since its last loss begin
     for (;;) {
         if (region.Size - q < Block_Size) {
             if (!region.Final) return wait(q, p);
@@ -1237,13 +1238,31 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         }
         if (other == No_Place) return copies_or(frame_or_extras(length, q));
         if (other == next_place) { // back to the open frame's next place: another frame's blocks put in
+            // Unless the run is a frame's worth by itself: the next frame, whose loss ended at that place.
+            if (!identical && (header_run || length >= Sequence_Blocks)) return Run_Kind::Next_Frame;
             end = identical ? q : r;
             return Run_Kind::Extras;
         }
         if (other >= p && other < next_place) { // the run's frame goes on after a loss
             q = r;
             p = other;
+            piece_q = q;
+            piece_p = p;
             continue;
+        }
+        // Blocks again that the run read since its last loss, byte for byte (a packet delivered twice): they are
+        // passed, and the run goes on after them.
+        if (other >= piece_p && other < p) {
+            std::uint64_t copy = r, k = other;
+            for (; k < p && region.Size - copy >= Block_Size &&
+                   std::memcmp(region.Data + copy, region.Data + piece_q + (k - piece_p) * Block_Size, Block_Size) == 0;
+                 copy += Block_Size, ++k) {
+            }
+            if (k == p) {
+                q = copy;
+                continue;
+            }
+            if (region.Size - copy < Block_Size && !region.Final) return wait(q, p);
         }
         if (other > next_place) return copies_or(Run_Kind::Next_Frame);
         return copies_or(frame_or_extras(length, r));
