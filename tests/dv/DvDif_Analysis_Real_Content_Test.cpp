@@ -211,6 +211,9 @@ std::vector<Row> Rows() {
             // A packet of the next frame's first blocks delivered twice, right before a loss of that frame.
             add("frame 4 lost from its 42nd last block to frame 5's block 66, a packet of frame 5 twice, a loss",
                 {{-42 * 80, Loss(108 * 80)}, {84 * 80, Repeat(480)}, {84 * 80, Loss(144 * 80)}});
+            // The next frame keeps a few blocks after a loss across its start, then frames are lost in a burst.
+            add("frame 4 lost from its 36th last block to frame 5's block 100, frame 5 lost from its block 160 on",
+                {{-36 * 80, Loss(136 * 80)}, {160 * 80, Loss(static_cast<std::size_t>(2 * fs - 160 * 80))}});
             // Whole blocks between two losses, too few to be placed by themselves.
             add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
             add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});

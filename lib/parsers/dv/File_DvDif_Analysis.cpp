@@ -1265,6 +1265,10 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             if (region.Size - copy < Block_Size && !region.Final) return wait(q, p);
         }
         if (other > next_place) return copies_or(Run_Kind::Next_Frame);
+        // A frame start after it while the open frame still has places to fill: the run's frame lost the rest of
+        // its blocks (frames lost in a burst after it). Before a frame start after a complete frame, a run is a frame
+        // only as one after a jump is.
+        if (other == 0 && !complete) return copies_or(Run_Kind::Next_Frame);
         return copies_or(frame_or_extras(length, r));
     }
 }
