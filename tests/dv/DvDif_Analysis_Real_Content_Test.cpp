@@ -214,6 +214,12 @@ std::vector<Row> Rows() {
             // The next frame keeps a few blocks after a loss across its start, then frames are lost in a burst.
             add("frame 4 lost from its 36th last block to frame 5's block 100, frame 5 lost from its block 160 on",
                 {{-36 * 80, Loss(136 * 80)}, {160 * 80, Loss(static_cast<std::size_t>(2 * fs - 160 * 80))}});
+            // The same after a complete frame: frame 5 loses its first 100 blocks and blocks 160-199, then frames are
+            // lost in a burst (the frame start after them is not the one after frame 4's time code).
+            add("frame 5 lost up to its block 100, from 160 to 200 and from its block 230 on",
+                {{0, Loss(100 * 80)},
+                 {160 * 80, Loss(40 * 80)},
+                 {230 * 80, Loss(static_cast<std::size_t>(2 * fs - 230 * 80))}});
             // Whole blocks between two losses, too few to be placed by themselves.
             add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
             add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});

@@ -1269,6 +1269,22 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         // its blocks (frames lost in a burst after it). Before a frame start after a complete frame, a run is a frame
         // only as one after a jump is.
         if (other == 0 && !complete) return copies_or(Run_Kind::Next_Frame);
+        // After a complete frame too, when the frame start's time code is not the one after the open frame's: frames
+        // were lost between them, the run's among them.
+        if (other == 0 && !identical && own_timecode != No_Timecode && !Timecode_In_Pairs() &&
+            region.Size - r >= 2 * Block_Size) {
+            const std::uint32_t after = DvDif_Block_Timecode(region.Data + r + Block_Size);
+            // One frame on from the open frame's (SMPTE 12M drop-frame counting skips frames 0 and 1 of every minute
+            // not divisible by ten).
+            const DvDif_Timecode_Record& tc = S.Current_Timecode.Known ? S.Current_Timecode : S.Expected_Timecode;
+            std::uint32_t next = own_timecode + 1;
+            if ((own_timecode & 0xFF) + 1 >= (Frame_Is_525_60() ? 30u : 25u)) {
+                const std::uint32_t seconds = ((own_timecode >> 8) + 1) % 86400;
+                const bool drop = !Dif.DSF && tc.Drop_Frame && seconds % 60 == 0 && seconds / 60 % 10 != 0;
+                next = seconds << 8 | (drop ? 2 : 0);
+            }
+            if (after != No_Timecode && after != own_timecode && after != next) return Run_Kind::Next_Frame;
+        }
         return copies_or(frame_or_extras(length, r));
     }
 }
