@@ -298,3 +298,18 @@ TEST(DvDifRealContent, NullBlocksBeforeThePlacedBlockOnEveryRoad) {
 }
 
 } // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// 720p counts its time code in frame pairs: after a complete frame, a frame that keeps a few of its blocks before a
+// burst of lost frames is a frame of its own when the frame start after it is two time codes on.
+TEST(DvDifRealContent, AFrameBeforeABurstAfterACompleteOneCountsPairs) {
+    const Intact& intact = Intact_Of("hd-720p60", Content::Still);
+    const std::size_t fs = intact.Frame_Size;
+    Damage damage = dv_damage::Combine(intact, {{Op::Loss, 5 * fs, 100 * 80, 0, {}},
+                                                {Op::Loss, 5 * fs + 160 * 80, 40 * 80, 0, {}},
+                                                {Op::Loss, 5 * fs + 230 * 80, 3 * fs - 230 * 80, 0, {}}});
+    Expect_Truth_On_Every_Road(intact, damage);
+}
+
+} // namespace dvdif_analysis_real_content_test

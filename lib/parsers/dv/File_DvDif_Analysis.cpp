@@ -1270,9 +1270,10 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         // only as one after a jump is.
         if (other == 0 && !complete) return copies_or(Run_Kind::Next_Frame);
         // After a complete frame too, when the frame start's time code is not the one after the open frame's: frames
-        // were lost between them, the run's among them.
-        if (other == 0 && !identical && own_timecode != No_Timecode && !Timecode_In_Pairs() &&
-            region.Size - r >= 2 * Block_Size) {
+        // were lost between them, the run's among them. (Where the time code counts pairs of frames, two on at least,
+        // from the open frame's own.)
+        if (other == 0 && !identical && own_timecode != No_Timecode &&
+            (!Timecode_In_Pairs() || S.Current_Timecode.Known) && region.Size - r >= 2 * Block_Size) {
             const std::uint32_t after = DvDif_Block_Timecode(region.Data + r + Block_Size);
             // One frame on from the open frame's (SMPTE 12M drop-frame counting skips frames 0 and 1 of every minute
             // not divisible by ten).
