@@ -218,6 +218,22 @@ std::vector<Row> Rows() {
                 {{-173 * 80, Loss(248 * 80)}, {194 * 80 + 12, Loss(194)}});
             add("frame 4 lost from its last 9 blocks to frame 5's block 10, 147 bytes lost at block 86 + 64",
                 {{-9 * 80, Loss(19 * 80)}, {86 * 80 + 64, Loss(147)}});
+            // The next frame loses its blocks again up to the first place the frame before lost: the blocks after
+            // that loss fit the frame before's empty places, and what the next frame kept before it tells.
+            add("frame 4 lost from its 84th last block to frame 5's block 36, frame 5 again up to that place",
+                {{-84 * 80, Loss(120 * 80)}, {fs - 162 * 80, Loss(78 * 80)}});
+            // A packet of the next frame's first blocks delivered twice, right before a loss of that frame.
+            add("frame 4 lost from its 42nd last block to frame 5's block 66, a packet of frame 5 twice, a loss",
+                {{-42 * 80, Loss(108 * 80)}, {84 * 80, Repeat(480)}, {84 * 80, Loss(144 * 80)}});
+            // The next frame keeps a few blocks after a loss across its start, then frames are lost in a burst.
+            add("frame 4 lost from its 36th last block to frame 5's block 100, frame 5 lost from its block 160 on",
+                {{-36 * 80, Loss(136 * 80)}, {160 * 80, Loss(static_cast<std::size_t>(2 * fs - 160 * 80))}});
+            // The same after a complete frame: frame 5 loses its first 100 blocks and blocks 160-199, then frames are
+            // lost in a burst (the frame start after them is not the one after frame 4's time code).
+            add("frame 5 lost up to its block 100, from 160 to 200 and from its block 230 on",
+                {{0, Loss(100 * 80)},
+                 {160 * 80, Loss(40 * 80)},
+                 {230 * 80, Loss(static_cast<std::size_t>(2 * fs - 230 * 80))}});
             // Whole blocks between two losses, too few to be placed by themselves.
             add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
             add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});
@@ -411,6 +427,21 @@ TEST(DvDifRealContent, NullBlocksAroundAZeroedIdEndTheSearch) {
             dv_damage::Judge(intact, truth, dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk));
         EXPECT_TRUE(verdict.Exact()) << chunk << Failures(verdict);
     }
+}
+
+} // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// 720p counts its time code in frame pairs: after a complete frame, a frame that keeps a few of its blocks before a
+// burst of lost frames is a frame of its own when the frame start after it is two time codes on.
+TEST(DvDifRealContent, AFrameBeforeABurstAfterACompleteOneCountsPairs) {
+    const Intact& intact = Intact_Of("hd-720p60", Content::Still);
+    const std::size_t fs = intact.Frame_Size;
+    Damage damage = dv_damage::Combine(intact, {{Op::Loss, 5 * fs, 100 * 80, 0, {}},
+                                                {Op::Loss, 5 * fs + 160 * 80, 40 * 80, 0, {}},
+                                                {Op::Loss, 5 * fs + 230 * 80, 3 * fs - 230 * 80, 0, {}}});
+    Expect_Truth_On_Every_Road(intact, damage);
 }
 
 } // namespace dvdif_analysis_real_content_test

@@ -1201,6 +1201,7 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
     bool identical = true;
     own = false;
     std::uint64_t q = at, p = place, length = 0;
+    std::uint64_t piece_q = at, piece_p = place; // where the run's blocks since its last loss begin
     for (;;) {
         if (region.Size - q < Block_Size) {
             if (!region.Final) return wait(q, p);
@@ -1272,6 +1273,8 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         }
         if (other == No_Place) return copies_or(frame_or_extras(length, q));
         if (other == next_place) { // back to the open frame's next place: another frame's blocks put in
+            // Unless the run is a frame's worth by itself: the next frame, whose loss ended at that place.
+            if (!identical && (header_run || length >= Sequence_Blocks)) return Run_Kind::Next_Frame;
             end = identical ? q : r;
             return Run_Kind::Extras;
         }
@@ -1280,9 +1283,46 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         if (length && other >= p && other < next_place) {
             q = r;
             p = other;
+            piece_q = q;
+            piece_p = p;
             continue;
         }
+        // Blocks again that the run read since its last loss, byte for byte (a packet delivered twice): they are
+        // passed, and the run goes on after them.
+        if (other >= piece_p && other < p) {
+            std::uint64_t copy = r, k = other;
+            for (; k < p && region.Size - copy >= Block_Size &&
+                   std::memcmp(region.Data + copy, region.Data + piece_q + (k - piece_p) * Block_Size, Block_Size) == 0;
+                 copy += Block_Size, ++k) {
+            }
+            if (k == p) {
+                q = copy;
+                continue;
+            }
+            if (region.Size - copy < Block_Size && !region.Final) return wait(q, p);
+        }
         if (other > next_place) return copies_or(Run_Kind::Next_Frame);
+        // A frame start after it while the open frame still has places to fill: the run's frame lost the rest of
+        // its blocks (frames lost in a burst after it). Before a frame start after a complete frame, a run is a frame
+        // only as one after a jump is.
+        if (other == 0 && !complete) return copies_or(Run_Kind::Next_Frame);
+        // After a complete frame too, when the frame start's time code is not the one after the open frame's: frames
+        // were lost between them, the run's among them. (Where the time code counts pairs of frames, two on at least,
+        // from the open frame's own.)
+        if (other == 0 && !identical && own_timecode != No_Timecode &&
+            (!Timecode_In_Pairs() || S.Current_Timecode.Known) && region.Size - r >= 2 * Block_Size) {
+            const std::uint32_t after = DvDif_Block_Timecode(region.Data + r + Block_Size);
+            // One frame on from the open frame's (SMPTE 12M drop-frame counting skips frames 0 and 1 of every minute
+            // not divisible by ten).
+            const DvDif_Timecode_Record& tc = S.Current_Timecode.Known ? S.Current_Timecode : S.Expected_Timecode;
+            std::uint32_t next = own_timecode + 1;
+            if ((own_timecode & 0xFF) + 1 >= (Frame_Is_525_60() ? 30u : 25u)) {
+                const std::uint32_t seconds = ((own_timecode >> 8) + 1) % 86400;
+                const bool drop = !Dif.DSF && tc.Drop_Frame && seconds % 60 == 0 && seconds / 60 % 10 != 0;
+                next = seconds << 8 | (drop ? 2 : 0);
+            }
+            if (after != No_Timecode && after != own_timecode && after != next) return Run_Kind::Next_Frame;
+        }
         return copies_or(frame_or_extras(length, r));
     }
 }
