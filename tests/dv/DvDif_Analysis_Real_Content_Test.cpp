@@ -179,6 +179,9 @@ Edit Stray(std::size_t size) {
 Edit Zeros(std::size_t size) {
     return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0)};
 }
+Edit Flip(std::uint8_t mask) {
+    return {Op::Flip, 0, 0, mask, {}};
+}
 
 // The shapes real captures make, per system: fs the frame size.
 std::vector<Row> Rows() {
@@ -220,6 +223,9 @@ std::vector<Row> Rows() {
                 {{4000, Loss(149)}, {74000, Repeat(480)}, {74000, Stray(149)}});
             // The rest of a lost header marks its own frame.
             add("66 bytes lost at frame 5's start", {{0, Loss(66)}});
+            // A bit error is read before the capture delivers the bytes twice: the copy repeats it.
+            add("frame 5's header bit flipped, its first 117 blocks delivered twice",
+                {{3, Flip(0x80)}, {117 * 80, Repeat(117 * 80)}});
         }
     }
     return rows;
