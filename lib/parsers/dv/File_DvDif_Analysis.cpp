@@ -746,14 +746,20 @@ void DvDif_Analysis::Clear_Digests(std::uint64_t first, std::uint64_t last) {
     if (first < last) std::fill(S.Place_Digests.begin() + first, S.Place_Digests.begin() + last, 0);
 }
 
-// Whether the open frame passed places it did not fill: it opened after its first places, or went on past some.
-bool DvDif_Analysis::Skipped_Places() const {
+// Whether the header block at the end of the open frame's grid (with the block after it) begins the open frame's
+// blocks again: the frame passed places it did not fill (it may have taken blocks of the frame before, repeated, as
+// later ones of its own), and the header and its first subcode block are the frame's (or the place after the header
+// is one it did not fill). Copies of its first blocks, or the next frame's like them: the run tells. Kept out of the
+// scan loop, which reaches it once a frame.
+[[gnu::noinline]] bool DvDif_Analysis::Repeats_Frame_Start(const std::uint8_t* block) const {
     const DvDif_Analysis_State& S = State;
-    for (std::uint64_t k = 0; k < S.Segment_Count; ++k) {
+    bool skipped = false; // the frame opened after its first places, or went on past some
+    for (std::uint64_t k = 0; k < S.Segment_Count && !skipped; ++k) {
         const DvDif_Frame_Segment& segment = S.Segments[k];
-        if (k == 0 ? segment.Place > 0 : segment.Jumped && segment.Place > segment.Jumped_From) return true;
+        skipped = k == 0 ? segment.Place > 0 : segment.Jumped && segment.Place > segment.Jumped_From;
     }
-    return false;
+    return skipped && S.Place_Digests[0] == DvDif_Block_Digest(block, S.Digest_Salt) &&
+           (S.Place_Digests[1] == 0 || S.Place_Digests[1] == DvDif_Block_Digest(block + Block_Size, S.Digest_Salt));
 }
 
 // A frame starts at region offset at (a frame header): the open frame is closed, and the header's system and track
@@ -1510,17 +1516,6 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                             misfit = true;
                             break;
                         }
-                        // The open frame's header and first subcode block (or its header, the place after it not
-                        // filled) again where its grid ends, after it passed places it did not fill (it may have
-                        // taken blocks of the frame before, repeated, as later ones of its own): copies of its first
-                        // blocks, or the next frame's like them; the run tells.
-                        if (voted == 0 && size - at >= 2 * Block_Size && Skipped_Places() &&
-                            S.Place_Digests[0] == DvDif_Block_Digest(block, S.Digest_Salt) &&
-                            (S.Place_Digests[1] == 0 ||
-                             S.Place_Digests[1] == DvDif_Block_Digest(block + Block_Size, S.Digest_Salt))) {
-                            misfit = true;
-                            break;
-                        }
                         if (voted == 0) {
                             const int fits = Header_Fits_On(region, at);
                             if (fits < 0) break; // the blocks that tell are still to come
@@ -1533,6 +1528,11 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                                 S.Pending_Header = true;
                                 S.Pending_Header_Position = base + at;
                                 S.Pending_Header_File_Offset = region.File_Offset(at);
+                                misfit = true;
+                                break;
+                            }
+                            // The open frame's first blocks again where its grid ends: the run tells what they are.
+                            if (size - at >= 2 * Block_Size && Repeats_Frame_Start(block)) {
                                 misfit = true;
                                 break;
                             }
