@@ -189,6 +189,8 @@ std::vector<Row> Rows() {
     for (const char* system : {"pal", "dv50-pal", "hd-1080i60"}) {
         const trelvox_test::Dv_Writer writer(dv_damage::Find_System(system)->Options);
         const long long fs = static_cast<long long>(writer.Frame_Size());
+        // Frame 0's block of DBN 21 in the middle DIF sequence of its first channel, concealed (STA 7).
+        const long long concealed = -5 * fs + (writer.Sequences_Per_Channel() / 2 * 150 + 29) * 80;
         for (const Content content : {Content::Still, Content::Bars_Tone}) {
             auto add = [&](std::string name, std::vector<std::pair<long long, Edit>> edits) {
                 rows.push_back({std::move(name), system, content, std::move(edits)});
@@ -207,6 +209,18 @@ std::vector<Row> Rows() {
             add("frame 4 lost from its block 1698, frame 5's first 18 packets and one 300 blocks on",
                 {{-(fs - 1698 * 80), Loss(static_cast<std::size_t>(fs - 1698 * 80 + 108 * 80))},
                  {408 * 80, Loss(480)}});
+            // A loss across a frame start, then fewer than a DIF sequence of the next frame's blocks (the first
+            // copies of the frame before's) up to bytes lost or added: the run goes on in order after them, where
+            // the bytes at the run's next block hold three zero bytes (video of a still picture or bars, zeros put
+            // in), and is the next frame.
+            add("frame 4 lost from its last 48 blocks to frame 5's block 62, 184 zero bytes inside block 161",
+                {{-48 * 80, Loss(110 * 80)}, {161 * 80 + 65, Zeros(184)}});
+            add("frame 4 lost from its last 6 blocks to frame 5's block 288, 23 bytes lost at block 427",
+                {{-6 * 80, Loss(294 * 80)}, {427 * 80, Loss(23)}});
+            add("frame 4 lost from its last 173 blocks to frame 5's block 75, 194 bytes lost at block 194 + 12",
+                {{-173 * 80, Loss(248 * 80)}, {194 * 80 + 12, Loss(194)}});
+            add("frame 4 lost from its last 9 blocks to frame 5's block 10, 147 bytes lost at block 86 + 64",
+                {{-9 * 80, Loss(19 * 80)}, {86 * 80 + 64, Loss(147)}});
             // Whole blocks between two losses, too few to be placed by themselves.
             add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
             add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});
@@ -223,6 +237,18 @@ std::vector<Row> Rows() {
                 {{4000, Loss(149)}, {74000, Repeat(480)}, {74000, Stray(149)}});
             // The rest of a lost header marks its own frame.
             add("66 bytes lost at frame 5's start", {{0, Loss(66)}});
+            // A byte slip at the start of the block after a concealed one: the concealed block is whole.
+            for (const std::size_t lost : {14, 151})
+                add(std::to_string(lost) + " bytes lost after a concealed block", {{concealed + 80, Loss(lost)}});
+            // A loss from right after a block's ID into the next block: what is left of the block holds the next
+            // one's block number where its STA was, and counts nothing.
+            add("79 bytes lost after a block's ID", {{500 * 80 + 3, Loss(79)}});
+            // Stray bytes right after a video block's ID: its STA there is theirs, as if the whole block came before
+            // them.
+            add("283 stray bytes after a block's ID", {{500 * 80 + 3, Stray(283)}});
+            // Stray bytes, then a loss from the end of the block after them into the next one: the zeros of that
+            // block's payload where an ID would be, before what is left of the next block, are no null block.
+            add("73 stray bytes, then 28 bytes lost", {{460 * 80, Stray(73)}, {460 * 80 + 68, Loss(28)}});
             // A run across a frame start delivered twice: after frame 5's first blocks, frame 4's last blocks (taken
             // as later ones of frame 5's) and frame 5's first blocks again, which are copies; frame 5 goes on.
             for (const long long m : {1, 2, 9, 49})
@@ -301,6 +327,112 @@ TEST(DvDifRealContent, NullBlocksBeforeThePlacedBlockOnEveryRoad) {
                                          Bytes(7040, 0), "zeros");
     damage.Contrived = true;
     Expect_Truth_On_Every_Road(intact, damage);
+}
+
+// A frame's first blocks overwritten with zeros, the last of them only in its first ID bytes: the null blocks right
+// before that block are no run of their own, and the frame starts at its first block placed by its ID on every road
+// (not at the null blocks, where the search would find them again and again past the damaged block).
+TEST(DvDifRealContent, NullBlocksBeforeADamagedIdStartNoFrame) {
+    for (const char* system : {"pal", "dv50-pal"})
+        for (const Content content : {Content::Still, Content::Moving})
+            for (const std::size_t size :
+                 {std::size_t(140 * 80 + 1), std::size_t(240 * 80 + 1), std::size_t(240 * 80 + 2)}) {
+                SCOPED_TRACE(std::string(system) + " " + dv_damage::Content_Name(content) + " " + std::to_string(size));
+                const Intact& intact = Intact_Of(system, content);
+                Damage damage = dv_damage::Overwrite(intact, 6 * intact.Frame_Size, dv_damage::Added::Zeros,
+                                                     Bytes(size, 0), "zeros");
+                damage.Contrived = true;
+                Expect_Truth_On_Every_Road(intact, damage);
+            }
+}
+
+} // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// Bytes lost out of step inside the first frames, which the element loop also reads (to describe the stream) after
+// the scan: what it takes from the blocks it reads out of step (a DSF bit of a block it takes for a header) does not
+// change the system the scan reads the next frames in, whichever the buffers the file is read in.
+TEST(DvDifRealContent, BytesLostInTheFirstFramesOnEveryRoad) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("ntsc");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    Expect_Truth_On_Every_Road(intact, dv_damage::Lose(intact, intact.Frame_Size + 34 * 80 + 18, 67));
+}
+
+// Null blocks at their places, ended by a block whose first ID bytes are zero too, with the frame's blocks going on
+// at their places after it: the null blocks are the frame's, that one block is missing, on every road (the search
+// after that block would otherwise walk back over the null blocks to it again, once for each block found after it
+// in the bytes at hand).
+struct Zeroed_Run {
+    const char* System;
+    Content What;
+    std::size_t Frame, Block, Inside, Size;
+    const char* Line; // the frame's DIF column
+};
+
+void PrintTo(const Zeroed_Run& run, std::ostream* out) {
+    *out << run.System << " " << dv_damage::Content_Name(run.What) << ": " << run.Size << " zero bytes at frame "
+         << run.Frame << ", block " << run.Block << " + " << run.Inside;
+}
+
+class DvDifNullBlocksBeforeAZeroedId : public ::testing::TestWithParam<Zeroed_Run> {};
+
+TEST_P(DvDifNullBlocksBeforeAZeroedId, AreTheFramesOnEveryRoad) {
+    const Zeroed_Run& run = GetParam();
+    const dv_damage::System_Spec* spec = dv_damage::Find_System(run.System);
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, run.What));
+    Damage damage = dv_damage::Overwrite(intact, run.Frame * intact.Frame_Size + run.Block * 80 + run.Inside,
+                                         dv_damage::Added::Zeros, Bytes(run.Size, 0), "zeros");
+    damage.Contrived = true;
+    Expect_Truth_On_Every_Road(intact, damage);
+    for (const std::size_t chunk : {std::size_t(997), std::size_t(65536)}) {
+        const dv_test::Analysed got = dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk);
+        ASSERT_GT(got.Frames.size(), run.Frame);
+        EXPECT_NE(got.Frames[run.Frame].Errors.find(run.Line), std::string::npos)
+            << chunk << ": " << got.Frames[run.Frame].Errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DvDifNullBlocksBeforeAZeroedId,
+    ::testing::Values(Zeroed_Run{"dv50-pal", Content::Still, 9, 129, 66, 4255, "\t53 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"dv50-pal", Content::Moving, 2, 124, 4, 478, "\t5 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"hd-1080i60", Content::Moving, 8, 5017, 29, 2692, "\t33 NULL DIFs, 1 missing DIFs"}),
+    [](const auto& info) {
+        return Name_Of(std::string(info.param.System) + "_" + dv_damage::Content_Name(info.param.What) + "_" +
+                       std::to_string(info.param.Size));
+    });
+
+} // namespace dvdif_analysis_real_content_test
+
+namespace dvdif_analysis_real_content_test {
+
+// Null blocks at their places with one block among them whose ID is zeroed too, the frame's blocks going on at
+// their places after them: the block found after them is walked back from over the null blocks after that block,
+// past it and over the null blocks before it, to the block the frame has next; the scan stops at that block again.
+// Each search after it moves on past the block it found, so that the scan ends (it searched again from the same
+// block, forever, when a search could go back to the blocks a search placed before). Contrived: the frames the
+// bytes do not touch keep their lines.
+TEST(DvDifRealContent, NullBlocksAroundAZeroedIdEndTheSearch) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System("ntsc");
+    ASSERT_NE(spec, nullptr);
+    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Still));
+    const std::size_t at = 9 * intact.Frame_Size + 160 * 80;
+    Bytes bytes(10 * 80, 0);
+    bytes.insert(bytes.end(), intact.Data.begin() + static_cast<std::ptrdiff_t>(at + 10 * 80),
+                 intact.Data.begin() + static_cast<std::ptrdiff_t>(at + 11 * 80));
+    bytes[10 * 80] = 0; // the ID of block 170
+    bytes.resize(21 * 80, 0);
+    Damage damage = dv_damage::Overwrite(intact, at, dv_damage::Added::Zeros, std::move(bytes), "zeros");
+    damage.Contrived = true;
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
+    for (const std::size_t chunk : {std::size_t(997), std::size_t(65536)}) {
+        const dv_damage::Verdict verdict =
+            dv_damage::Judge(intact, truth, dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk));
+        EXPECT_TRUE(verdict.Exact()) << chunk << Failures(verdict);
+    }
 }
 
 } // namespace dvdif_analysis_real_content_test

@@ -771,11 +771,18 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
                        : inside_one[i]      ? State::Whole
                                             : State::Split;
     }
-    // Bytes added inside a block split it, though none of its bytes is lost.
-    for (const Piece& piece : damage.Pieces)
-        if (piece.Is_Added && piece.From % Block != 0 && piece.From / Block < blocks &&
-            state[piece.From / Block] == State::Whole)
-            state[piece.From / Block] = State::Split;
+    // Bytes added inside a block split it, though none of its bytes is lost. Added right after its ID, they make
+    // the 80 bytes from its start a block of its place whose STA is the first added byte's: the bytes cannot tell it
+    // from the whole block followed by the added bytes (a video block's payload has no check), so that STA may be
+    // counted too.
+    std::vector<std::uint8_t> split_sta(blocks, 0);
+    for (const Piece& piece : damage.Pieces) {
+        if (!piece.Is_Added || piece.From % Block == 0 || piece.From / Block >= blocks) continue;
+        State& s = state[piece.From / Block];
+        if (s == State::Whole) s = State::Split;
+        if (s == State::Split && piece.From % Block == 3 && !piece.Data.empty())
+            split_sta[piece.From / Block] = static_cast<std::uint8_t>(piece.Data[0] >> 4);
+    }
     for (const auto& [offset, mask] : damage.Flips) {
         const std::size_t i = offset / Block, in = offset % Block;
         const bool channel_header = (i % frame_blocks) % channel_blocks == 0;
@@ -834,6 +841,7 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
             bytes_lost += s == State::Partial;
             t.Exact = false;
             if (facts.Section == 4 && facts.Sta) ++sta_maybe[facts.Sta];
+            if (facts.Section == 4 && split_sta[i] && split_sta[i] != facts.Sta) ++sta_maybe[split_sta[i]];
             null_maybe += facts.Null;
             if (facts.Section == 3) t.Audio_Judged = false;
             tc_maybe = tc_maybe || facts.Timecode;

@@ -52,7 +52,13 @@ void File_DvDif::Parse_Whole_Buffer() {
         Scanned_Until - Source_Offset <= Buffer_Length)
         Buffer_Cursor = Scanned_Until - Source_Offset;
 
+    Restore_Scan_Header_State();
     DvDif_Parser_Host::Run_Scan(*this, Analysis);
+    // The element loop that reads the bytes after the scan (below) takes the values of every block it parses into
+    // the header state, out of step too after bytes lost (a DSF bit of a block it takes for a header): what it
+    // leaves there depends on where the buffer ended, and the scan goes on with its own.
+    Scan_Dif = Dif;
+    Scan_Dif_Kept = Is_Accepted() && !Is_Filled();
     if (Element_Stack[Element_Depth].Waiting || !Is_Accepted()) return;
     Scanned_Until = Source_Offset + Buffer_Cursor;
 
@@ -64,6 +70,19 @@ void File_DvDif::Parse_Whole_Buffer() {
     if (!was_accepted && First_Sync_Offset != No_Value && First_Sync_Offset >= Source_Offset)
         resume = std::max(resume, First_Sync_Offset - Source_Offset);
     if (resume < Buffer_Cursor) Buffer_Cursor = resume;
+}
+
+// The header state the scan left before the element loop read the same bytes: the analysis's again, but for the
+// block-order state of the element loop itself and what the stream is known to have.
+void File_DvDif::Restore_Scan_Header_State() {
+    if (!Scan_Dif_Kept) return;
+    Scan_Dif_Kept = false;
+    const DvDif_Header_State walked = Dif;
+    Dif = Scan_Dif;
+    Dif.Previous_SCT = walked.Previous_SCT;
+    Dif.Previous_Dseq = walked.Previous_Dseq;
+    Dif.Two_Channels_In_Stream = Dif.Two_Channels_In_Stream || walked.Two_Channels_In_Stream;
+    Dif.FSP_Zero_In_Stream = Dif.FSP_Zero_In_Stream || walked.FSP_Zero_In_Stream;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

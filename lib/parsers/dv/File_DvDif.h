@@ -179,6 +179,11 @@ private:
     // Positions of the stream already scanned by the analysis (all ones: none), so that a buffer is never
     // scanned twice when the element loop resynchronises behind it.
     std::uint64_t Scanned_Until = No_Value;
+    // The header state as the scan left it, while the element loop reads the same bytes after it (until the stream
+    // is described): put back before the analysis goes on.
+    DvDif_Header_State Scan_Dif;
+    bool Scan_Dif_Kept = false;
+    void Restore_Scan_Header_State();
 };
 
 } // namespace orbicle

@@ -966,9 +966,15 @@ std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t
     const std::uint64_t floor = taken > base ? taken - base : 0;
     // The blocks before it carry the channel bits of their places (a DIF sequence 0 header may have damaged ones).
     const std::uint64_t channel_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    // A deck's null blocks are zero throughout; a zero ID before payload bytes, bytes read out of step (the zeros of
+    // a block's payload before what is left of a block that lost its head), fills no place by itself.
+    const auto zero_throughout = [](const std::uint8_t* block) {
+        return std::all_of(block, block + Block_Size, [](std::uint8_t byte) { return byte == 0; });
+    };
     const auto fits = [&](const std::uint8_t* block, std::uint64_t before) {
         const std::uint32_t word = DvDif_Scan_Word(block);
-        if (nulls && DvDif_Is_Null_Block(block)) return before % channel_places != 0; // no header is a null block
+        if (nulls && DvDif_Is_Null_Block(block)) // no header is a null block
+            return before % channel_places != 0 && zero_throughout(block);
         return DvDif_Has_Place_Id(word, before, S.Frame_Sequences) &&
                (before % channel_places == 0 ||
                 (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(before / channel_places));
@@ -980,10 +986,13 @@ std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t
             --place;
             continue;
         }
-        // One block whose ID is damaged, after a block that fits the place before it: the walk goes on past it (the
-        // blocks around it are kept at their places; the scan passes it as it passes the first).
+        // One block whose ID is damaged (zeroed, too, before payload bytes), after a block that fits the place before
+        // it: the walk goes on past it (the blocks around it are kept at their places; the scan passes it as it
+        // passes the first).
         if (place >= first_place + 2 && q >= floor + 2 * Block_Size &&
-            !DvDif_Is_Null_Block(region.Data + q - Block_Size) && fits(region.Data + q - 2 * Block_Size, place - 2)) {
+            (!DvDif_Is_Null_Block(region.Data + q - Block_Size) ||
+             (nulls && !zero_throughout(region.Data + q - Block_Size))) &&
+            fits(region.Data + q - 2 * Block_Size, place - 2)) {
             q -= 2 * Block_Size;
             place -= 2;
             continue;
@@ -1053,10 +1062,38 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         return out_of_step && S.Last_Fit_End == taken && !added(skipped_places) &&
                present < static_cast<std::int64_t>(skipped_places * Block_Size) && !remnant_is_next_head();
     };
+    // Inside the frame, such a loss took bytes of the last block taken only when it began inside that block: the
+    // bytes after it there are then those of a later block, whose ID lies where the loss moved it to (the next
+    // block's first bytes at its end, for a loss inside it). A loss that began at the next block's start (a byte
+    // slip at a block boundary) left the last block whole, and one that began in it past those bytes left its ID and
+    // STA: what it counted stays.
+    const auto last_holds_later_head = [&](std::uint64_t skipped_places) {
+        const std::int64_t lost = static_cast<std::int64_t>(skipped_places * Block_Size) - present;
+        if (lost <= 0) return false;
+        std::uint8_t scratch[Block_Size];
+        const std::uint8_t* const last = Stream_Bytes(region, S.Last_Fit_End - Block_Size, scratch);
+        if (!last) return true;
+        const std::uint64_t head = (Block_Size - static_cast<std::uint64_t>(lost) % Block_Size) % Block_Size;
+        const std::uint64_t later = next_place - 1 + (head + static_cast<std::uint64_t>(lost)) / Block_Size;
+        const std::uint32_t id = DvDif_Place_Id(later % Frame_Places(), S.Frame_Sequences);
+        const std::uint8_t expected[3] = {static_cast<std::uint8_t>(id & 0xE0),
+                                          static_cast<std::uint8_t>(id >> 8 & 0xF0),
+                                          static_cast<std::uint8_t>(id >> 16 & 0xFF)};
+        static constexpr std::uint8_t Masks[3] = {0xE0, 0xF0, 0xFF};
+        bool seen = false;
+        for (std::uint64_t k = 0; k < 3; ++k) {
+            const std::uint64_t at_byte = head + k;
+            if (at_byte < 3 || at_byte >= Block_Size) continue; // the last block's own ID, or past its end
+            if ((last[at_byte] & Masks[k]) != expected[k]) return false;
+            seen = true;
+        }
+        return seen;
+    };
 
     if (place >= next_place && place < std::uint64_t(DvDif_Max_Frame_Channels) * sequence_places) {
         if (added(place - next_place) || out_of_step) S.Frame_Misaligned = true;
-        if ((touched || lost_inside_last(place - next_place)) && next_place)
+        if ((touched || (lost_inside_last(place - next_place) && last_holds_later_head(place - next_place))) &&
+            next_place)
             Revoke_Touched_Block(region, next_place - 1);
         Clear_Digests(next_place, place);
         S.Frame_Start_Position = position - place * Block_Size;
@@ -1276,10 +1313,8 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         for (; r < window_end; ++r) {
             if (region.Size - r < dvdif::Sequence_Start_Bytes && !region.Final) return wait(q, p);
             if (region.Size - r < Block_Size) break;
-            if (DvDif_Is_Null_Block(region.Data + r)) {
-                r += Block_Size - 1; // null blocks pass
-                continue;
-            }
+            // Every offset is looked at, null blocks' too: after bytes lost or added, three zero bytes may be the
+            // inside of a block (the video of a still picture, of bars) in which the next block starts.
             if (Is_Placed_Block(region, r, other)) break;
             other = No_Place;
         }
@@ -1288,7 +1323,9 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             end = identical ? q : r;
             return Run_Kind::Extras;
         }
-        if (other >= p && other < next_place) { // the run's frame goes on after a loss
+        // The run's frame goes on after a loss; not a run without a block of its own (null blocks the search took
+        // back to before the block it found): that block is judged by itself, from its own place.
+        if (length && other >= p && other < next_place) {
             q = r;
             p = other;
             continue;
@@ -1650,6 +1687,24 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         }
 
         if (started) continue; // a frame started at its place: the grid goes on from its header
+        // Null blocks pending before a block that fits not (its ID damaged), with the block after it at its place:
+        // the frame's blocks go on past it, and the null blocks were the frame's. Counted here, so that the search
+        // that follows does not walk back over them to the same block again (once per block found after it: as
+        // far as the bytes at hand reach, which would make the frame depend on where the buffers end). The block
+        // after it is waited for.
+        if (misfit && pending_nulls && !DvDif_Is_Null_Block(data + at) && block_index + 1 < Frame_Places()) {
+            if (size - at < 2 * Block_Size) {
+                misfit = region.Final; // the end of the bytes: looked at again with the next ones
+            } else {
+                const std::uint64_t channel_places = std::uint64_t(sequences) * Sequence_Blocks;
+                const std::uint64_t next = block_index + 1;
+                const std::uint32_t word = DvDif_Scan_Word(data + at + Block_Size);
+                if (DvDif_Has_Place_Id(word, next, sequences) &&
+                    (next % channel_places == 0 ||
+                     (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(next / channel_places)))
+                    count_pending_nulls();
+            }
+        }
         if (misfit) {
             keep_run();
             // The block is placed by its ID: a repeat of one just read, a later place, the next frame.

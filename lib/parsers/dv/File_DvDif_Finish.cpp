@@ -307,6 +307,7 @@ void File_DvDif::Conclude_Streams() {
     const bool whole_frames = Per_File_Config && Per_File_Config->Get_File_FrameIsAlwaysComplete();
     if (Container_Pack_Code == 0 && Per_File_Config && Per_File_Config->Get_File_DvDif_Analysis() && !whole_frames) {
         Status_Word |= Status_Finished;
+        Restore_Scan_Header_State();
         Analysis.Summarize_Errors();
         // The element loop stops counting frames once the stream is described, while the analysis has seen every
         // frame: its count is the stream's (the completion takes it as the frame count of a file without audio).

@@ -110,6 +110,7 @@ void File_DvDif::Handle_Discontinuity() {
     Reset_Block_Order();
     In_Sync = false;
     Scanned_Until = No_Value;
+    Restore_Scan_Header_State();
     Analysis.Handle_Jump();
     Frame_Check_Offset = 0;
     // The caption screens no longer follow from the pairs to come.
