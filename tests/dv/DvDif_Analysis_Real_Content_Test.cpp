@@ -1,10 +1,10 @@
 // The DV error analysis on streams whose blocks repeat from frame to frame as real DV's do (a still picture; colour
 // bars and a steady tone: header, VAUX, AAUX and video blocks byte-identical at their places in frame after frame),
 // damaged as captures damage them: a frame that keeps its first blocks and resyncs at a later frame's start, losses
-// close together around a frame start, nearly a frame lost across one, long runs delivered twice, a byte slip with a
-// packet repeated after it. The lines are the truth of dv/DvDif_Damage_Oracle.h, and the summary's counts those of the
-// lines, on every road: the analysis fed in three buffer sizes, the library reading the file by name and reading it
-// as a stream without a size.
+// close together around a frame start, nearly a frame lost across one, long runs delivered twice (across a frame start
+// too), a byte slip with a packet repeated after it. The lines are the truth of dv/DvDif_Damage_Oracle.h, and the
+// summary's counts those of the lines, on every road: the analysis fed in three buffer sizes, the library reading the
+// file by name and reading it as a stream without a size.
 #include "dv/DvDif_Damage_Oracle.h"
 #include "dv/DvDif_Roads.h"
 
@@ -179,6 +179,9 @@ Edit Stray(std::size_t size) {
 Edit Zeros(std::size_t size) {
     return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0)};
 }
+Edit Flip(std::uint8_t mask) {
+    return {Op::Flip, 0, 0, mask, {}};
+}
 
 // The shapes real captures make, per system: fs the frame size.
 std::vector<Row> Rows() {
@@ -262,6 +265,25 @@ std::vector<Row> Rows() {
             // Stray bytes, then a loss from the end of the block after them into the next one: the zeros of that
             // block's payload where an ID would be, before what is left of the next block, are no null block.
             add("73 stray bytes, then 28 bytes lost", {{460 * 80, Stray(73)}, {460 * 80 + 68, Loss(28)}});
+            // A run across a frame start delivered twice: after frame 5's first blocks, frame 4's last blocks (taken
+            // as later ones of frame 5's) and frame 5's first blocks again, which are copies; frame 5 goes on.
+            for (const long long m : {1, 2, 9, 49})
+                add("frame 4's last 97 blocks and frame 5's first " + std::to_string(m) + " delivered twice",
+                    {{m * 80, Repeat(static_cast<std::size_t>((97 + m) * 80))}});
+            add("frame 4's last 4 blocks and frame 5's first 2 delivered twice, 76 stray bytes",
+                {{2 * 80, Repeat(480)}, {2 * 80, Stray(76)}});
+            add("frame 4 loses 89 blocks, frame 5's header bit flipped, a run across its start delivered twice",
+                {{-(fs - 1645 * 80), Loss(89 * 80)}, {3, Flip(0x80)}, {49 * 80, Repeat(103 * 80)}});
+            // Frame 5's first whole blocks are like frame 4's at their places, and its blocks after the next loss go
+            // on at places frame 4 passed, with no time code to tell: the next frame, as without those places.
+            add("frame 4 loses blocks 100-1699, frame 5 keeps blocks 30-35, 168-191 and from 324",
+                {{-(fs - 100 * 80), Loss(1600 * 80)},
+                 {0, Loss(30 * 80)},
+                 {36 * 80, Loss(132 * 80)},
+                 {192 * 80, Loss(132 * 80)}});
+            // A bit error is read before the capture delivers the bytes twice: the copy repeats it.
+            add("frame 5's header bit flipped, its first 117 blocks delivered twice",
+                {{3, Flip(0x80)}, {117 * 80, Repeat(117 * 80)}});
         }
     }
     return rows;

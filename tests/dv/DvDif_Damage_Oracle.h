@@ -584,6 +584,9 @@ inline Damage Combine(const Intact& intact, std::vector<Edit> edits) {
                                      Bytes(intact.Data.begin() + static_cast<std::ptrdiff_t>(edit.At - edit.Size),
                                            intact.Data.begin() + static_cast<std::ptrdiff_t>(edit.At)));
             copy.Copy_Of = edit.At - edit.Size;
+            // Bit errors are the tape's, read before the capture delivers its bytes twice: the copy repeats them.
+            for (const auto& [offset, mask] : damage.Flips)
+                if (offset >= copy.Copy_Of && offset < edit.At) copy.Data[offset - copy.Copy_Of] ^= mask;
             damage.Pieces.push_back(std::move(copy));
             damage.Text +=
                 std::to_string(edit.Size) + " bytes from " + Place_Text(intact, edit.At - edit.Size) + " repeated; ";
@@ -788,12 +791,14 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
     }
 
     // The frames that added bytes touch: a copy belongs to the frame it repeats; other bytes to the frames on
-    // either side of them.
+    // either side of them. A copy that repeats the end of a frame and the start of the next sits in the later
+    // frame, after its first blocks: read on from them, it is that frame's first blocks again and the frame
+    // before's blocks inside it, which was read whole before them.
     std::map<std::size_t, std::vector<Added>> touched_by;
     for (const Piece& piece : damage.Pieces) {
         if (!piece.Is_Added) continue;
         if (piece.Kind == Added::Copy) {
-            touched_by[piece.Copy_Of / intact.Frame_Size].push_back(piece.Kind);
+            touched_by[(piece.From - 1) / intact.Frame_Size].push_back(piece.Kind);
             continue;
         }
         if (piece.From > 0) touched_by[(piece.From - 1) / intact.Frame_Size].push_back(piece.Kind);

@@ -737,6 +737,31 @@ void DvDif_Analysis::Open_Digests() {
     State.Digest_Salt += 0x9E3779B97F4A7C15ull;
 }
 
+// The open frame's places from first up to last (not included) are unfilled: it passed them (a loss) or gave their
+// blocks back. Their digests are cleared, so that a run of copies that goes on into them is told from one that meets
+// another block there (a block's digest is 0 but once in 2^64).
+void DvDif_Analysis::Clear_Digests(std::uint64_t first, std::uint64_t last) {
+    DvDif_Analysis_State& S = State;
+    last = std::min<std::uint64_t>(last, DvDif_Block_Status_Size);
+    if (first < last) std::fill(S.Place_Digests.begin() + first, S.Place_Digests.begin() + last, 0);
+}
+
+// Whether the header block at the end of the open frame's grid (with the block after it) begins the open frame's
+// blocks again: the frame passed places it did not fill (it may have taken blocks of the frame before, repeated, as
+// later ones of its own), and the header and its first subcode block are the frame's (or the place after the header
+// is one it did not fill). Copies of its first blocks, or the next frame's like them: the run tells. Kept out of the
+// scan loop, which reaches it once a frame.
+[[gnu::noinline]] bool DvDif_Analysis::Repeats_Frame_Start(const std::uint8_t* block) const {
+    const DvDif_Analysis_State& S = State;
+    bool skipped = false; // the frame opened after its first places, or went on past some
+    for (std::uint64_t k = 0; k < S.Segment_Count && !skipped; ++k) {
+        const DvDif_Frame_Segment& segment = S.Segments[k];
+        skipped = k == 0 ? segment.Place > 0 : segment.Jumped && segment.Place > segment.Jumped_From;
+    }
+    return skipped && S.Place_Digests[0] == DvDif_Block_Digest(block, S.Digest_Salt) &&
+           (S.Place_Digests[1] == 0 || S.Place_Digests[1] == DvDif_Block_Digest(block + Block_Size, S.Digest_Salt));
+}
+
 // A frame starts at region offset at (a frame header): the open frame is closed, and the header's system and track
 // application ID are taken.
 void DvDif_Analysis::Start_Frame(const Scan_Region& region, std::uint64_t at) {
@@ -805,6 +830,7 @@ void DvDif_Analysis::Open_Found_Frame(const Scan_Region& region, std::uint64_t a
     S.Segment_Count = 0;
     Add_Segment(first_place);
     Open_Digests();
+    Clear_Digests(0, first_place);
     Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
 }
 
@@ -1069,6 +1095,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         if ((touched || (lost_inside_last(place - next_place) && last_holds_later_head(place - next_place))) &&
             next_place)
             Revoke_Touched_Block(region, next_place - 1);
+        Clear_Digests(next_place, place);
         S.Frame_Start_Position = position - place * Block_Size;
         S.Last_Fit_End = position;
         S.Extras_End = position;
@@ -1198,6 +1225,22 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         need = q + std::min(most, std::max<std::uint64_t>(q - at, (more + Sequence_Blocks) * Block_Size));
         return Run_Kind::Wait;
     };
+    // The time code of the next subcode block in order from region offset from (of place first), a DIF sequence on
+    // at most: the open frame's, another, none there, or still to come.
+    enum class Said { Own, Other, None, Wait };
+    const auto next_timecode = [&](std::uint64_t from, std::uint64_t first) {
+        for (std::uint64_t r = from, k = first;
+             own_timecode != No_Timecode && k < places && k <= first + Sequence_Blocks; r += Block_Size, ++k) {
+            if (region.Size - r < Block_Size) return region.Final ? Said::None : Said::Wait;
+            const std::uint32_t next = DvDif_Scan_Word(region.Data + r);
+            if (!DvDif_Has_Place_Id(next, k, sequences)) break;
+            if (((next >> 5) & 7) != 1) continue;
+            const std::uint32_t timecode = DvDif_Block_Timecode(region.Data + r);
+            if (timecode == No_Timecode) continue;
+            return timecode == own_timecode ? Said::Own : Said::Other;
+        }
+        return Said::None;
+    };
     bool identical = true;
     own = false;
     std::uint64_t q = at, p = place, length = 0;
@@ -1211,8 +1254,21 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         }
         const std::uint8_t* const block = region.Data + q;
         const std::uint32_t word = DvDif_Scan_Word(block);
-        if (p < next_place && p < places && DvDif_Has_Place_Id(word, p, sequences) &&
-            (p % channel_places == 0 || (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(p / channel_places))) {
+        const bool fits =
+            p < next_place && p < places && DvDif_Has_Place_Id(word, p, sequences) &&
+            (p % channel_places == 0 || (word & DvDif_Channel_Mask) == DvDif_Channel_Bits(p / channel_places));
+        // Copies that go on in order into a place the open frame passed without filling it (a loss, or another
+        // frame's blocks it took there and gave back) are judged as copies that go on into its next unfilled place
+        // are: the open frame's own blocks again, then its blocks for the first time, unless the time code says
+        // the next frame (so only where the open frame's time code is known and names it alone).
+        bool into_unfilled = fits && identical && length > 0 && p < DvDif_Block_Status_Size &&
+                             S.Place_Digests[p] == 0 && own_timecode != No_Timecode && timecode_names_frame;
+        if (into_unfilled && !own) { // the run carries no time code: the next subcode block in order must say it
+            const Said said = next_timecode(q, p);
+            if (said == Said::Wait) return wait(q, p, Sequence_Blocks + 2);
+            into_unfilled = said == Said::Own;
+        }
+        if (fits && !into_unfilled) {
             if (identical &&
                 (p >= DvDif_Block_Status_Size || S.Place_Digests[p] != DvDif_Block_Digest(block, S.Digest_Salt)))
                 identical = false;
@@ -1230,25 +1286,17 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             end = q;
             return Run_Kind::Extras;
         }
-        if (p == next_place && DvDif_Has_Place_Id(word, p, sequences)) { // in order into the next unfilled place
+        // In order into the next unfilled place, or into one passed.
+        if ((p == next_place || into_unfilled) && DvDif_Has_Place_Id(word, p, sequences)) {
             if (!identical) return Run_Kind::Next_Frame;
             // Copies of every block up to the open frame's next place are the open frame's bytes again, unless the
             // next subcode block in order (a DIF sequence on at most) carries another time code than the open
             // frame's: a frame that kept only blocks like the next frame's (its header alone, a still picture with
             // a steady tone).
-            for (std::uint64_t r = q, k = p; own_timecode != No_Timecode && k < places && k <= p + Sequence_Blocks;
-                 r += Block_Size, ++k) {
-                if (region.Size - r < Block_Size) {
-                    if (!region.Final) return wait(q, p, Sequence_Blocks + 2);
-                    break;
-                }
-                const std::uint32_t next = DvDif_Scan_Word(region.Data + r);
-                if (!DvDif_Has_Place_Id(next, k, sequences)) break;
-                if (((next >> 5) & 7) != 1) continue;
-                const std::uint32_t timecode = DvDif_Block_Timecode(region.Data + r);
-                if (timecode == No_Timecode) continue;
-                if (timecode != own_timecode) return Run_Kind::Next_Frame;
-                break;
+            if (!into_unfilled) {
+                const Said said = next_timecode(q, p);
+                if (said == Said::Wait) return wait(q, p, Sequence_Blocks + 2);
+                if (said == Said::Other) return Run_Kind::Next_Frame;
             }
             end = q;
             return Run_Kind::Extras;
@@ -1560,6 +1608,11 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                                 misfit = true;
                                 break;
                             }
+                            // The open frame's first blocks again where its grid ends: the run tells what they are.
+                            if (size - at >= 2 * Block_Size && Repeats_Frame_Start(block)) {
+                                misfit = true;
+                                break;
+                            }
                             keep_run();
                             // Null blocks right before it, at the frame's last places, were the frame's.
                             Start_Frame(region, at);
@@ -1793,6 +1846,7 @@ void DvDif_Analysis::Revoke_Block(const Scan_Region& region, std::uint64_t place
         break;
     }
     if (mapped) S.Block_Status[place] = 0;
+    if (mapped && uncount) S.Place_Digests[place] = 0; // unfilled again
     if (place == S.Packs_Before_Place) { // its packs' values go too
         S.Current_Timecode = S.Packs_Before.Timecode;
         S.Current_Recorded_Date = S.Packs_Before.Date;

@@ -447,6 +447,8 @@ private:
     Run_Kind Judge_Run(const Scan_Region& region, std::uint64_t at, std::uint64_t place, std::uint64_t& end, bool& own,
                        std::uint64_t& need) const;
     void Open_Digests();
+    void Clear_Digests(std::uint64_t first, std::uint64_t last);
+    bool Repeats_Frame_Start(const std::uint8_t* block) const;
     const std::uint8_t* Stream_Bytes(const Scan_Region& region, std::uint64_t position, std::uint8_t* scratch) const;
     void Remember_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base);
     std::uint64_t Next_Place() const;
