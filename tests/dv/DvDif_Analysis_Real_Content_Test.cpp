@@ -425,31 +425,91 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace dvdif_analysis_real_content_test {
 
-// Null blocks at their places with one block among them whose ID is zeroed too, the frame's blocks going on at
-// their places after them: the block found after them is walked back from over the null blocks after that block,
-// past it and over the null blocks before it, to the block the frame has next; the scan stops at that block again.
-// Each search after it moves on past the block it found, so that the scan ends (it searched again from the same
-// block, forever, when a search could go back to the blocks a search placed before). Contrived: the frames the
-// bytes do not touch keep their lines.
+// Null blocks at their places with one block among them whose ID is zeroed too (its payload intact), the frame's
+// blocks going on at their places after them: the null blocks are the frame's and that one block is missing, on every
+// road. The search that finds the blocks after them walks back over the null blocks after that block to it, and not
+// past it onto the null blocks the scan read before it (the scan stopped at it: it would stop there again, and each
+// search after it moves on one block, as far as the bytes at hand reach). Contrived: the frames the bytes do not touch
+// keep their lines.
+struct Zeroed_Among_Nulls {
+    const char* System;
+    std::size_t Block;         // the block whose first ID byte is zeroed
+    std::size_t Before, After; // null blocks right before it and right after it
+    const char* Line;          // frame 9's DIF column
+};
+
+void PrintTo(const Zeroed_Among_Nulls& run, std::ostream* out) {
+    *out << run.System << ": block " << run.Block << " zeroed, " << run.Before << " null blocks before, " << run.After
+         << " after";
+}
+
+Damage Zeroed_Among_Nulls_Damage(const Intact& intact, const Zeroed_Among_Nulls& run) {
+    const std::size_t at = 9 * intact.Frame_Size + (run.Block - run.Before) * 80;
+    Bytes bytes(run.Before * 80, 0);
+    bytes.insert(bytes.end(), intact.Data.begin() + static_cast<std::ptrdiff_t>(at + run.Before * 80),
+                 intact.Data.begin() + static_cast<std::ptrdiff_t>(at + (run.Before + 1) * 80));
+    bytes[run.Before * 80] = 0; // the ID's first byte
+    bytes.resize((run.Before + 1 + run.After) * 80, 0);
+    Damage damage = dv_damage::Overwrite(intact, at, dv_damage::Added::Zeros, std::move(bytes), "zeros");
+    damage.Contrived = true;
+    return damage;
+}
+
+// Frame 9's line is the one given, on every road and in buffers of many sizes.
+void Expect_Line_Of_Frame_9(const Intact& intact, const Damage& damage, const char* line) {
+    Expect_Truth_On_Every_Road(intact, damage);
+    const Bytes damaged = damage.Apply(intact.Data);
+    const dv_test::Analysed judged = dv_test::Analyse_Frames(damaged, 65536);
+    ASSERT_GT(judged.Frames.size(), 9u);
+    EXPECT_NE(judged.Frames[9].Errors.find(line), std::string::npos) << judged.Frames[9].Errors;
+    for (const std::size_t chunk : {std::size_t(80), std::size_t(997), std::size_t(4096), std::size_t(12345),
+                                    std::size_t(40000), std::size_t(1) << 17})
+        EXPECT_EQ(dv_test::First_Difference(judged, dv_test::Analyse_Frames(damaged, chunk)), "")
+            << chunk << "-byte buffers";
+}
+
 TEST(DvDifRealContent, NullBlocksAroundAZeroedIdEndTheSearch) {
     const dv_damage::System_Spec* spec = dv_damage::Find_System("ntsc");
     ASSERT_NE(spec, nullptr);
     const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Still));
-    const std::size_t at = 9 * intact.Frame_Size + 160 * 80;
-    Bytes bytes(10 * 80, 0);
-    bytes.insert(bytes.end(), intact.Data.begin() + static_cast<std::ptrdiff_t>(at + 10 * 80),
-                 intact.Data.begin() + static_cast<std::ptrdiff_t>(at + 11 * 80));
-    bytes[10 * 80] = 0; // the ID of block 170
-    bytes.resize(21 * 80, 0);
-    Damage damage = dv_damage::Overwrite(intact, at, dv_damage::Added::Zeros, std::move(bytes), "zeros");
-    damage.Contrived = true;
+    const Zeroed_Among_Nulls run{"ntsc", 170, 10, 10, "\t20 NULL DIFs, 1 missing DIFs\t"};
+    const Damage damage = Zeroed_Among_Nulls_Damage(intact, run);
     const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
     for (const std::size_t chunk : {std::size_t(997), std::size_t(65536)}) {
         const dv_damage::Verdict verdict =
             dv_damage::Judge(intact, truth, dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk));
         EXPECT_TRUE(verdict.Exact()) << chunk << Failures(verdict);
     }
+    Expect_Line_Of_Frame_9(intact, damage, run.Line);
 }
+
+class DvDifNullBlocksAroundAZeroedId : public ::testing::TestWithParam<Zeroed_Among_Nulls> {};
+
+TEST_P(DvDifNullBlocksAroundAZeroedId, AreTheFramesOnEveryRoad) {
+    const Zeroed_Among_Nulls& run = GetParam();
+    const Intact& intact = Intact_Of(run.System, Content::Still);
+    Expect_Line_Of_Frame_9(intact, Zeroed_Among_Nulls_Damage(intact, run), run.Line);
+}
+
+// One and three null blocks on either side; across a DIF sequence's header place (block 300 a null block, block
+// 301's zeroed ID reading as that header's); a zeroed ID at a DIF sequence's and a channel's header, which still
+// place it.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DvDifNullBlocksAroundAZeroedId,
+    ::testing::Values(Zeroed_Among_Nulls{"ntsc", 170, 1, 1, "\t2 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"ntsc", 170, 3, 1, "\t4 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"ntsc", 301, 1, 3, "\t4 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"ntsc", 301, 10, 10, "\t20 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"dv50-pal", 170, 1, 3, "\t4 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"dv50-pal", 301, 3, 3, "\t6 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"dv50-pal", 1800, 3, 10, "\t13 NULL DIFs\t"},
+                      Zeroed_Among_Nulls{"hd-1080i60", 170, 3, 3, "\t6 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"hd-1080i60", 301, 10, 1, "\t11 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"hd-1080i60", 300, 3, 3, "\t6 NULL DIFs\t"}),
+    [](const auto& info) {
+        return Name_Of(std::string(info.param.System) + "_" + std::to_string(info.param.Block) + "_" +
+                       std::to_string(info.param.Before) + "_" + std::to_string(info.param.After));
+    });
 
 } // namespace dvdif_analysis_real_content_test
 

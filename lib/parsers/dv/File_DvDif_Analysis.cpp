@@ -548,6 +548,7 @@ void DvDif_Analysis::Handle_Jump() {
     S.Join_Need = 0;
     S.Pending_Null_Blocks = 0;
     S.Doubtful_Null_Blocks = 0;
+    S.Null_Blocks_Before_Stop = 0;
     S.Scan_End = No_Offset;
     S.Aligned = false;
     S.Search_Frame_Starts_Only = true;
@@ -651,6 +652,7 @@ void DvDif_Analysis::Lose_Alignment(std::uint64_t search_from) {
     S.Search_Frame_Starts_Only = !S.Frame_Open;
     S.Pending_Null_Blocks = 0; // found again with the block after them when they were the frame's
     S.Doubtful_Null_Blocks = 0;
+    S.Null_Blocks_Before_Stop = 0;
 }
 
 // Whether a frame starting at stream position start has bytes that belong to no frame before it: at least a block's
@@ -988,10 +990,14 @@ std::uint64_t DvDif_Analysis::Walk_Back(const Scan_Region& region, std::uint64_t
         }
         // One block whose ID is damaged (zeroed, too, before payload bytes), after a block that fits the place before
         // it: the walk goes on past it (the blocks around it are kept at their places; the scan passes it as it
-        // passes the first).
+        // passes the first). Not onto the null blocks the scan read before the block that stopped it: the scan would
+        // stop at that block again; the search confirms them (Search_Step), and only as far as every road's bytes
+        // reach, the block after that block.
         if (place >= first_place + 2 && q >= floor + 2 * Block_Size &&
             (!DvDif_Is_Null_Block(region.Data + q - Block_Size) ||
              (nulls && !zero_throughout(region.Data + q - Block_Size))) &&
+            !(base + q - 2 * Block_Size >= S.Last_Fit_End &&
+              base + q - 2 * Block_Size < S.Last_Fit_End + std::uint64_t(S.Null_Blocks_Before_Stop) * Block_Size) &&
             fits(region.Data + q - 2 * Block_Size, place - 2)) {
             q -= 2 * Block_Size;
             place -= 2;
@@ -1422,9 +1428,21 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
             }
         }
     }
-    const std::uint64_t next_place = S.Frame_Open ? Next_Place() : 0;
+    std::uint64_t next_place = S.Frame_Open ? Next_Place() : 0;
     std::uint64_t first = Walk_Back(region, found, place, place >= next_place ? next_place : 0, true);
     place -= static_cast<std::uint32_t>((found - first) / Block_Size);
+    // The blocks right after the block that stopped the scan fit their places: the null blocks it read before that
+    // block were the frame's (as when the block after it fits), and that block is missing.
+    const std::uint64_t stop_nulls = S.Null_Blocks_Before_Stop;
+    S.Null_Blocks_Before_Stop = 0;
+    if (S.Frame_Open && stop_nulls && base + first == S.Last_Fit_End + (stop_nulls + 1) * Block_Size &&
+        place == next_place + stop_nulls + 1) {
+        S.Null_Block_Count += static_cast<std::uint32_t>(stop_nulls);
+        S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + stop_nulls);
+        S.Last_Fit_End += stop_nulls * Block_Size;
+        S.Extras_End = std::max(S.Extras_End, S.Last_Fit_End);
+        next_place = Next_Place();
+    }
     if (S.Frame_Open && place < next_place) {
         // The next frame: the blocks right before it that fit the open frame's last places are the open frame's
         // (its blocks after a loss that are not found as a pair of one section, or by the walk back of the next
@@ -1751,7 +1769,12 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
             // From just inside the last block taken; past the block placed last, when the scan took nothing
             // since (it did not go on where its blocks were found), so that each search moves on.
+            const std::uint32_t stop_nulls = S.Pending_Null_Blocks;
             Lose_Alignment(std::max(taken > Block_Size - 1 ? taken - (Block_Size - 1) : 0, S.Placed_At + 1));
+            // Null blocks before a block whose ID places it not: the search decides them by the blocks after it.
+            if (stop_nulls && S.Frame_Open && !S.Pending_Header && at < blocks_end && !DvDif_Is_Null_Block(data + at) &&
+                !DvDif_Is_Header_Shaped(DvDif_Scan_Word(data + at)))
+                S.Null_Blocks_Before_Stop = stop_nulls;
             at = S.Search_From > base ? std::min(S.Search_From - base, at) : 0;
             continue;
         }

@@ -212,6 +212,9 @@ struct DvDif_Analysis_State {
     std::uint64_t Extras_End = 0;           // after the last block that repeated one read before (filling nothing)
     std::uint64_t Search_From = 0;          // where the search for the next placed block goes on
     std::uint64_t Placed_At = 0;            // the block the last search placed (a search after it starts past it)
+    // Null blocks the scan read from Last_Fit_End on, right before the block whose ID ended its step (not counted):
+    // the frame's when the search finds the blocks after that block at their places.
+    std::uint32_t Null_Blocks_Before_Stop = 0;
     // A frame header at the grid's frame end that no block of its frame followed at its place: the frame starts
     // there when the block found next is of a later place of it.
     bool Pending_Header = false;
