@@ -41,6 +41,13 @@ const Intact& Intact_Of(const std::string& system, Content content) {
         .first->second;
 }
 
+// The system's stream of fourteen frames of a content, for the cases that reach past the table's frames.
+Intact Fourteen_Frames(const std::string& system, Content content) {
+    const dv_damage::System_Spec* spec = dv_damage::Find_System(system);
+    EXPECT_NE(spec, nullptr) << system;
+    return dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, content));
+}
+
 std::string Failures(const dv_damage::Verdict& verdict) {
     std::string text;
     for (const std::string& failure : verdict.Failures)
@@ -305,17 +312,11 @@ const auto Row_Name = [](const ::testing::TestParamInfo<Row>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Captures, DvDifRealContentDamage, ::testing::ValuesIn(Rows()), Row_Name);
 
-} // namespace dvdif_analysis_real_content_test
-
-namespace dvdif_analysis_real_content_test {
-
 // Another frame's blocks put in at later places of the open frame, judged once the frame's own next block follows
 // them: what they counted is taken back whether the scan waited for that block over many small buffers (its bytes
 // then lie far before the bytes it holds) or read it in one buffer.
 TEST(DvDifRealContent, ForeignBlocksAreTakenBackAfterAWait) {
-    const dv_damage::System_Spec* spec = dv_damage::Find_System("dvcpro25");
-    ASSERT_NE(spec, nullptr);
-    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    const Intact intact = Fourteen_Frames("dvcpro25", Content::Bars_Tone);
     const std::size_t fs = intact.Frame_Size;
     const std::size_t from = 12 * fs + 987 * 80;
     Bytes blocks(intact.Data.begin() + static_cast<std::ptrdiff_t>(from),
@@ -336,9 +337,7 @@ TEST(DvDifRealContent, TheSecondFrameOfAPairIsTheNextFrame) {
 // Blocks overwritten with zeros across a channel start (its header a null block too): the search for the next
 // placed block passes the null blocks after the header, which fill the places before it as far on every road.
 TEST(DvDifRealContent, NullBlocksBeforeThePlacedBlockOnEveryRoad) {
-    const dv_damage::System_Spec* spec = dv_damage::Find_System("hd-1080i60");
-    ASSERT_NE(spec, nullptr);
-    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    const Intact intact = Fourteen_Frames("hd-1080i60", Content::Bars_Tone);
     Damage damage = dv_damage::Overwrite(intact, 6 * intact.Frame_Size + 2965 * 80, dv_damage::Added::Zeros,
                                          Bytes(7040, 0), "zeros");
     damage.Contrived = true;
@@ -362,17 +361,11 @@ TEST(DvDifRealContent, NullBlocksBeforeADamagedIdStartNoFrame) {
             }
 }
 
-} // namespace dvdif_analysis_real_content_test
-
-namespace dvdif_analysis_real_content_test {
-
 // Bytes lost out of step inside the first frames, which the element loop also reads (to describe the stream) after
 // the scan: what it takes from the blocks it reads out of step (a DSF bit of a block it takes for a header) does not
 // change the system the scan reads the next frames in, whichever the buffers the file is read in.
 TEST(DvDifRealContent, BytesLostInTheFirstFramesOnEveryRoad) {
-    const dv_damage::System_Spec* spec = dv_damage::Find_System("ntsc");
-    ASSERT_NE(spec, nullptr);
-    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Bars_Tone));
+    const Intact intact = Fourteen_Frames("ntsc", Content::Bars_Tone);
     Expect_Truth_On_Every_Road(intact, dv_damage::Lose(intact, intact.Frame_Size + 34 * 80 + 18, 67));
 }
 
@@ -396,9 +389,7 @@ class DvDifNullBlocksBeforeAZeroedId : public ::testing::TestWithParam<Zeroed_Ru
 
 TEST_P(DvDifNullBlocksBeforeAZeroedId, AreTheFramesOnEveryRoad) {
     const Zeroed_Run& run = GetParam();
-    const dv_damage::System_Spec* spec = dv_damage::Find_System(run.System);
-    ASSERT_NE(spec, nullptr);
-    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, run.What));
+    const Intact intact = Fourteen_Frames(run.System, run.What);
     Damage damage = dv_damage::Overwrite(intact, run.Frame * intact.Frame_Size + run.Block * 80 + run.Inside,
                                          dv_damage::Added::Zeros, Bytes(run.Size, 0), "zeros");
     damage.Contrived = true;
@@ -420,10 +411,6 @@ INSTANTIATE_TEST_SUITE_P(
         return Name_Of(std::string(info.param.System) + "_" + dv_damage::Content_Name(info.param.What) + "_" +
                        std::to_string(info.param.Size));
     });
-
-} // namespace dvdif_analysis_real_content_test
-
-namespace dvdif_analysis_real_content_test {
 
 // Null blocks at their places with one block among them whose ID is zeroed too (its payload intact), the frame's
 // blocks going on at their places after them: the null blocks are the frame's and that one block is missing, on every
@@ -469,9 +456,7 @@ void Expect_Line_Of_Frame_9(const Intact& intact, const Damage& damage, const ch
 }
 
 TEST(DvDifRealContent, NullBlocksAroundAZeroedIdEndTheSearch) {
-    const dv_damage::System_Spec* spec = dv_damage::Find_System("ntsc");
-    ASSERT_NE(spec, nullptr);
-    const Intact intact = dv_damage::Describe(dv_damage::Make_System_Stream(*spec, 14, 1, Content::Still));
+    const Intact intact = Fourteen_Frames("ntsc", Content::Still);
     const Zeroed_Among_Nulls run{"ntsc", 170, 10, 10, "\t20 NULL DIFs, 1 missing DIFs\t"};
     const Damage damage = Zeroed_Among_Nulls_Damage(intact, run);
     const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
@@ -510,10 +495,6 @@ INSTANTIATE_TEST_SUITE_P(
         return Name_Of(std::string(info.param.System) + "_" + std::to_string(info.param.Block) + "_" +
                        std::to_string(info.param.Before) + "_" + std::to_string(info.param.After));
     });
-
-} // namespace dvdif_analysis_real_content_test
-
-namespace dvdif_analysis_real_content_test {
 
 // 720p counts its time code in frame pairs: after a complete frame, a frame that keeps a few of its blocks before a
 // burst of lost frames is a frame of its own when the frame start after it is two time codes on.
