@@ -402,11 +402,22 @@ TEST_P(DvDifNullBlocksBeforeAZeroedId, AreTheFramesOnEveryRoad) {
     }
 }
 
+// The last rows: zero runs from ID byte 1, 2 or 3 of a block across the end of a 64 KiB buffer, further than the bytes
+// the carry is first joined with: the search waits with the zero bytes before the buffer kept, and the walk back from
+// the block found in the buffer reaches them as in smaller buffers (from byte 3 the block keeps its ID and fits, and
+// the null blocks are pending).
 INSTANTIATE_TEST_SUITE_P(
     Runs, DvDifNullBlocksBeforeAZeroedId,
     ::testing::Values(Zeroed_Run{"dv50-pal", Content::Still, 9, 129, 66, 4255, "\t53 NULL DIFs, 1 missing DIFs"},
                       Zeroed_Run{"dv50-pal", Content::Moving, 2, 124, 4, 478, "\t5 NULL DIFs, 1 missing DIFs"},
-                      Zeroed_Run{"hd-1080i60", Content::Moving, 8, 5017, 29, 2692, "\t33 NULL DIFs, 1 missing DIFs"}),
+                      Zeroed_Run{"hd-1080i60", Content::Moving, 8, 5017, 29, 2692, "\t33 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"hd-1080i60", Content::Still, 8, 3538, 2, 14477, "\t180 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"ntsc", Content::Still, 2, 1058, 1, 9000, "\t112 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"pal", Content::Still, 2, 458, 2, 9000, "\t112 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"dv50-pal", Content::Moving, 2, 954, 2, 9000, "\t112 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"dv50-ntsc", Content::Still, 2, 1335, 3, 9000, "\t112 NULL DIFs\t"},
+                      Zeroed_Run{"hd-1080i50", Content::Still, 2, 1127, 1, 9000, "\t112 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"hd-720p60", Content::Moving, 2, 516, 2, 9000, "\t112 NULL DIFs, 1 missing DIFs"}),
     [](const auto& info) {
         return Name_Of(std::string(info.param.System) + "_" + dv_damage::Content_Name(info.param.What) + "_" +
                        std::to_string(info.param.Size));

@@ -350,10 +350,11 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
 
     Stopped_For_Demux = false;
     bool carried = false;
+    bool join_all = false; // the search keeps bytes of the carry: the rest of the buffer is joined to it
     while (!S.Carry.empty() && offset < size) {
         const std::uint64_t joined = S.Carry.size();
         const std::uint64_t want = std::max(Join_Bytes, S.Join_Need > joined ? S.Join_Need - joined : 0);
-        const std::uint64_t extra = std::min<std::uint64_t>(size - offset, want);
+        const std::uint64_t extra = join_all ? size - offset : std::min<std::uint64_t>(size - offset, want);
         S.Join_Need = 0;
         Scan_Region region;
         if (joined <= offset + buffer.Bytes_Before &&
@@ -386,6 +387,16 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
             Keep_Carry(region, stopped);
             offset += extra;
             stream += extra;
+            continue;
+        }
+        if (!S.Aligned && Keep_From < joined) {
+            // The search goes on past the carry but keeps zero bytes of it (null blocks the walk back may take
+            // once it finds the block after them): the buffer's scan alone would not reach back into them, so the
+            // buffer is searched joined to them, and the walk reaches as far as where the buffers end elsewhere.
+            Keep_Carry(region, stopped);
+            offset += extra;
+            stream += extra;
+            join_all = true;
             continue;
         }
         const std::uint64_t passed = std::max(stopped, joined);
