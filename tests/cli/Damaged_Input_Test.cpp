@@ -119,15 +119,18 @@ TEST(DamagedInput, RandomBytesInEveryBlockAreAnalysedWithoutACrash) {
         bool Keep_Block_Ids;      // random bytes only after the 3-byte id of each block
         std::size_t Random_Bytes; // per block; 0: the whole block after the id (or the whole block)
         std::size_t Frames;       // frames the report must show, or Any_Count
+        bool Keep_Vaux = false;   // the VAUX blocks kept whole (their source pack names the signal type)
     };
     constexpr std::size_t Any_Count = ~std::size_t(0);
     const Case cases[] = {
-        // The block ids still make two frames, whose contents are noise: two frames with their errors.
+        // The block ids still make two frames, whose contents are noise: two frames with their errors. A VAUX
+        // block of noise names no signal type, so the video blocks' STA is read only where VAUX is kept (last).
         {"payloads-random", true, 0, 2},
         // A few bytes anywhere in every block, ids included: what is found depends on which ids survived.
         {"bytes-random", false, 4, Any_Count},
         // Nothing of DV is left.
         {"all-random", false, 0, 0},
+        {"payloads-random-vaux-kept", true, 0, 2, true},
     };
     Scratch_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
@@ -138,6 +141,7 @@ TEST(DamagedInput, RandomBytesInEveryBlockAreAnalysedWithoutACrash) {
         SCOPED_TRACE(c.Name);
         std::vector<std::uint8_t> bytes = clean;
         for (std::size_t block = 0; block < bytes.size(); block += Block_Size) {
+            if (c.Keep_Vaux && bytes[block] >> 5 == 2) continue;
             if (c.Random_Bytes == 0) {
                 for (std::size_t i = c.Keep_Block_Ids ? 3 : 0; i < Block_Size; ++i)
                     bytes[block + i] = static_cast<std::uint8_t>(byte(random));
@@ -167,7 +171,10 @@ TEST(DamagedInput, RandomBytesInEveryBlockAreAnalysedWithoutACrash) {
         }
         EXPECT_TRUE(result.Err.empty() || result.Err == no_dv) << result.Err;
         EXPECT_EQ(result.Code, result.Err.empty() ? 0 : 1);
-        if (c.Frames == 2 && frames.size() == 2) {
+        if (c.Frames == 2 && !c.Keep_Vaux) {
+            EXPECT_EQ(result.Out.find("Frame count with video error concealment: "), std::string::npos) << result.Out;
+        }
+        if (c.Keep_Vaux && frames.size() == 2) {
             // Noise in the video blocks reads as concealed blocks (column 1), at least in the second frame (the
             // noise in the first frame's header block decides what of that frame is counted).
             EXPECT_NE(frames[1].find("\t1\t"), std::string::npos) << frames[1];
