@@ -726,10 +726,29 @@ bool DvDif_Analysis::Repeated_Start_Goes_On(const Scan_Region& region, std::uint
     if (S.Frame_Always_Complete || !S.Segment_Count) return false;
     const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
     const std::uint64_t resume = last.Jumped_From;
-    if (!last.Jumped || last.Place <= resume || resume == 0 || end != at + resume * Block_Size ||
-        region.Size - end < Block_Size ||
+    if (Timecode_In_Pairs() || !last.Jumped || last.Place <= resume || resume == 0 ||
+        resume >= DvDif_Block_Status_Size || end != at + resume * Block_Size || region.Size - end < Block_Size ||
         !DvDif_Has_Place_Id(DvDif_Scan_Word(region.Data + end), resume, S.Frame_Sequences))
         return false;
+    // Byte for byte the frame's first blocks: what the frame had read before the jump.
+    for (std::uint64_t p = 0; p < resume; ++p)
+        if (S.Place_Digests[p] != DvDif_Block_Digest(region.Data + at + p * Block_Size, S.Digest_Salt)) return false;
+    // The time code says the open frame: that of its first blocks (which the run repeats), or, where they carried
+    // none, the one expected after the frame before in the next subcode block in order (a DIF sequence on at most).
+    if (!S.Packs_At_Segment.Timecode.Known) {
+        const DvDif_Timecode_Record& tc = S.Expected_Timecode;
+        if (!tc.Known) return false;
+        const std::uint32_t want = DvDif_Timecode_Value(tc.Hours, tc.Minutes, tc.Seconds, tc.Frames);
+        std::uint32_t said = No_Timecode;
+        for (std::uint64_t r = end, k = resume;
+             said == No_Timecode && k <= resume + Sequence_Blocks && region.Size - r >= Block_Size;
+             r += Block_Size, ++k) {
+            const std::uint32_t word = DvDif_Scan_Word(region.Data + r);
+            if (!DvDif_Has_Place_Id(word, k, S.Frame_Sequences)) break;
+            if (((word >> 5) & 7) == 1) said = DvDif_Block_Timecode(region.Data + r);
+        }
+        if (said != want) return false;
+    }
     const std::uint64_t next_place = Next_Place();
     for (std::uint64_t p = resume; p < next_place; ++p)
         Revoke_Block(region, p, S.Frame_Start_Position + p * Block_Size, true);
@@ -1284,10 +1303,10 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
     // The place the open frame jumped from to later ones, and the time code it had before that jump (its own, or
     // the one expected after the frame before): the blocks after the jump may have been the frame before's, their
     // subcode its time code. A run of copies of the frame's header and first blocks that goes on at that place is
-    // judged by that time code.
+    // judged by that time code. (Not at 720p, where the next frame of a pair carries the open frame's time code.)
     std::uint64_t resume = No_Place;
     std::uint32_t resume_timecode = No_Timecode;
-    if (header_run && S.Segment_Count && timecode_names_frame) {
+    if (header_run && S.Segment_Count && !Timecode_In_Pairs()) {
         const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
         const DvDif_Timecode_Record& tc =
             S.Packs_At_Segment.Timecode.Known ? S.Packs_At_Segment.Timecode : S.Expected_Timecode;
