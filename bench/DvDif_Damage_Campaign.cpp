@@ -234,6 +234,13 @@ Damage Draw(const Intact& intact, const std::string& name, Random& r) {
         std::size_t end = static_cast<std::size_t>(r.In(count, blocks));
         if (r.Chance(20)) end = blocks;
         if (packets) end = std::max(count, end / packet_blocks * packet_blocks);
+        // Or across the frame's start: the frame before's last blocks (a DIF sequence's worth or more) and the
+        // frame's first 1 to 49.
+        if (r.Chance(20)) {
+            std::size_t first = static_cast<std::size_t>(r.In(1, 49));
+            if (packets) first = std::max(packet_blocks, first / packet_blocks * packet_blocks);
+            return dv_damage::Repeat(intact, base + first * Block, count * Block);
+        }
         return dv_damage::Repeat(intact, base + end * Block, count * Block);
     }
     if (name == "mixed") {

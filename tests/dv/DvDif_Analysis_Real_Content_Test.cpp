@@ -277,6 +277,14 @@ std::vector<Row> Rows() {
             for (const long long m : {1, 2, 9, 49})
                 add("frame 4's last 97 blocks and frame 5's first " + std::to_string(m) + " delivered twice",
                     {{m * 80, Repeat(static_cast<std::size_t>((97 + m) * 80))}});
+            // The same with a DIF sequence's worth of frame 4's blocks or more in the run (their subcode carries
+            // frame 4's time code): however many, they were frame 4's, given back once frame 5's header and first
+            // blocks come again and frame 5 goes on in order after them.
+            for (const long long before : {150, 300, 900})
+                for (const long long m : {1, 10, 49})
+                    add("frame 4's last " + std::to_string(before) + " blocks and frame 5's first " +
+                            std::to_string(m) + " delivered twice",
+                        {{m * 80, Repeat(static_cast<std::size_t>((before + m) * 80))}});
             add("frame 4's last 4 blocks and frame 5's first 2 delivered twice, 76 stray bytes",
                 {{2 * 80, Repeat(480)}, {2 * 80, Stray(76)}});
             add("frame 4 loses 89 blocks, frame 5's header bit flipped, a run across its start delivered twice",

@@ -702,6 +702,7 @@ void DvDif_Analysis::Add_Segment(std::uint64_t place, bool jumped, std::uint64_t
         --S.Segment_Count;
     }
     S.Segments[S.Segment_Count++] = {place, S.Frame_Start_Position, jumped, jumped_from};
+    S.Packs_At_Segment = {S.Current_Timecode, S.Current_Recorded_Date, S.Current_Recorded_Time};
 }
 
 // The open frame's time code (seconds << 8 | frames): its own, or, before its subcode was read, the one expected
@@ -725,6 +726,57 @@ bool DvDif_Analysis::Took_Foreign_Blocks(std::uint64_t place) const {
     if (last.Jumped)
         return last.Place >= place && place == last.Jumped_From && next_place - last.Place < DvDif_Frame_Proof_Blocks;
     return S.Segment_Count == 1 && last.Place == 0 && place == 1 && next_place < DvDif_Frame_Proof_Blocks;
+}
+
+// The open frame's header and first blocks again, byte for byte, from region offset at up to end, where the run goes
+// on in order at the place the frame jumped from to later places (a capture buffer written again across the frame
+// start: the frame before's last blocks, then the open frame's first ones, delivered twice). The blocks it took after
+// that jump were the frame before's, however many: they are given back, and the frame goes on at that place.
+bool DvDif_Analysis::Repeated_Start_Goes_On(const Scan_Region& region, std::uint64_t& at, std::uint64_t end) {
+    DvDif_Analysis_State& S = State;
+    if (S.Frame_Always_Complete || !S.Segment_Count) return false;
+    const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
+    const std::uint64_t resume = last.Jumped_From;
+    if (Timecode_In_Pairs() || !last.Jumped || last.Place <= resume || resume == 0 ||
+        resume >= DvDif_Block_Status_Size || end != at + resume * Block_Size || region.Size - end < Block_Size ||
+        !DvDif_Has_Place_Id(DvDif_Scan_Word(region.Data + end), resume, S.Frame_Sequences))
+        return false;
+    // Byte for byte the frame's first blocks: what the frame had read before the jump.
+    for (std::uint64_t p = 0; p < resume; ++p)
+        if (S.Place_Digests[p] != DvDif_Block_Digest(region.Data + at + p * Block_Size, S.Digest_Salt)) return false;
+    // The time code says the open frame: that of its first blocks (which the run repeats), or, where they carried
+    // none, the one expected after the frame before in the next subcode block in order (a DIF sequence on at most).
+    if (!S.Packs_At_Segment.Timecode.Known) {
+        const DvDif_Timecode_Record& tc = S.Expected_Timecode;
+        if (!tc.Known) return false;
+        const std::uint32_t want = DvDif_Timecode_Value(tc.Hours, tc.Minutes, tc.Seconds, tc.Frames);
+        std::uint32_t said = No_Timecode;
+        for (std::uint64_t r = end, k = resume;
+             said == No_Timecode && k <= resume + Sequence_Blocks && region.Size - r >= Block_Size;
+             r += Block_Size, ++k) {
+            const std::uint32_t word = DvDif_Scan_Word(region.Data + r);
+            if (!DvDif_Has_Place_Id(word, k, S.Frame_Sequences)) break;
+            if (((word >> 5) & 7) == 1) said = DvDif_Block_Timecode(region.Data + r);
+        }
+        if (said != want) return false;
+    }
+    const std::uint64_t next_place = Next_Place();
+    for (std::uint64_t p = resume; p < next_place; ++p)
+        Revoke_Block(region, p, S.Frame_Start_Position + p * Block_Size, true);
+    // What their packs said goes too (another frame's time code is no incoherency of the open frame's).
+    S.Current_Timecode = S.Packs_At_Segment.Timecode;
+    S.Current_Recorded_Date = S.Packs_At_Segment.Date;
+    S.Current_Recorded_Time = S.Packs_At_Segment.Time;
+    S.Packs_Before_Place = ~std::uint64_t(0);
+    const std::uint64_t position = region.Stream_Base + end;
+    S.Frame_Misaligned = true;
+    S.Frame_Start_Position = position - resume * Block_Size;
+    S.Last_Fit_End = position;
+    S.Extras_End = position;
+    S.Aligned = true;
+    Add_Segment(resume, true, resume);
+    at = end;
+    return true;
 }
 
 // Whether the stream counts its time code in pairs of frames (720p at 50 and 59.94 frames a second, SMPTE 370M): the
@@ -1149,6 +1201,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
             // Copies, or another frame's blocks: they fill nothing, and the blocks after them are off the frame's
             // grid by their length: the next is placed by its ID too.
             end = std::max(end, at + Block_Size);
+            if (frame_header && Repeated_Start_Goes_On(region, at, end)) return Step::Go_On;
             S.Frame_Misaligned = true;
             S.Extras_End = base + end;
             S.Search_From = S.Extras_End;
@@ -1243,21 +1296,36 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         return Run_Kind::Wait;
     };
     // The time code of the next subcode block in order from region offset from (of place first), a DIF sequence on
-    // at most: the open frame's, another, none there, or still to come.
+    // at most: want (the open frame's), another, none there, or still to come.
     enum class Said { Own, Other, None, Wait };
-    const auto next_timecode = [&](std::uint64_t from, std::uint64_t first) {
-        for (std::uint64_t r = from, k = first;
-             own_timecode != No_Timecode && k < places && k <= first + Sequence_Blocks; r += Block_Size, ++k) {
+    const auto next_timecode = [&](std::uint64_t from, std::uint64_t first, std::uint32_t want) {
+        for (std::uint64_t r = from, k = first; want != No_Timecode && k < places && k <= first + Sequence_Blocks;
+             r += Block_Size, ++k) {
             if (region.Size - r < Block_Size) return region.Final ? Said::None : Said::Wait;
             const std::uint32_t next = DvDif_Scan_Word(region.Data + r);
             if (!DvDif_Has_Place_Id(next, k, sequences)) break;
             if (((next >> 5) & 7) != 1) continue;
             const std::uint32_t timecode = DvDif_Block_Timecode(region.Data + r);
             if (timecode == No_Timecode) continue;
-            return timecode == own_timecode ? Said::Own : Said::Other;
+            return timecode == want ? Said::Own : Said::Other;
         }
         return Said::None;
     };
+    // The place the open frame jumped from to later ones, and the time code it had before that jump (its own, or
+    // the one expected after the frame before): the blocks after the jump may have been the frame before's, their
+    // subcode its time code. A run of copies of the frame's header and first blocks that goes on at that place is
+    // judged by that time code. (Not at 720p, where the next frame of a pair carries the open frame's time code.)
+    std::uint64_t resume = No_Place;
+    std::uint32_t resume_timecode = No_Timecode;
+    if (header_run && S.Segment_Count && !Timecode_In_Pairs()) {
+        const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
+        const DvDif_Timecode_Record& tc =
+            S.Packs_At_Segment.Timecode.Known ? S.Packs_At_Segment.Timecode : S.Expected_Timecode;
+        if (last.Jumped && last.Jumped_From > 0 && last.Place > last.Jumped_From && tc.Known) {
+            resume = last.Jumped_From;
+            resume_timecode = DvDif_Timecode_Value(tc.Hours, tc.Minutes, tc.Seconds, tc.Frames);
+        }
+    }
     bool identical = true;
     own = false;
     std::uint64_t q = at, p = place, length = 0;
@@ -1278,10 +1346,12 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         // frame's blocks it took there and gave back) are judged as copies that go on into its next unfilled place
         // are: the open frame's own blocks again, then its blocks for the first time, unless the time code says
         // the next frame (so only where the open frame's time code is known and names it alone).
+        const bool at_resume = p == resume && q == at + p * Block_Size;
+        const std::uint32_t frame_timecode = at_resume ? resume_timecode : own_timecode;
         bool into_unfilled = fits && identical && length > 0 && p < DvDif_Block_Status_Size &&
-                             S.Place_Digests[p] == 0 && own_timecode != No_Timecode && timecode_names_frame;
+                             S.Place_Digests[p] == 0 && frame_timecode != No_Timecode && timecode_names_frame;
         if (into_unfilled && !own) { // the run carries no time code: the next subcode block in order must say it
-            const Said said = next_timecode(q, p);
+            const Said said = next_timecode(q, p, frame_timecode);
             if (said == Said::Wait) return wait(q, p, Sequence_Blocks + 2);
             into_unfilled = said == Said::Own;
         }
@@ -1311,7 +1381,7 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
             // frame's: a frame that kept only blocks like the next frame's (its header alone, a still picture with
             // a steady tone).
             if (!into_unfilled) {
-                const Said said = next_timecode(q, p);
+                const Said said = next_timecode(q, p, own_timecode);
                 if (said == Said::Wait) return wait(q, p, Sequence_Blocks + 2);
                 if (said == Said::Other) return Run_Kind::Next_Frame;
             }

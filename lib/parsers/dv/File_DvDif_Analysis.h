@@ -262,6 +262,7 @@ struct DvDif_Analysis_State {
     std::uint32_t Caption_Flags = 0;
     DvDif_Pack_Values Packs_Before{}; // before the block read last that carries packs, of place Packs_Before_Place
     std::uint64_t Packs_Before_Place = ~std::uint64_t(0);
+    DvDif_Pack_Values Packs_At_Segment{}; // when the open frame's last segment began
     std::array<std::uint8_t, DvDif_Block_Status_Size> Block_Status{};
     // The vectors of the data model that are "created at first use" are fixed arrays with an existence flag, so
     // that a frame never allocates.
@@ -460,6 +461,7 @@ private:
     bool Took_Foreign_Blocks(std::uint64_t place) const;
     std::uint32_t Open_Frame_Timecode() const;
     bool Timecode_In_Pairs() const;
+    bool Repeated_Start_Goes_On(const Scan_Region& region, std::uint64_t& at, std::uint64_t end);
     bool Timecode_Names_Open_Frame() const;
     void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64_t offset);
     void Scan_Pre_Frame(std::uint64_t first_start, const std::uint8_t* header, std::uint64_t available);
