@@ -768,15 +768,21 @@ bool DvDif_Analysis::Repeated_Start_Goes_On(const Scan_Region& region, std::uint
     S.Current_Recorded_Date = S.Packs_At_Segment.Date;
     S.Current_Recorded_Time = S.Packs_At_Segment.Time;
     S.Packs_Before_Place = ~std::uint64_t(0);
-    const std::uint64_t position = region.Stream_Base + end;
+    Resume_Frame_At(region.Stream_Base + end, resume);
+    at = end;
+    return true;
+}
+
+// The open frame goes on at place with the block at stream position position, after the blocks it had taken past an
+// earlier jump were given back: the bytes between were none of its own.
+void DvDif_Analysis::Resume_Frame_At(std::uint64_t position, std::uint64_t place) {
+    DvDif_Analysis_State& S = State;
     S.Frame_Misaligned = true;
-    S.Frame_Start_Position = position - resume * Block_Size;
+    S.Frame_Start_Position = position - place * Block_Size;
     S.Last_Fit_End = position;
     S.Extras_End = position;
     S.Aligned = true;
-    Add_Segment(resume, true, resume);
-    at = end;
-    return true;
+    Add_Segment(place, true, place);
 }
 
 // Whether the stream counts its time code in pairs of frames (720p at 50 and 59.94 frames a second, SMPTE 370M): the
@@ -1216,12 +1222,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
             ((own && next_place - place < DvDif_Frame_Proof_Blocks) || Took_Foreign_Blocks(place))) {
             for (std::uint64_t p = place; p < next_place; ++p)
                 Revoke_Block(region, p, S.Frame_Start_Position + p * Block_Size, true);
-            S.Frame_Misaligned = true;
-            S.Frame_Start_Position = position - place * Block_Size;
-            S.Last_Fit_End = position;
-            S.Extras_End = position;
-            S.Aligned = true;
-            Add_Segment(place, true, place);
+            Resume_Frame_At(position, place);
             return Step::Go_On;
         }
     }
@@ -1951,7 +1952,7 @@ void DvDif_Analysis::Revoke_Block(const Scan_Region& region, std::uint64_t place
     }
     if (mapped) S.Block_Status[place] = 0;
     if (mapped && uncount) S.Place_Digests[place] = 0; // unfilled again
-    if (place == S.Packs_Before_Place) { // its packs' values go too
+    if (place == S.Packs_Before_Place) {               // its packs' values go too
         S.Current_Timecode = S.Packs_Before.Timecode;
         S.Current_Recorded_Date = S.Packs_Before.Date;
         S.Current_Recorded_Time = S.Packs_Before.Time;

@@ -459,6 +459,7 @@ private:
     std::uint64_t Frame_Places() const;
     void Add_Segment(std::uint64_t place, bool jumped = false, std::uint64_t jumped_from = 0);
     bool Took_Foreign_Blocks(std::uint64_t place) const;
+    void Resume_Frame_At(std::uint64_t position, std::uint64_t place);
     std::uint32_t Open_Frame_Timecode() const;
     bool Timecode_In_Pairs() const;
     bool Repeated_Start_Goes_On(const Scan_Region& region, std::uint64_t& at, std::uint64_t end);
