@@ -3,6 +3,7 @@
 // alone. No part: the whole file.
 #pragma once
 
+#include "Decimal_Text.h"
 #include "WideString.h"
 
 #include <cstdint>
@@ -65,24 +66,13 @@ struct Byte_Ranges {
     // The parts of such a text; false (and no part) for any other text.
     static bool From_Option_Text(std::u16string_view text, Byte_Ranges& ranges) {
         ranges.Parts.clear();
-        const auto number = [](std::u16string_view digits, std::uint64_t& value) {
-            if (digits.empty()) return false;
-            value = 0;
-            for (const char16_t c : digits) {
-                if (c < u'0' || c > u'9') return false;
-                const std::uint64_t digit = c - u'0';
-                if (value > (~std::uint64_t(0) - digit) / 10) return false;
-                value = value * 10 + digit;
-            }
-            return true;
-        };
         while (!text.empty()) {
             const std::size_t comma = text.find(u',');
             const std::u16string_view item = text.substr(0, comma);
             const std::size_t dash = item.find(u'-');
             Byte_Range part;
-            if (dash == std::u16string_view::npos || !number(item.substr(0, dash), part.Begin) ||
-                !number(item.substr(dash + 1), part.End) || part.End < part.Begin) {
+            if (dash == std::u16string_view::npos || !vosk::Read_Decimal(item.substr(0, dash), part.Begin) ||
+                !vosk::Read_Decimal(item.substr(dash + 1), part.End) || part.End < part.Begin) {
                 ranges.Parts.clear();
                 return false;
             }

@@ -1,8 +1,11 @@
 #include "parsers/archive/File_Tar.h"
 
+#include "Decimal_Text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace orbicle {
 
@@ -33,19 +36,6 @@ std::string Text_Of(const std::uint8_t* bytes, std::size_t size) {
     while (length < size && bytes[length] != 0)
         ++length;
     return std::string(reinterpret_cast<const char*>(bytes), length);
-}
-
-// A whole non-empty decimal number.
-bool Decimal_Value(const std::string& text, std::uint64_t& value) {
-    if (text.empty()) return false;
-    value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (~std::uint64_t(0) - digit) / 10) return false;
-        value = value * 10 + digit;
-    }
-    return true;
 }
 
 const std::string* Key_In(const std::map<std::string, std::string>& first,
@@ -272,7 +262,8 @@ void File_Tar::Header() {
     if (const std::string* value = Key_In(File_Keys, Global_Keys, "path")) path = *value;
     if (const std::string* value = Key_In(File_Keys, Global_Keys, "linkpath")) link = *value;
     std::uint64_t pax_size = 0;
-    if (const std::string* value = Key_In(File_Keys, Global_Keys, "size"); value && Decimal_Value(*value, pax_size))
+    if (const std::string* value = Key_In(File_Keys, Global_Keys, "size");
+        value && vosk::Read_Decimal(std::string_view(*value), pax_size))
         Remaining_Size = pax_size;
     if (!Long_Name.empty()) path = Long_Name;
     if (!Long_Link_Name.empty()) link = Long_Link_Name;

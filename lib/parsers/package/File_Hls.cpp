@@ -3,6 +3,7 @@
 #include "config/Analysis_Config.h"
 #include "parsers/package/Package_Companion.h"
 
+#include "Decimal_Text.h"
 #include "Os_File.h"
 
 #include <fcntl.h>
@@ -65,24 +66,13 @@ bool Hls_Is_Tag(std::u16string_view line, std::u16string_view tag) {
 // A byte range "<n>[@<o>]" (RFC 8216, 4.3.2.2): the length, and the offset when it is given. False for any other
 // text, or a range whose end passes 2^64.
 bool Hls_Read_Range(std::u16string_view text, std::uint64_t& length, std::uint64_t& offset, bool& has_offset) {
-    const auto number = [](std::u16string_view digits, std::uint64_t& value) {
-        if (digits.empty()) return false;
-        value = 0;
-        for (const char16_t c : digits) {
-            if (c < u'0' || c > u'9') return false;
-            const std::uint64_t digit = c - u'0';
-            if (value > (~std::uint64_t(0) - digit) / 10) return false;
-            value = value * 10 + digit;
-        }
-        return true;
-    };
     while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
         text.remove_suffix(1);
     const std::size_t at = text.find(u'@');
     has_offset = at != std::u16string_view::npos;
-    if (!number(text.substr(0, at), length)) return false;
+    if (!vosk::Read_Decimal(text.substr(0, at), length)) return false;
     offset = 0;
-    if (has_offset && !number(text.substr(at + 1), offset)) return false;
+    if (has_offset && !vosk::Read_Decimal(text.substr(at + 1), offset)) return false;
     return length <= ~std::uint64_t(0) - offset;
 }
 

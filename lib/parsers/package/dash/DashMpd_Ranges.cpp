@@ -1,5 +1,7 @@
 #include "parsers/package/dash/DashMpd_Ranges.h"
 
+#include "Decimal_Text.h"
+
 #include <cmath>
 #include <string_view>
 
@@ -14,18 +16,6 @@ std::uint64_t Index_Get(const std::uint8_t* bytes, std::size_t at, std::size_t c
     return value;
 }
 
-bool Range_Number(std::string_view digits, std::uint64_t& value) {
-    if (digits.empty()) return false;
-    value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return false;
-        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (~std::uint64_t(0) - digit) / 10) return false;
-        value = value * 10 + digit;
-    }
-    return true;
-}
-
 } // namespace
 
 bool DashMpd_Read_Range(const char* text, std::uint64_t& begin, std::uint64_t& end) {
@@ -37,8 +27,8 @@ bool DashMpd_Read_Range(const char* text, std::uint64_t& begin, std::uint64_t& e
         range.remove_suffix(1);
     const std::size_t dash = range.find('-');
     std::uint64_t first = 0, last = 0;
-    if (dash == std::string_view::npos || !Range_Number(range.substr(0, dash), first) ||
-        !Range_Number(range.substr(dash + 1), last) || last < first || last == ~std::uint64_t(0))
+    if (dash == std::string_view::npos || !vosk::Read_Decimal(range.substr(0, dash), first) ||
+        !vosk::Read_Decimal(range.substr(dash + 1), last) || last < first || last == ~std::uint64_t(0))
         return false;
     begin = first;
     end = last + 1;
