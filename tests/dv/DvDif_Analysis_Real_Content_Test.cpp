@@ -335,6 +335,26 @@ TEST(DvDifRealContent, ForeignBlocksAreTakenBackAfterAWait) {
     Expect_Truth_On_Every_Road(intact, damage);
 }
 
+// A capture buffer written twice across a frame start, with hundreds of the frame before's blocks among the open
+// frame's first ones: those blocks, given back once the open frame's first blocks come again, take back their STA
+// codes and audio errors on every road, also where their bytes left the reader's buffers long before (small
+// buffers, or a buffer end inside the run).
+TEST(DvDifRealContent, BlocksGivenBackTakeBackWhatTheyCountedOnEveryRoad) {
+    struct Copy {
+        const char* System;
+        Content What;
+        std::size_t From, Size;
+    };
+    for (const Copy& copy : {Copy{"pal", Content::Still, 1565760, 21680},
+                             Copy{"ntsc", Content::Bars_Tone, 1045440, 37920},
+                             Copy{"dv50-pal", Content::Bars_Tone, 1602240, 129600},
+                             Copy{"hd-1080i50", Content::Bars_Tone, 4984800, 201120}}) {
+        SCOPED_TRACE(std::string(copy.System) + " " + dv_damage::Content_Name(copy.What));
+        const Intact intact = Fourteen_Frames(copy.System, copy.What);
+        Expect_Truth_On_Every_Road(intact, dv_damage::Repeat(intact, copy.From + copy.Size, copy.Size));
+    }
+}
+
 // 720p counts its time code in frame pairs: a frame that keeps its first blocks, with the loss running on into the
 // second frame of its pair, is followed by that frame's blocks with the same time code, which are the next frame's.
 TEST(DvDifRealContent, TheSecondFrameOfAPairIsTheNextFrame) {

@@ -762,7 +762,7 @@ bool DvDif_Analysis::Repeated_Start_Goes_On(const Scan_Region& region, std::uint
     }
     const std::uint64_t next_place = Next_Place();
     for (std::uint64_t p = resume; p < next_place; ++p)
-        Revoke_Block(region, p, S.Frame_Start_Position + p * Block_Size, true);
+        Revoke_Block(p, true);
     // What their packs said goes too (another frame's time code is no incoherency of the open frame's).
     S.Current_Timecode = S.Packs_At_Segment.Timecode;
     S.Current_Recorded_Date = S.Packs_At_Segment.Date;
@@ -1169,7 +1169,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         if (added(place - next_place) || out_of_step) S.Frame_Misaligned = true;
         if ((touched || (lost_inside_last(place - next_place) && last_holds_later_head(place - next_place))) &&
             next_place)
-            Revoke_Touched_Block(region, next_place - 1);
+            Revoke_Touched_Block(next_place - 1);
         Clear_Digests(next_place, place);
         S.Frame_Start_Position = position - place * Block_Size;
         S.Last_Fit_End = position;
@@ -1221,7 +1221,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         if (!S.Frame_Always_Complete && !frame_header &&
             ((own && next_place - place < DvDif_Frame_Proof_Blocks) || Took_Foreign_Blocks(place))) {
             for (std::uint64_t p = place; p < next_place; ++p)
-                Revoke_Block(region, p, S.Frame_Start_Position + p * Block_Size, true);
+                Revoke_Block(p, true);
             Resume_Frame_At(position, place);
             return Step::Go_On;
         }
@@ -1248,7 +1248,7 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
     if (lost_inside && place > 0 &&
         static_cast<std::int64_t>(place * Block_Size) - present < static_cast<std::int64_t>(2 * Block_Size))
         (complete ? mark_next : S.Frame_Misaligned) = true;
-    if ((touched || (lost_inside && !complete)) && next_place) Revoke_Touched_Block(region, next_place - 1);
+    if ((touched || (lost_inside && !complete)) && next_place) Revoke_Touched_Block(next_place - 1);
     if (touched) S.Frame_Misaligned = true;
     if (frame_header) {
         Start_Frame(region, at);
@@ -1768,6 +1768,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                     case 4: { // video
                         ++S.Current_Arb.Histogram[word & 0x0F];
                         const unsigned sta = block[3] >> 4;
+                        if (sta && kept_places) S.Place_Words[block_index] = word;
                         if (sta && Dif.Video_STYPE != 255) {
                             S.STA_Histogram_Exists = true;
                             ++S.STA_Histogram[sta];
@@ -1909,58 +1910,59 @@ int DvDif_Analysis::Header_Fits_On(const Scan_Region& region, std::uint64_t at, 
 
 // The last block that fitted before a slip (it ends at Last_Fit_End, at place) may hold bytes of another block:
 // what it counted as an error of the frame is taken back, and its place counts as not seen.
-void DvDif_Analysis::Revoke_Touched_Block(const Scan_Region& region, std::uint64_t place) {
-    if (State.Last_Fit_End >= Block_Size) Revoke_Block(region, place, State.Last_Fit_End - Block_Size, false);
+void DvDif_Analysis::Revoke_Touched_Block(std::uint64_t place) {
+    if (State.Last_Fit_End >= Block_Size) Revoke_Block(place, false);
 }
 
-// What the block read at place (at stream position) counted as an error of the frame is taken back, and its place
-// counts as not seen; uncount: not as filled either.
-void DvDif_Analysis::Revoke_Block(const Scan_Region& region, std::uint64_t place, std::uint64_t position,
-                                  bool uncount) {
+// What the block counted at place counted as an error of the frame is taken back, and its place counts as not seen;
+// uncount: not as filled either. What it counted is told by the record kept at its place, not by its bytes, which
+// may have left the reader's buffers long ago.
+void DvDif_Analysis::Revoke_Block(std::uint64_t place, bool uncount) {
     DvDif_Analysis_State& S = State;
-    std::uint8_t scratch[Block_Size];
-    const std::uint8_t* const block = Stream_Bytes(region, position, scratch);
-    if (!block) return;
-    const std::uint32_t word = DvDif_Scan_Word(block);
-    if ((word & DvDif_Scan_Place_Mask) != DvDif_Place_Id(place, S.Frame_Sequences))
-        return; // not the block that was counted at that place
-    const bool mapped = place < DvDif_Block_Status_Size;
-    switch ((word >> 5) & 7) {
-    case 4: { // video
-        const unsigned sta = block[3] >> 4;
-        if (sta && Dif.Video_STYPE != 255 && S.STA_Histogram_Exists && S.STA_Histogram[sta]) {
-            --S.STA_Histogram[sta];
-            std::uint64_t& by_sequence = S.STA_By_Sequence[(block[1] & 0xF0) | sta];
-            if (by_sequence) --by_sequence;
-            if (std::all_of(S.STA_Histogram.begin(), S.STA_Histogram.end(), [](std::uint64_t n) { return n == 0; }))
-                S.STA_Histogram_Exists = false;
+    if (place >= DvDif_Block_Status_Size) return;
+    const std::uint8_t status = S.Block_Status[place];
+    if (status != 0) {
+        const std::uint32_t word = S.Place_Words[place];
+        const unsigned sequence = (word >> 12) & 0x0F;
+        switch ((Grid.Ids[place % Sequence_Blocks] >> 5) & 7) {
+        case 4: { // video
+            const unsigned sta = word >> 28;
+            if (status == 2 && sta && Dif.Video_STYPE != 255 && S.STA_Histogram_Exists && S.STA_Histogram[sta]) {
+                --S.STA_Histogram[sta];
+                std::uint64_t& by_sequence = S.STA_By_Sequence[sequence << 4 | sta];
+                if (by_sequence) --by_sequence;
+                if (std::all_of(S.STA_Histogram.begin(), S.STA_Histogram.end(), [](std::uint64_t n) { return n == 0; }))
+                    S.STA_Histogram_Exists = false;
+            }
+            break;
         }
-        break;
-    }
-    case 3: { // audio
-        const unsigned channel = (block[1] >> 3) & 1;
-        const unsigned sequence = block[1] >> 4;
-        S.Audio_Blocks_Seen[DvDif_Channel_Of(word)][sequence] &= static_cast<std::uint16_t>(~(1u << block[2]));
-        if (mapped && S.Block_Status[place] == 2 && channel < S.Audio_Errors_Channels) {
-            DvDif_Audio_Error_Record& record = S.Audio_Errors[channel][sequence];
-            if (record.Count && --record.Count == 0) record.Values.clear();
+        case 3: { // audio
+            const unsigned channel = (word >> 11) & 1;
+            const unsigned number = (word >> 16) & 0xFF; // DBN
+            S.Audio_Blocks_Seen[DvDif_Channel_Of(word)][sequence] &= static_cast<std::uint16_t>(~(1u << number));
+            if (status == 2 && channel < S.Audio_Errors_Channels) {
+                DvDif_Audio_Error_Record& record = S.Audio_Errors[channel][sequence];
+                if (record.Count && --record.Count == 0) record.Values.clear();
+            }
+            break;
         }
-        break;
+        default:
+            break;
+        }
     }
-    default:
-        break;
+    S.Block_Status[place] = 0;
+    // A place whose digest is kept was filled: its block counts in its channel's blocks no more.
+    if (uncount && S.Place_Digests[place]) {
+        std::uint16_t& count = (place / Sequence_Blocks / S.Frame_Sequences) & 1 ? S.Channel1_Block_Count
+                                                                                 : S.Channel0_Block_Count;
+        if (count) --count;
     }
-    if (mapped) S.Block_Status[place] = 0;
-    if (mapped && uncount) S.Place_Digests[place] = 0; // unfilled again
+    if (uncount) S.Place_Digests[place] = 0; // unfilled again
     if (place == S.Packs_Before_Place) {               // its packs' values go too
         S.Current_Timecode = S.Packs_Before.Timecode;
         S.Current_Recorded_Date = S.Packs_Before.Date;
         S.Current_Recorded_Time = S.Packs_Before.Time;
         S.Packs_Before_Place = ~std::uint64_t(0);
-    }
-    if (uncount) {
-        std::uint16_t& count = word & 0x0800 ? S.Channel1_Block_Count : S.Channel0_Block_Count;
-        if (count) --count;
     }
 }
 
@@ -2158,6 +2160,7 @@ void DvDif_Analysis::Scan_Audio(const std::uint8_t* block, std::uint64_t block_i
     }
 
     if (block_index >= DvDif_Block_Status_Size) return;
+    S.Place_Words[block_index] = DvDif_Scan_Word(block);
 
     // A deck that cannot read an audio block writes one error code in place of every sample (IEC 61834-2:
     // 0x8000 for 16-bit, 0x800 for 12-bit samples): the 72 sample bytes repeat one 2-byte or 3-byte pattern.

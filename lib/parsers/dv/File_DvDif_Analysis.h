@@ -344,6 +344,10 @@ struct DvDif_Analysis_State {
     // place filled already is compared with the one there however long ago it was read.
     std::uint64_t Digest_Salt = 0;
     std::array<std::uint64_t, DvDif_Block_Status_Size> Place_Digests{};
+    // The ID bytes and the byte after them (DvDif_Scan_Word) of each audio block and each video block with an STA
+    // code that the open frame counted at its place: what giving the block back uncounts, when its bytes are long
+    // gone. Valid where Block_Status is not 0.
+    std::array<std::uint32_t, DvDif_Block_Status_Size> Place_Words{};
 };
 
 // The counters of the pieces of a sequence read so far (the track files of a composition, each read by an
@@ -471,8 +475,8 @@ private:
     void Start_Frame_At(const std::uint8_t* block, std::uint64_t position, std::uint64_t file_offset,
                         std::uint64_t available);
     void Open_Found_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t first_place);
-    void Revoke_Touched_Block(const Scan_Region& region, std::uint64_t place);
-    void Revoke_Block(const Scan_Region& region, std::uint64_t place, std::uint64_t position, bool uncount);
+    void Revoke_Touched_Block(std::uint64_t place);
+    void Revoke_Block(std::uint64_t place, bool uncount);
     int Header_Fits_On(const Scan_Region& region, std::uint64_t at, bool searching = false) const;
     void Flush_Carry();
     void Lose_Alignment(std::uint64_t search_from);
