@@ -355,6 +355,30 @@ TEST(DvDifRealContent, BlocksGivenBackTakeBackWhatTheyCountedOnEveryRoad) {
     }
 }
 
+// At 720p a capture buffer written twice across a frame start is told by its bytes: the frame before's blocks again
+// among the open frame's first ones, given back once those come again, whether the two frames are a pair (one time
+// code) or not. A frame of a still picture that loses its middle, before the second frame of its pair, which begins
+// as it did, time code and all, keeps its own last blocks: they are not the frame before's.
+TEST(DvDifRealContent, At720pACopyAcrossAFrameStartIsToldByItsBytes) {
+    struct Copy {
+        Content What;
+        std::size_t From, Size;
+    };
+    for (const Copy& copy : {Copy{Content::Bars_Tone, 910080, 51520}, Copy{Content::Bars_Tone, 1592560, 88080},
+                             Copy{Content::Still, 2377920, 24000}, Copy{Content::Moving, 2331680, 70880}}) {
+        SCOPED_TRACE(std::string(dv_damage::Content_Name(copy.What)) + " " + std::to_string(copy.From));
+        const Intact intact = Fourteen_Frames("hd-720p60", copy.What);
+        Expect_Truth_On_Every_Road(intact, dv_damage::Repeat(intact, copy.From + copy.Size, copy.Size));
+    }
+    for (const Content content : {Content::Still, Content::Bars_Tone})
+        for (const std::size_t kept : {1, 2, 6, 20}) {
+            SCOPED_TRACE(std::string(dv_damage::Content_Name(content)) + " " + std::to_string(kept));
+            const Intact intact = Fourteen_Frames("hd-720p60", content);
+            Expect_Truth_On_Every_Road(intact,
+                                       dv_damage::Lose(intact, 4 * intact.Frame_Size + kept * 80, (2376 - kept) * 80));
+        }
+}
+
 // 720p counts its time code in frame pairs: a frame that keeps its first blocks, with the loss running on into the
 // second frame of its pair, is followed by that frame's blocks with the same time code, which are the next frame's.
 TEST(DvDifRealContent, TheSecondFrameOfAPairIsTheNextFrame) {

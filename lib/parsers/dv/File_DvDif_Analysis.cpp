@@ -737,7 +737,7 @@ bool DvDif_Analysis::Repeated_Start_Goes_On(const Scan_Region& region, std::uint
     if (S.Frame_Always_Complete || !S.Segment_Count) return false;
     const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
     const std::uint64_t resume = last.Jumped_From;
-    if (Timecode_In_Pairs() || !last.Jumped || last.Place <= resume || resume == 0 ||
+    if (!last.Jumped || last.Place <= resume || resume == 0 ||
         resume >= DvDif_Block_Status_Size || end != at + resume * Block_Size || region.Size - end < Block_Size ||
         !DvDif_Has_Place_Id(DvDif_Scan_Word(region.Data + end), resume, S.Frame_Sequences))
         return false;
@@ -761,6 +761,10 @@ bool DvDif_Analysis::Repeated_Start_Goes_On(const Scan_Region& region, std::uint
         if (said != want) return false;
     }
     const std::uint64_t next_place = Next_Place();
+    // Where the time code counts pairs, the next frame may begin as the open frame did, time code and all (a still
+    // picture), after the open frame lost blocks: the blocks taken after the jump are the frame before's again only
+    // where they are its blocks byte for byte.
+    if (Timecode_In_Pairs() && !Holds_Frame_Before_Blocks(last.Place, next_place)) return false;
     for (std::uint64_t p = resume; p < next_place; ++p)
         Revoke_Block(p, true);
     // What their packs said goes too (another frame's time code is no incoherency of the open frame's).
@@ -805,7 +809,29 @@ bool DvDif_Analysis::Timecode_Names_Open_Frame() const {
 
 // A frame opens: the digests of the frame before match none of its blocks.
 void DvDif_Analysis::Open_Digests() {
-    State.Digest_Salt += 0x9E3779B97F4A7C15ull;
+    DvDif_Analysis_State& S = State;
+    if (Timecode_In_Pairs()) {
+        const std::uint64_t places = std::min<std::uint64_t>(Frame_Places(), DvDif_Block_Status_Size);
+        std::copy_n(S.Place_Digests.begin(), places, S.Previous_Place_Digests.begin());
+        S.Previous_Digest_Salt = S.Digest_Salt;
+    }
+    S.Digest_Salt += 0x9E3779B97F4A7C15ull;
+}
+
+// Whether every block the open frame holds at its places from first up to last (not included) is the frame
+// before's at that place, byte for byte (its digest with the salt taken off is that one's), and there is one at
+// least. Known where the time code counts pairs of frames.
+bool DvDif_Analysis::Holds_Frame_Before_Blocks(std::uint64_t first, std::uint64_t last) const {
+    const DvDif_Analysis_State& S = State;
+    last = std::min<std::uint64_t>(last, DvDif_Block_Status_Size);
+    bool any = false;
+    for (std::uint64_t p = first; p < last; ++p) {
+        if (!S.Place_Digests[p]) continue; // not filled
+        if ((S.Place_Digests[p] ^ S.Digest_Salt) != (S.Previous_Place_Digests[p] ^ S.Previous_Digest_Salt))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 // The open frame's places from first up to last (not included) are unfilled: it passed them (a loss) or gave their
@@ -1315,16 +1341,23 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
     // The place the open frame jumped from to later ones, and the time code it had before that jump (its own, or
     // the one expected after the frame before): the blocks after the jump may have been the frame before's, their
     // subcode its time code. A run of copies of the frame's header and first blocks that goes on at that place is
-    // judged by that time code. (Not at 720p, where the next frame of a pair carries the open frame's time code.)
+    // judged by that time code. At 720p, where the next frame of a pair carries the open frame's time code, by the
+    // bytes alone: the blocks after the jump must be the frame before's at their places.
     std::uint64_t resume = No_Place;
     std::uint32_t resume_timecode = No_Timecode;
-    if (header_run && S.Segment_Count && !Timecode_In_Pairs()) {
+    bool resume_by_bytes = false;
+    if (header_run && S.Segment_Count) {
         const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
         const DvDif_Timecode_Record& tc =
             S.Packs_At_Segment.Timecode.Known ? S.Packs_At_Segment.Timecode : S.Expected_Timecode;
-        if (last.Jumped && last.Jumped_From > 0 && last.Place > last.Jumped_From && tc.Known) {
-            resume = last.Jumped_From;
-            resume_timecode = DvDif_Timecode_Value(tc.Hours, tc.Minutes, tc.Seconds, tc.Frames);
+        if (last.Jumped && last.Jumped_From > 0 && last.Place > last.Jumped_From) {
+            if (!Timecode_In_Pairs() && tc.Known) {
+                resume = last.Jumped_From;
+                resume_timecode = DvDif_Timecode_Value(tc.Hours, tc.Minutes, tc.Seconds, tc.Frames);
+            } else if (Timecode_In_Pairs() && Holds_Frame_Before_Blocks(last.Place, next_place)) {
+                resume = last.Jumped_From;
+                resume_by_bytes = true;
+            }
         }
     }
     bool identical = true;
@@ -1348,10 +1381,12 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         // are: the open frame's own blocks again, then its blocks for the first time, unless the time code says
         // the next frame (so only where the open frame's time code is known and names it alone).
         const bool at_resume = p == resume && q == at + p * Block_Size;
+        const bool by_bytes = at_resume && resume_by_bytes;
         const std::uint32_t frame_timecode = at_resume ? resume_timecode : own_timecode;
         bool into_unfilled = fits && identical && length > 0 && p < DvDif_Block_Status_Size &&
-                             S.Place_Digests[p] == 0 && frame_timecode != No_Timecode && timecode_names_frame;
-        if (into_unfilled && !own) { // the run carries no time code: the next subcode block in order must say it
+                             S.Place_Digests[p] == 0 &&
+                             (by_bytes || (frame_timecode != No_Timecode && timecode_names_frame));
+        if (into_unfilled && !own && !by_bytes) { // no time code in the run: the next subcode block must say it
             const Said said = next_timecode(q, p, frame_timecode);
             if (said == Said::Wait) return wait(q, p, Sequence_Blocks + 2);
             into_unfilled = said == Said::Own;

@@ -348,6 +348,11 @@ struct DvDif_Analysis_State {
     // code that the open frame counted at its place: what giving the block back uncounts, when its bytes are long
     // gone. Valid where Block_Status is not 0.
     std::array<std::uint32_t, DvDif_Block_Status_Size> Place_Words{};
+    // The frame before's digests and salt, kept where the time code counts pairs of frames only: there the next
+    // frame may begin as the open frame did, time code and all, and blocks of the frame before repeated are told by
+    // their bytes alone.
+    std::uint64_t Previous_Digest_Salt = 0;
+    std::array<std::uint64_t, DvDif_Block_Status_Size> Previous_Place_Digests{};
 };
 
 // The counters of the pieces of a sequence read so far (the track files of a composition, each read by an
@@ -455,6 +460,7 @@ private:
     Run_Kind Judge_Run(const Scan_Region& region, std::uint64_t at, std::uint64_t place, std::uint64_t& end, bool& own,
                        std::uint64_t& need) const;
     void Open_Digests();
+    bool Holds_Frame_Before_Blocks(std::uint64_t first, std::uint64_t last) const;
     void Clear_Digests(std::uint64_t first, std::uint64_t last);
     bool Repeats_Frame_Start(const std::uint8_t* block) const;
     const std::uint8_t* Stream_Bytes(const Scan_Region& region, std::uint64_t position, std::uint8_t* scratch) const;
