@@ -15,6 +15,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace dvdif_analysis_real_content_test {
@@ -299,6 +300,17 @@ std::vector<Row> Rows() {
             // A bit error is read before the capture delivers the bytes twice: the copy repeats it.
             add("frame 5's header bit flipped, its first 117 blocks delivered twice",
                 {{3, Flip(0x80)}, {117 * 80, Repeat(117 * 80)}});
+            // The same with a run across the frame start: the damaged header again, after the frame before's last
+            // blocks, is the frame's own, whether its bits say another channel (followed by one block of the frame
+            // or none) or another DIF sequence (the frame opens at its next block).
+            add("frame 5's header FSC bit flipped, frame 4's last 90 blocks and frame 5's first 2 delivered twice",
+                {{1, Flip(0x08)}, {2 * 80, Repeat(92 * 80)}});
+            add("frame 5's header FSP bit flipped, frame 4's last 90 blocks and frame 5's header delivered twice",
+                {{1, Flip(0x04)}, {80, Repeat(91 * 80)}});
+            add("frame 5's header FSP bit flipped, frame 4's last 300 blocks and frame 5's first 2 delivered twice",
+                {{1, Flip(0x04)}, {2 * 80, Repeat(302 * 80)}});
+            add("frame 5's header Dseq bit flipped, frame 4's last 300 blocks and frame 5's first 9 delivered twice",
+                {{1, Flip(0x80)}, {9 * 80, Repeat(309 * 80)}});
         }
     }
     return rows;
@@ -369,6 +381,16 @@ TEST(DvDifRealContent, At720pACopyAcrossAFrameStartIsToldByItsBytes) {
         SCOPED_TRACE(std::string(dv_damage::Content_Name(copy.What)) + " " + std::to_string(copy.From));
         const Intact intact = Fourteen_Frames("hd-720p60", copy.What);
         Expect_Truth_On_Every_Road(intact, dv_damage::Repeat(intact, copy.From + copy.Size, copy.Size));
+    }
+    // A bit of the later frame's header flipped before the copy: its channel bits, or its DIF sequence number.
+    for (const auto& [what, mask, before, m] : {std::tuple{Content::Still, 0x04, 300, 1},
+                                                std::tuple{Content::Moving, 0x80, 10, 9}}) {
+        SCOPED_TRACE(std::string(dv_damage::Content_Name(what)) + " " + std::to_string(mask));
+        const Intact intact = Fourteen_Frames("hd-720p60", what);
+        const std::size_t f5 = 5 * intact.Frame_Size;
+        Expect_Truth_On_Every_Road(
+            intact, dv_damage::Combine(intact, {{Op::Flip, f5 + 1, 0, static_cast<std::uint8_t>(mask), {}},
+                                                {Op::Repeat, f5 + m * 80, std::size_t(before + m) * 80, 0, {}}}));
     }
     for (const Content content : {Content::Still, Content::Bars_Tone})
         for (const std::size_t kept : {1, 2, 6, 20}) {

@@ -97,6 +97,13 @@ inline unsigned DvDif_Following_Channel(const std::uint8_t* header) {
     return run >= 2 ? channel : own;
 }
 
+// Whether the block after a DIF sequence's header is the next block of the channel the header's own bits say.
+inline bool DvDif_Channel_Confirmed(const std::uint8_t* header) {
+    const std::uint8_t* const first = header + Block_Size;
+    return (dvdif::Block_Id(first) & 0xE0F0FF) == 0x200000 &&
+           DvDif_Channel_Of(DvDif_Scan_Word(first)) == DvDif_Channel_Of(DvDif_Scan_Word(header));
+}
+
 // The system and signal type of the first VAUX source pack (0x60) of a VAUX block, when it holds one (IEC 61834-4).
 inline void DvDif_Take_Video_Source(DvDif_Header_State& dif, const std::uint8_t* block) {
     for (int i = 0; i < 15; ++i) {
@@ -728,25 +735,30 @@ bool DvDif_Analysis::Took_Foreign_Blocks(std::uint64_t place) const {
     return S.Segment_Count == 1 && last.Place == 0 && place == 1 && next_place < DvDif_Frame_Proof_Blocks;
 }
 
-// The open frame's header and first blocks again, byte for byte, from region offset at up to end, where the run goes
-// on in order at the place the frame jumped from to later places (a capture buffer written again across the frame
-// start: the frame before's last blocks, then the open frame's first ones, delivered twice). The blocks it took after
-// that jump were the frame before's, however many: they are given back, and the frame goes on at that place.
-bool DvDif_Analysis::Repeated_Start_Goes_On(const Scan_Region& region, std::uint64_t& at, std::uint64_t end) {
+// The open frame's header and first blocks again, byte for byte, from region offset at (of place first) up to end,
+// where the run goes on in order at the place the frame jumped from to later places (a capture buffer written again
+// across the frame start: the frame before's last blocks, then the open frame's first ones, delivered twice). The
+// blocks it took after that jump were the frame before's, however many: they are given back, and the frame goes on
+// at that place. The run begins at place 1 where the frame's header was no header (its ID bytes damaged).
+bool DvDif_Analysis::Repeated_Start_Goes_On(const Scan_Region& region, std::uint64_t& at, std::uint64_t first,
+                                            std::uint64_t end) {
     DvDif_Analysis_State& S = State;
     if (S.Frame_Always_Complete || !S.Segment_Count) return false;
     const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
     const std::uint64_t resume = last.Jumped_From;
     if (!last.Jumped || last.Place <= resume || resume == 0 ||
-        resume >= DvDif_Block_Status_Size || end != at + resume * Block_Size || region.Size - end < Block_Size ||
+        resume >= DvDif_Block_Status_Size || first >= resume || end != at + (resume - first) * Block_Size ||
+        region.Size - end < Block_Size ||
         !DvDif_Has_Place_Id(DvDif_Scan_Word(region.Data + end), resume, S.Frame_Sequences))
         return false;
     // Byte for byte the frame's first blocks: what the frame had read before the jump.
-    for (std::uint64_t p = 0; p < resume; ++p)
-        if (S.Place_Digests[p] != DvDif_Block_Digest(region.Data + at + p * Block_Size, S.Digest_Salt)) return false;
+    for (std::uint64_t p = first; p < resume; ++p)
+        if (S.Place_Digests[p] != DvDif_Block_Digest(region.Data + at + (p - first) * Block_Size, S.Digest_Salt))
+            return false;
     // The time code says the open frame: that of its first blocks (which the run repeats), or, where they carried
     // none, the one expected after the frame before in the next subcode block in order (a DIF sequence on at most).
-    if (!S.Packs_At_Segment.Timecode.Known) {
+    // Where the time code counts pairs the bytes tell instead (below).
+    if (!S.Packs_At_Segment.Timecode.Known && !Timecode_In_Pairs()) {
         const DvDif_Timecode_Record& tc = S.Expected_Timecode;
         if (!tc.Known) return false;
         const std::uint32_t want = DvDif_Timecode_Value(tc.Hours, tc.Minutes, tc.Seconds, tc.Frames);
@@ -880,7 +892,14 @@ void DvDif_Analysis::Start_Frame_At(const std::uint8_t* block, std::uint64_t pos
     if (S.Aligned) Count_Pending_Null_Blocks();
     S.Pending_Null_Blocks = 0;
     S.Doubtful_Null_Blocks = 0;
+    // Copies behind bytes of no place after the frame before lie inside this frame when its header's ID bytes are
+    // damaged (its channel bits say another channel than the first).
+    const bool takes_extras =
+        S.Extras_Before_Next_Frame && DvDif_Channel_Of(DvDif_Scan_Word(block)) != 0;
+    if (takes_extras) S.Extras_Before_Next_Frame = false;
     if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
+    S.Extras_Before_Next_Frame = false;
+    if (takes_extras) S.Frame_Misaligned = true;
     S.Frame_Open = true;
     S.Aligned = true;
     S.Search_Frame_Starts_Only = false;
@@ -912,7 +931,11 @@ void DvDif_Analysis::Open_Found_Frame(const Scan_Region& region, std::uint64_t a
     std::uint64_t first = at >= first_place * Block_Size ? at - first_place * Block_Size : 0;
     if (S.Frame_Open && S.Last_Fit_End > region.Stream_Base)
         first = std::max(first, std::min(S.Last_Fit_End - region.Stream_Base, at));
+    // Copies behind bytes of no place after the frame before lie inside this frame, which lost its header.
+    const bool takes_extras = S.Extras_Before_Next_Frame;
+    S.Extras_Before_Next_Frame = false;
     if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
+    if (takes_extras) S.Frame_Misaligned = true;
     S.Pending_Header = false;
     S.Dsf_In_Doubt = false;
     S.Frame_Open = true;
@@ -1209,10 +1232,12 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
 
     // A header whose own bits say a further channel, before blocks that carry the open frame's time code: another
     // frame's header put in before the open frame's own blocks, not the next frame's start. It fills nothing. (Not
-    // at 720p, where the next frame of a pair carries the same time code.)
+    // at 720p, where the next frame of a pair carries the same time code.) Not the open frame's own header and first
+    // subcode block again after it passed places, damaged bit and all: the run tells what they are.
     if (frame_header && DvDif_Channel_Of(word) != 0 && region.Size - at >= 2 * Block_Size && !Timecode_In_Pairs() &&
         Open_Frame_Timecode() != No_Timecode &&
-        DvDif_Block_Timecode(region.Data + at + Block_Size) == Open_Frame_Timecode()) {
+        DvDif_Block_Timecode(region.Data + at + Block_Size) == Open_Frame_Timecode() &&
+        !Repeats_Frame_Start(region.Data + at)) {
         S.Frame_Misaligned = true;
         S.Extras_End = position + Block_Size;
         S.Search_From = S.Extras_End;
@@ -1233,8 +1258,14 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
             // Copies, or another frame's blocks: they fill nothing, and the blocks after them are off the frame's
             // grid by their length: the next is placed by its ID too.
             end = std::max(end, at + Block_Size);
-            if (frame_header && Repeated_Start_Goes_On(region, at, end)) return Step::Go_On;
-            S.Frame_Misaligned = true;
+            if ((frame_header || (place == 1 && S.Place_Digests[0] == 0)) &&
+                Repeated_Start_Goes_On(region, at, place, end))
+                return Step::Go_On;
+            // After a frame that has every place, behind bytes that no rule places: the next frame's, as they are.
+            if (next_place >= Frame_Places() && (present > 0 || S.Extras_Before_Next_Frame))
+                S.Extras_Before_Next_Frame = true;
+            else
+                S.Frame_Misaligned = true;
             S.Extras_End = base + end;
             S.Search_From = S.Extras_End;
             at = end;
@@ -1346,7 +1377,8 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
     std::uint64_t resume = No_Place;
     std::uint32_t resume_timecode = No_Timecode;
     bool resume_by_bytes = false;
-    if (header_run && S.Segment_Count) {
+    // (From place 1 where the frame's header was no header: its ID bytes damaged.)
+    if ((header_run || (place == 1 && S.Place_Digests[0] == 0)) && S.Segment_Count) {
         const DvDif_Frame_Segment& last = S.Segments[S.Segment_Count - 1];
         const DvDif_Timecode_Record& tc =
             S.Packs_At_Segment.Timecode.Known ? S.Packs_At_Segment.Timecode : S.Expected_Timecode;
@@ -1380,7 +1412,7 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         // frame's blocks it took there and gave back) are judged as copies that go on into its next unfilled place
         // are: the open frame's own blocks again, then its blocks for the first time, unless the time code says
         // the next frame (so only where the open frame's time code is known and names it alone).
-        const bool at_resume = p == resume && q == at + p * Block_Size;
+        const bool at_resume = p == resume && q == at + (p - place) * Block_Size;
         const bool by_bytes = at_resume && resume_by_bytes;
         const std::uint32_t frame_timecode = at_resume ? resume_timecode : own_timecode;
         bool into_unfilled = fits && identical && length > 0 && p < DvDif_Block_Status_Size &&
@@ -1722,6 +1754,11 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         // channel's, whatever blocks follow it (its frame lost its next blocks).
                         if (voted == 0 && DvDif_Channel_Of(word) == channel && channel < S.Stream_Channels)
                             voted = static_cast<unsigned>(channel);
+                        // Past every channel the stream's frames have, a header whose own bits say a further channel
+                        // that no block after it confirms: bits damaged in the next frame's header.
+                        if (voted != 0 && channel >= S.Stream_Channels && S.Analysis_Frame_Number &&
+                            size - at >= dvdif::Sequence_Start_Bytes && !DvDif_Channel_Confirmed(block))
+                            voted = 0;
                         if (voted == 0 && DvDif_Channel_Of(word) != 0 && size - at >= 2 * Block_Size &&
                             !Timecode_In_Pairs() && Open_Frame_Timecode() != No_Timecode &&
                             DvDif_Block_Timecode(block + Block_Size) == Open_Frame_Timecode()) {

@@ -218,6 +218,10 @@ struct DvDif_Analysis_State {
     // A frame header at the grid's frame end that no block of its frame followed at its place: the frame starts
     // there when the block found next is of a later place of it.
     bool Pending_Header = false;
+    // After a frame that has every place, bytes that no rule places and then copies of its blocks: what is left of
+    // the next frame's header and first blocks, the copies inside that frame, which they mark; unless a whole header
+    // opens the next frame (or the stream ends): then they were put after the frame before, and mark it.
+    bool Extras_Before_Next_Frame = false;
     std::uint64_t Pending_Header_Position = 0;
     std::uint64_t Pending_Header_File_Offset = 0;
     std::array<std::uint8_t, 80> Header_Bytes{};
@@ -472,7 +476,7 @@ private:
     void Resume_Frame_At(std::uint64_t position, std::uint64_t place);
     std::uint32_t Open_Frame_Timecode() const;
     bool Timecode_In_Pairs() const;
-    bool Repeated_Start_Goes_On(const Scan_Region& region, std::uint64_t& at, std::uint64_t end);
+    bool Repeated_Start_Goes_On(const Scan_Region& region, std::uint64_t& at, std::uint64_t first, std::uint64_t end);
     bool Timecode_Names_Open_Frame() const;
     void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64_t offset);
     void Scan_Pre_Frame(std::uint64_t first_start, const std::uint8_t* header, std::uint64_t available);

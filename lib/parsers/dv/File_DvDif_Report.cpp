@@ -261,6 +261,8 @@ void DvDif_Analysis::Build_Extra_Data() {
 
 void DvDif_Analysis::Report_Frame() {
     DvDif_Analysis_State& S = State;
+    if (S.Extras_Before_Next_Frame) S.Frame_Misaligned = true; // no frame took them: they follow this one
+    S.Extras_Before_Next_Frame = false;
     if (!Host.Is_Accepted()) Host.Accept();
     if (!S.Analysis_Enabled) {
         if (!Host.Analysis_Option()) return;
