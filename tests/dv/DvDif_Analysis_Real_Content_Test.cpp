@@ -479,7 +479,9 @@ TEST_P(DvDifNullBlocksBeforeAZeroedId, AreTheFramesOnEveryRoad) {
 // The last rows: zero runs from ID byte 1, 2 or 3 of a block across the end of a 64 KiB buffer, further than the bytes
 // the carry is first joined with: the search waits with the zero bytes before the buffer kept, and the walk back from
 // the block found in the buffer reaches them as in smaller buffers (from byte 3 the block keeps its ID and fits, and
-// the null blocks are pending).
+// the null blocks are pending). The last six after them: zeros alone across a later channel's header place (to the end
+// of that channel's first DIF sequence too; channel 2 of 1080i, whose header has all its channel bits zero, last), null
+// blocks the deck wrote at their places, as at any DIF sequence's header place: no place is missing.
 INSTANTIATE_TEST_SUITE_P(
     Runs, DvDifNullBlocksBeforeAZeroedId,
     ::testing::Values(Zeroed_Run{"dv50-pal", Content::Still, 9, 129, 66, 4255, "\t53 NULL DIFs, 1 missing DIFs"},
@@ -491,7 +493,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Zeroed_Run{"dv50-pal", Content::Moving, 2, 954, 2, 9000, "\t112 NULL DIFs, 1 missing DIFs"},
                       Zeroed_Run{"dv50-ntsc", Content::Still, 2, 1335, 3, 9000, "\t112 NULL DIFs\t"},
                       Zeroed_Run{"hd-1080i50", Content::Still, 2, 1127, 1, 9000, "\t112 NULL DIFs, 1 missing DIFs"},
-                      Zeroed_Run{"hd-720p60", Content::Moving, 2, 516, 2, 9000, "\t112 NULL DIFs, 1 missing DIFs"}),
+                      Zeroed_Run{"hd-720p60", Content::Moving, 2, 516, 2, 9000, "\t112 NULL DIFs, 1 missing DIFs"},
+                      Zeroed_Run{"dv50-pal", Content::Still, 9, 1797, 0, 9 * 80, "\t9 NULL DIFs\t"},
+                      Zeroed_Run{"dv50-pal", Content::Still, 9, 1795, 0, 155 * 80, "\t155 NULL DIFs\t"},
+                      Zeroed_Run{"hd-1080i60", Content::Still, 9, 1497, 0, 9 * 80, "\t9 NULL DIFs\t"},
+                      Zeroed_Run{"hd-1080i60", Content::Still, 9, 1495, 0, 155 * 80, "\t155 NULL DIFs\t"},
+                      Zeroed_Run{"hd-1080i60", Content::Moving, 9, 4490, 0, 30 * 80, "\t30 NULL DIFs\t"},
+                      Zeroed_Run{"hd-1080i60", Content::Still, 9, 2997, 0, 8 * 80, "\t8 NULL DIFs\t"}),
     [](const auto& info) {
         return Name_Of(std::string(info.param.System) + "_" + dv_damage::Content_Name(info.param.What) + "_" +
                        std::to_string(info.param.Size));
@@ -563,7 +571,8 @@ TEST_P(DvDifNullBlocksAroundAZeroedId, AreTheFramesOnEveryRoad) {
 
 // One and three null blocks on either side; across a DIF sequence's header place (block 300 a null block, block
 // 301's zeroed ID reading as that header's); a zeroed ID at a DIF sequence's and a channel's header, which still
-// place it.
+// place it; across a later channel's header place, a null block there counted as at a DIF sequence's (the zeroed ID
+// right after it reading as that channel's header).
 INSTANTIATE_TEST_SUITE_P(
     Runs, DvDifNullBlocksAroundAZeroedId,
     ::testing::Values(Zeroed_Among_Nulls{"ntsc", 170, 1, 1, "\t2 NULL DIFs, 1 missing DIFs\t"},
@@ -575,11 +584,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Zeroed_Among_Nulls{"dv50-pal", 1800, 3, 10, "\t13 NULL DIFs\t"},
                       Zeroed_Among_Nulls{"hd-1080i60", 170, 3, 3, "\t6 NULL DIFs, 1 missing DIFs\t"},
                       Zeroed_Among_Nulls{"hd-1080i60", 301, 10, 1, "\t11 NULL DIFs, 1 missing DIFs\t"},
-                      Zeroed_Among_Nulls{"hd-1080i60", 300, 3, 3, "\t6 NULL DIFs\t"}),
+                      Zeroed_Among_Nulls{"hd-1080i60", 300, 3, 3, "\t6 NULL DIFs\t"},
+                      Zeroed_Among_Nulls{"dv50-pal", 1802, 5, 3, "\t8 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"dv50-pal", 1801, 3, 3, "\t6 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"hd-1080i60", 1502, 5, 3, "\t8 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"hd-1080i60", 1510, 20, 10, "\t30 NULL DIFs, 1 missing DIFs\t"},
+                      Zeroed_Among_Nulls{"hd-1080i60", 3002, 5, 3, "\t8 NULL DIFs, 1 missing DIFs\t"}),
     [](const auto& info) {
         return Name_Of(std::string(info.param.System) + "_" + std::to_string(info.param.Block) + "_" +
                        std::to_string(info.param.Before) + "_" + std::to_string(info.param.After));
     });
+
+// Zero bytes put in (the blocks after them keep their IDs) from before a later channel's header place to past it: the
+// null blocks at that place go on with the frame until the frame's own blocks come again, placed by their IDs at the
+// places the null blocks took. The frame is one frame, on every road (channel 2 of 1080i, whose header has all its
+// channel bits zero, too).
+TEST(DvDifRealContent, ZerosPutInAcrossALaterChannelsHeaderOnEveryRoad) {
+    struct Put_In {
+        const char* System;
+        std::size_t Block, Blocks;
+    };
+    for (const Put_In run :
+         {Put_In{"hd-1080i60", 2987, 213}, Put_In{"hd-1080i60", 1490, 40}, Put_In{"dv50-pal", 1795, 170}}) {
+        SCOPED_TRACE(std::string(run.System) + " " + std::to_string(run.Block));
+        const Intact& intact = Intact_Of(run.System, Content::Still);
+        Damage damage = dv_damage::Insert(intact, 2 * intact.Frame_Size + run.Block * 80, dv_damage::Added::Zeros,
+                                          Bytes(run.Blocks * 80, 0), "zeros");
+        damage.Contrived = true;
+        Expect_Truth_On_Every_Road(intact, damage);
+    }
+}
 
 // 720p counts its time code in frame pairs: after a complete frame, a frame that keeps a few of its blocks before a
 // burst of lost frames is a frame of its own when the frame start after it is two time codes on.

@@ -1703,6 +1703,21 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             ++block_index;
             place = 1;
         };
+        // A null block at a later channel's header place, as at any DIF sequence's: pending as the scan's null blocks
+        // are. (The header of channel 2 has all its channel bits zero: read as a block that fits, a null block there
+        // would be taken for that header, and the null blocks before it counted however the blocks after it go on.)
+        // False: one doubtful null block too many, the step looks at it.
+        const auto pend_null_header = [&](const std::uint8_t* block) {
+            if (!pending_nulls) fit_end = at;
+            ++pending_nulls;
+            if (!std::all_of(block + 3, block + Block_Size, [](std::uint8_t byte) { return byte == 0; }) &&
+                ++doubtful_nulls >= DvDif_Doubtful_Null_Limit)
+                return false;
+            at += Block_Size;
+            ++block_index;
+            place = 1;
+            return true;
+        };
 
         while (at < blocks_end) {
             if (at >= check_at) {
@@ -1801,6 +1816,13 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                             misfit = true; // a channel the frame had, or one it cannot have: placed by its ID
                             break;
                         }
+                    } else if (channel < S.Stream_Channels && channel < DvDif_Max_Frame_Channels &&
+                               std::all_of(block, block + Block_Size, [](std::uint8_t byte) { return byte == 0; })) {
+                        // A null block at the header place of a channel the stream's frames have, as at any DIF
+                        // sequence's: one the deck wrote there, counted once the blocks after it go on with the
+                        // frame.
+                        S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
+                        pend_null_header(block);
                     } else {
                         misfit = true; // the next frame without its header, or damage: placed by its ID
                         break;
@@ -1808,7 +1830,12 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 } else if (sequence == 0 && channel >= 1) {
                     // A later channel's header inside the frame (a frame opened at it).
                     const std::uint32_t word = DvDif_Scan_Word(block);
-                    if (DvDif_Is_Header_Shaped(word)) take_channel_header(block, word);
+                    if (DvDif_Is_Header_Shaped(word)) {
+                        take_channel_header(block, word);
+                    } else if (DvDif_Is_Null_Block(block) && !pend_null_header(block)) {
+                        misfit = true;
+                        break;
+                    }
                 }
             }
 
@@ -1927,8 +1954,10 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             const std::uint32_t stop_nulls = S.Pending_Null_Blocks;
             Lose_Alignment(std::max(taken > Block_Size - 1 ? taken - (Block_Size - 1) : 0, S.Placed_At + 1));
             // Null blocks before a block whose ID places it not: the search decides them by the blocks after it.
+            // (A block shaped as a channel's header where no channel starts is one whose ID is damaged too.)
             if (stop_nulls && S.Frame_Open && !S.Pending_Header && at < blocks_end && !DvDif_Is_Null_Block(data + at) &&
-                !DvDif_Is_Header_Shaped(DvDif_Scan_Word(data + at)))
+                (!DvDif_Is_Header_Shaped(DvDif_Scan_Word(data + at)) ||
+                 block_index % (std::uint64_t(sequences) * Sequence_Blocks) != 0))
                 S.Null_Blocks_Before_Stop = stop_nulls;
             at = S.Search_From > base ? std::min(S.Search_From - base, at) : 0;
             continue;
