@@ -248,6 +248,11 @@ std::vector<Row> Rows() {
             // Whole blocks between two losses, too few to be placed by themselves.
             add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
             add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});
+            // The same right after a loss across a frame start: the next frame's first blocks kept are its own.
+            add("frame 4 lost from its last 17 blocks to frame 5's block 75, then frame 5's blocks 76-92",
+                {{-17 * 80, Loss(92 * 80)}, {76 * 80, Loss(17 * 80)}});
+            add("frame 4 lost from its last 56 blocks to frame 5's block 68, then frame 5's blocks 70-71",
+                {{-56 * 80, Loss(124 * 80)}, {70 * 80, Loss(2 * 80)}});
             // Zero bytes put inside a block, longer than the null blocks kept at the end of a small buffer.
             add("19881 zero bytes inside frame 11's block 1047", {{6 * fs + 1047 * 80 + 31, Zeros(19881)}});
             // Nearly a frame lost across a frame start.

@@ -1607,25 +1607,36 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
         // Whole blocks between two losses: a run too short to be placed by itself (the blocks after it are of the
         // second loss's far side) lies right before the run found, and its IDs name places of the open frame after
         // the last it filled and before those of the run found. They are the open frame's, kept at their places.
+        // Before a run found at places the open frame filled already, such blocks name places before the run's: they
+        // are of the run's frame (the next frame's first blocks kept between a loss across the frame end and another
+        // right after it), and the run is judged from them.
         const std::uint64_t taken = std::max(S.Last_Fit_End, S.Extras_End);
         const std::uint64_t floor = taken > base ? taken - base : 0;
         std::uint64_t limit = place >= next_place ? place : Frame_Places();
+        std::uint64_t behind_limit = place < next_place ? place : 0;
         // Not blocks a search placed before (they were not taken there: the search moves on past them).
         while (first >= floor + Block_Size && base + first - Block_Size > S.Placed_At) {
             const std::uint32_t word = DvDif_Scan_Word(region.Data + first - Block_Size);
             if (DvDif_Is_Header_Shaped(word)) break;
             const std::uint32_t lone = DvDif_Place_Of(word, DvDif_Channel_Of(word), S.Frame_Sequences);
-            if (lone == No_Place || lone < next_place || std::uint64_t(lone) + 1 >= limit) break;
-            const std::uint64_t lone_first = Walk_Back(region, first - Block_Size, lone, next_place, false);
+            const bool behind = lone < next_place;
+            if (lone == No_Place || std::uint64_t(lone) + 1 >= (behind ? behind_limit : limit)) break;
+            const std::uint64_t lone_first =
+                Walk_Back(region, first - Block_Size, lone, behind ? 0 : next_place, false);
             place = static_cast<std::uint32_t>(lone - (first - Block_Size - lone_first) / Block_Size);
             first = lone_first;
             limit = place;
+            behind_limit = behind ? place : 0;
             placed_at = base + found - 1; // the search after them finds the run found again
         }
     }
     at = first;
+    const std::uint64_t placed_before = S.Placed_At;
     S.Placed_At = placed_at;
-    return Place_Found(region, at, place);
+    const Step step = Place_Found(region, at, place);
+    // Nothing placed while the bytes that decide are still to come: the search then walks to the same blocks again.
+    if (step == Step::Wait) S.Placed_At = placed_before;
+    return step;
 }
 
 // Scans the region from offset at. While aligned, each block is taken at its place in the open frame: the place in
