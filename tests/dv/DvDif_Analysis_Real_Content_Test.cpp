@@ -253,6 +253,10 @@ std::vector<Row> Rows() {
                 {{-17 * 80, Loss(92 * 80)}, {76 * 80, Loss(17 * 80)}});
             add("frame 4 lost from its last 56 blocks to frame 5's block 68, then frame 5's blocks 70-71",
                 {{-56 * 80, Loss(124 * 80)}, {70 * 80, Loss(2 * 80)}});
+            // Out of step with the blocks after them: a loss that took part of a block, two whole blocks, stray
+            // bytes.
+            add("127 bytes lost at block 1678, 121 stray bytes at block 1682",
+                {{1678 * 80, Loss(127)}, {1682 * 80, Stray(121)}});
             // Zero bytes put inside a block, longer than the null blocks kept at the end of a small buffer.
             add("19881 zero bytes inside frame 11's block 1047", {{6 * fs + 1047 * 80 + 31, Zeros(19881)}});
             // Nearly a frame lost across a frame start.

@@ -1629,6 +1629,26 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
             behind_limit = behind ? place : 0;
             placed_at = base + found - 1; // the search after them finds the run found again
         }
+        // The same out of step with the run found (bytes added between them, a loss before them that took part of
+        // a block): two whole blocks in a row of one section, among the bytes just before the run (as many as a
+        // search that goes on keeps), at places of the open frame after the last it filled and before the run's.
+        if (placed_at == base + found && place >= next_place + 2 && place < Frame_Places()) {
+            const std::uint64_t back = 4 * Block_Size;
+            std::uint64_t r = std::max(floor, found > back ? found - back : 0);
+            for (; first >= 2 * Block_Size && r + 2 * Block_Size <= first; ++r) {
+                r = DvDif_Find_Consecutive_Pair(region.Data, r, first - 2 * Block_Size);
+                if (r == No_Offset) break;
+                const std::uint32_t word = DvDif_Scan_Word(region.Data + r);
+                const std::uint32_t pair = DvDif_Place_Of(word, DvDif_Channel_Of(word), S.Frame_Sequences);
+                if (DvDif_Is_Header_Shaped(word) || pair == No_Place || pair < next_place ||
+                    std::uint64_t(pair) + 1 >= place)
+                    continue;
+                place = pair;
+                first = r;
+                placed_at = base + found - 1; // the search after them finds the run found again
+                break;
+            }
+        }
     }
     at = first;
     const std::uint64_t placed_before = S.Placed_At;
