@@ -635,4 +635,36 @@ TEST(DvDifRealContent, AFrameBeforeABurstAfterACompleteOneCountsPairs) {
     Expect_Truth_On_Every_Road(intact, damage);
 }
 
+// Stray bytes after a packet delivered twice, whose last 80 hold an ID that names the place before the open frame's
+// next block: the open frame's blocks go on after them (their subcode carries its time code), so that they are bytes
+// put in, not the next frame that lost its places before them.
+TEST(DvDifRealContent, StrayBytesNamingAPlaceBeforeTheOpenFramesNextBlockStartNoFrame) {
+    const Intact intact = Fourteen_Frames("hd-720p60", Content::Bars_Tone);
+    const std::size_t fs = intact.Frame_Size;
+    const std::size_t repeat_end = 9 * fs + 2743 * 80;
+    Bytes stray(14, 0x5A);
+    stray.insert(stray.end(), intact.Data.begin() + static_cast<std::ptrdiff_t>(repeat_end - 80),
+                 intact.Data.begin() + static_cast<std::ptrdiff_t>(repeat_end - 77));
+    stray.resize(94, 0xA5);
+    Expect_Truth_On_Every_Road(intact, dv_damage::Combine(intact, {{Op::Repeat, 9 * fs - 74 * 80, 480, 0, {}},
+                                                                   {Op::Flip, 9 * fs + 1, 0, 0x08, {}},
+                                                                   {Op::Loss, 9 * fs + 1868 * 80, 94, 0, {}},
+                                                                   {Op::Repeat, repeat_end, 480, 0, {}},
+                                                                   {Op::Bytes_After, repeat_end, 0, 0, stray}}));
+}
+
+// Whole blocks lost from a frame's end into the next frame, then one block of that frame whole and bytes lost out of
+// step right after it: the block is the next frame's first, counted at its place.
+TEST(DvDifRealContent, AWholeBlockBeforeAByteSlipAfterALossAcrossAFrameStartIsCounted) {
+    for (const Content content : {Content::Moving, Content::Still}) {
+        SCOPED_TRACE(dv_damage::Content_Name(content));
+        const Intact intact = Fourteen_Frames("hd-720p60", content);
+        const std::size_t fs = intact.Frame_Size;
+        Expect_Truth_On_Every_Road(intact,
+                                   dv_damage::Combine(intact, {{Op::Loss, 4 * fs + 2831 * 80, 218 * 80, 0, {}},
+                                                               {Op::Loss, 5 * fs + 50 * 80 + 6, 178, 0, {}},
+                                                               {Op::Flip, 5 * fs + 1500 * 80 + 3, 0, 0x80, {}}}));
+    }
+}
+
 } // namespace dvdif_analysis_real_content_test

@@ -1443,6 +1443,19 @@ DvDif_Analysis::Run_Kind DvDif_Analysis::Judge_Run(const Scan_Region& region, st
         }
         // In order into the next unfilled place, or into one passed.
         if ((p == next_place || into_unfilled) && DvDif_Has_Place_Id(word, p, sequences)) {
+            // A short run that is no copy, without a frame header, before the open frame's next unfilled place whose
+            // next subcode block says the open frame's time code (where that names it alone): those blocks are the
+            // open frame's own, and the run before them was put in (stray bytes whose ID happens to name a place,
+            // another frame's blocks). Else it is the next frame, whose places before the run were lost.
+            if (!identical && p == next_place && !into_unfilled && !header_run && length < Sequence_Blocks &&
+                timecode_names_frame) {
+                const Said said = next_timecode(q, p, own_timecode);
+                if (said == Said::Wait) return wait(q, p, Sequence_Blocks + 2);
+                if (said == Said::Own) {
+                    end = q;
+                    return Run_Kind::Extras;
+                }
+            }
             if (!identical) return Run_Kind::Next_Frame;
             // Copies of every block up to the open frame's next place are the open frame's bytes again, unless the
             // next subcode block in order (a DIF sequence on at most) carries another time code than the open
@@ -1647,6 +1660,26 @@ DvDif_Analysis::Step DvDif_Analysis::Search_Step(const Scan_Region& region, std:
                 first = r;
                 placed_at = base + found - 1; // the search after them finds the run found again
                 break;
+            }
+        }
+        // The next frame's run found, and right after the open frame's last block (in step with it: the loss across
+        // the frame end was of whole blocks) a block of that frame's channel at an earlier place, then less than a
+        // block's worth of bytes (a loss out of step right after it, so that no pair places it): the next frame's
+        // first block there. The run judged from it tells what it is.
+        const std::uint64_t channel_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+        if (place < next_place && S.Extras_End <= S.Last_Fit_End && S.Last_Fit_End >= base) {
+            const std::uint64_t t = S.Last_Fit_End - base;
+            const std::uint64_t between = first >= t + Block_Size ? first - t - Block_Size : Block_Size;
+            if (between > 0 && between < Block_Size) {
+                const std::uint32_t word = DvDif_Scan_Word(region.Data + t);
+                const std::uint32_t early = DvDif_Is_Header_Shaped(word)
+                                                ? No_Place
+                                                : DvDif_Place_Of(word, DvDif_Channel_Of(word), S.Frame_Sequences);
+                if (early != No_Place && early > 0 && early + 1 < place &&
+                    early / channel_places == place / channel_places) {
+                    first = t;
+                    place = early;
+                }
             }
         }
     }
