@@ -274,6 +274,9 @@ std::vector<Row> Rows() {
             // (BCD digits, as a time code's): that pack, read from them, is no value of the frame's, which its other
             // subcode blocks give.
             add("5 stray bytes inside the first subcode block", {{80 + 8, Stray(5, 0x21)}});
+            // The same inside the frame's last VAUX source pack, after its type (their signal type names four
+            // channels): the frame's channels are those of its other VAUX source packs.
+            add("5 stray bytes inside the last VAUX source pack", {{fs - 147 * 80 + 4, Stray(5, 0x14)}});
             // Stray bytes, then a loss from the end of the block after them into the next one: the zeros of that
             // block's payload where an ID would be, before what is left of the next block, are no null block.
             add("73 stray bytes, then 28 bytes lost", {{460 * 80, Stray(73)}, {460 * 80 + 68, Loss(28)}});

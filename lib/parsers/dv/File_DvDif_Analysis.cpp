@@ -2069,8 +2069,10 @@ void DvDif_Analysis::Revoke_Block(std::uint64_t place, bool uncount) {
 
 void DvDif_Analysis::Keep_Pack_Values(std::uint64_t place) {
     DvDif_Analysis_State& S = State;
-    S.Packs_Before = {S.Current_Timecode, S.Current_Recorded_Date, S.Current_Recorded_Time, S.Audio_Control_Seen,
-                      S.Rec_Start_Bit,    S.Rec_End_Bit,           S.Speed_Bytes.size()};
+    S.Packs_Before = {
+        S.Current_Timecode, S.Current_Recorded_Date, S.Current_Recorded_Time, S.Audio_Control_Seen, S.Rec_Start_Bit,
+        S.Rec_End_Bit,      S.Speed_Bytes.size(),    Dif.System_Is_50,        Dif.Video_STYPE,      Dif.DISP,
+        S.Pack_Flags};
     S.Packs_Before_Place = place;
 }
 
@@ -2085,6 +2087,10 @@ void DvDif_Analysis::Restore_Pack_Values(std::uint64_t place) {
     S.Rec_Start_Bit = S.Packs_Before.Rec_Start_Bit;
     S.Rec_End_Bit = S.Packs_Before.Rec_End_Bit;
     if (S.Speed_Bytes.size() > S.Packs_Before.Speed_Byte_Count) S.Speed_Bytes.resize(S.Packs_Before.Speed_Byte_Count);
+    Dif.System_Is_50 = S.Packs_Before.System_Is_50;
+    Dif.Video_STYPE = S.Packs_Before.Video_STYPE;
+    Dif.DISP = S.Packs_Before.DISP;
+    S.Pack_Flags = S.Packs_Before.Pack_Flags;
     S.Packs_Before_Place = ~std::uint64_t(0);
 }
 

@@ -178,7 +178,7 @@ struct DvDif_Frame_Segment {
 
 // The values packs of a frame set, kept before each block that carries such packs is read: a block found later
 // to hold bytes of another one (a loss inside it, bytes added in it) gives them back. The AAUX source control's
-// values too (a segment's record keeps only the first three).
+// and VAUX source and source control's values too (a segment's record keeps only the first three).
 struct DvDif_Pack_Values {
     DvDif_Timecode_Record Timecode;
     DvDif_Recorded_Date Date;
@@ -187,6 +187,10 @@ struct DvDif_Pack_Values {
     bool Rec_Start_Bit = false;
     bool Rec_End_Bit = false;
     std::size_t Speed_Byte_Count = 0;
+    bool System_Is_50 = false;
+    std::uint8_t Video_STYPE = 255;
+    std::uint8_t DISP = 255;
+    std::uint32_t Pack_Flags = 0;
 };
 
 struct DvDif_Analysis_State {
