@@ -181,8 +181,8 @@ Edit Loss(std::size_t size) {
 Edit Repeat(std::size_t size) {
     return {Op::Repeat, 0, size, 0, {}};
 }
-Edit Stray(std::size_t size) {
-    return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0x5A)};
+Edit Stray(std::size_t size, std::uint8_t value = 0x5A) {
+    return {Op::Bytes_After, 0, 0, 0, Bytes(size, value)};
 }
 Edit Zeros(std::size_t size) {
     return {Op::Bytes_After, 0, 0, 0, Bytes(size, 0)};
@@ -279,6 +279,13 @@ std::vector<Row> Rows() {
             // Stray bytes right after a video block's ID: its STA there is theirs, as if the whole block came before
             // them.
             add("283 stray bytes after a block's ID", {{500 * 80 + 3, Stray(283)}});
+            // Stray bytes inside the frame's first subcode block, after its first time code pack's first two bytes
+            // (BCD digits, as a time code's): that pack, read from them, is no value of the frame's, which its other
+            // subcode blocks give.
+            add("5 stray bytes inside the first subcode block", {{80 + 8, Stray(5, 0x21)}});
+            // The same inside the frame's last VAUX source pack, after its type (their signal type names four
+            // channels): the frame's channels are those of its other VAUX source packs.
+            add("5 stray bytes inside the last VAUX source pack", {{fs - 147 * 80 + 4, Stray(5, 0x14)}});
             // Stray bytes, then a loss from the end of the block after them into the next one: the zeros of that
             // block's payload where an ID would be, before what is left of the next block, are no null block.
             add("73 stray bytes, then 28 bytes lost", {{460 * 80, Stray(73)}, {460 * 80 + 68, Loss(28)}});
@@ -442,6 +449,13 @@ TEST(DvDifRealContent, NullBlocksBeforeADamagedIdStartNoFrame) {
                 damage.Contrived = true;
                 Expect_Truth_On_Every_Road(intact, damage);
             }
+}
+
+// A loss from inside the audio block of the frame's last AAUX source control pack far on: what is left of the block
+// holds another block's bytes where its REC ST and REC END bits were, which mark no recording start or end.
+TEST(DvDifRealContent, ACutAudioBlockMarksNoRecordingStartOrEnd) {
+    const Intact intact = Fourteen_Frames("dv50-ntsc", Content::Still);
+    Expect_Truth_On_Every_Road(intact, dv_damage::Lose(intact, 8 * intact.Frame_Size + 1270 * 80 + 4, 26454));
 }
 
 // Bytes lost out of step inside the first frames, which the element loop also reads (to describe the stream) after

@@ -1219,6 +1219,11 @@ DvDif_Analysis::Step DvDif_Analysis::Place_Found(const Scan_Region& region, std:
         if ((touched || (lost_inside_last(place - next_place) && last_holds_later_head(place - next_place))) &&
             next_place)
             Revoke_Touched_Block(next_place - 1);
+        // Bytes added out of step after the last block taken may have been put inside it, after its ID: its packs
+        // were then read from them and from its shifted bytes, and what they said goes (the block keeps its place:
+        // the bytes cannot tell whether it is whole).
+        else if (out_of_step && added(place - next_place) && next_place)
+            Restore_Pack_Values(next_place - 1);
         Clear_Digests(next_place, place);
         S.Frame_Start_Position = position - place * Block_Size;
         S.Last_Fit_End = position;
@@ -2123,18 +2128,34 @@ void DvDif_Analysis::Revoke_Block(std::uint64_t place, bool uncount) {
         if (count) --count;
     }
     if (uncount) S.Place_Digests[place] = 0; // unfilled again
-    if (place == S.Packs_Before_Place) {               // its packs' values go too
-        S.Current_Timecode = S.Packs_Before.Timecode;
-        S.Current_Recorded_Date = S.Packs_Before.Date;
-        S.Current_Recorded_Time = S.Packs_Before.Time;
-        S.Packs_Before_Place = ~std::uint64_t(0);
-    }
+    Restore_Pack_Values(place);              // its packs' values go too
 }
 
 void DvDif_Analysis::Keep_Pack_Values(std::uint64_t place) {
     DvDif_Analysis_State& S = State;
-    S.Packs_Before = {S.Current_Timecode, S.Current_Recorded_Date, S.Current_Recorded_Time};
+    S.Packs_Before = {
+        S.Current_Timecode, S.Current_Recorded_Date, S.Current_Recorded_Time, S.Audio_Control_Seen, S.Rec_Start_Bit,
+        S.Rec_End_Bit,      S.Speed_Bytes.size(),    Dif.System_Is_50,        Dif.Video_STYPE,      Dif.DISP,
+        S.Pack_Flags};
     S.Packs_Before_Place = place;
+}
+
+// The values the packs of the block at place set are given back, when it is the block read last that carries packs.
+void DvDif_Analysis::Restore_Pack_Values(std::uint64_t place) {
+    DvDif_Analysis_State& S = State;
+    if (place != S.Packs_Before_Place) return;
+    S.Current_Timecode = S.Packs_Before.Timecode;
+    S.Current_Recorded_Date = S.Packs_Before.Date;
+    S.Current_Recorded_Time = S.Packs_Before.Time;
+    S.Audio_Control_Seen = S.Packs_Before.Audio_Control_Seen;
+    S.Rec_Start_Bit = S.Packs_Before.Rec_Start_Bit;
+    S.Rec_End_Bit = S.Packs_Before.Rec_End_Bit;
+    if (S.Speed_Bytes.size() > S.Packs_Before.Speed_Byte_Count) S.Speed_Bytes.resize(S.Packs_Before.Speed_Byte_Count);
+    Dif.System_Is_50 = S.Packs_Before.System_Is_50;
+    Dif.Video_STYPE = S.Packs_Before.Video_STYPE;
+    Dif.DISP = S.Packs_Before.DISP;
+    S.Pack_Flags = S.Packs_Before.Pack_Flags;
+    S.Packs_Before_Place = ~std::uint64_t(0);
 }
 
 void DvDif_Analysis::Scan_Channel_Header(const std::uint8_t* block) {
@@ -2305,6 +2326,7 @@ void DvDif_Analysis::Scan_Audio(const std::uint8_t* block, std::uint64_t block_i
             S.Pack_Flags |= 1u << 5;
             break;
         case 0x51: // AAUX source control
+            Keep_Pack_Values(block_index);
             S.Rec_Start_Bit = (pack[2] & 0x80) != 0;
             S.Rec_End_Bit = (pack[2] & 0x40) != 0;
             S.Audio_Control_Seen = true;

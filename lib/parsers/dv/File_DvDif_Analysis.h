@@ -177,11 +177,20 @@ struct DvDif_Frame_Segment {
 };
 
 // The values packs of a frame set, kept before each block that carries such packs is read: a block found later
-// to hold bytes of another one (a loss inside it) gives them back.
+// to hold bytes of another one (a loss inside it, bytes added in it) gives them back. The AAUX source control's
+// and VAUX source and source control's values too (a segment's record keeps only the first three).
 struct DvDif_Pack_Values {
     DvDif_Timecode_Record Timecode;
     DvDif_Recorded_Date Date;
     DvDif_Recorded_Time Time;
+    bool Audio_Control_Seen = false;
+    bool Rec_Start_Bit = false;
+    bool Rec_End_Bit = false;
+    std::size_t Speed_Byte_Count = 0;
+    bool System_Is_50 = false;
+    std::uint8_t Video_STYPE = 255;
+    std::uint8_t DISP = 255;
+    std::uint32_t Pack_Flags = 0;
 };
 
 struct DvDif_Analysis_State {
@@ -495,6 +504,7 @@ private:
 
     // Block scanners; block_index: the block's position in the frame (byte distance from its start / 80).
     void Keep_Pack_Values(std::uint64_t place);
+    void Restore_Pack_Values(std::uint64_t place);
     void Scan_Channel_Header(const std::uint8_t* block);
     void Scan_Subcode(const std::uint8_t* block, std::uint64_t block_index);
     void Scan_Vaux(const std::uint8_t* block);
