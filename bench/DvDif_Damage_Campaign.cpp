@@ -6,8 +6,18 @@
 // lines and its summary against the truth computed from the intact stream and the bytes changed
 // (tests/dv/DvDif_Damage_Oracle.h). Every case is read on four more roads whose lines must be the same: the
 // analysis fed in two other buffer sizes, the library reading the file by name, and the library reading it as a
-// stream without a size (the road of standard input). It prints, per class and system, the cases and how many were
-// exact, the failure shapes, and the failing cases in a form that replays one of them.
+// stream without a size (the road of standard input); the classes that name them through AVI and QuickTime too, one
+// frame as captured a sample. It prints, per class and system, the cases and how many were exact, the failure
+// shapes, and the failing cases in a form that replays one of them.
+//
+// Besides losses, copies and bytes put in, the classes deliver packets out of order (neighbouring pairs swapped,
+// far swaps, runs reversed, two frames interleaved), early and late (within a DIF sequence, and the next frame's
+// first packet inside the frame), a frame's own first packets again after it, an earlier frame's packets put in,
+// zeros in place over a channel's last blocks and the next channel's header ID, a 720p time code pair's second frame
+// with its start lost or overwritten (720p at 59.94 and at 50 frames a second), a header block written twice and a
+// tail of zeros or all ones after the last frame. Packets out of order mark "misaligned DIFs" on the frame they
+// belong to and on the frame they were delivered in, with every block placed; copies and a tail mark the frame they
+// follow and fill nothing; zeros in place are null blocks at their places.
 //
 //     DvDif_Damage_Campaign [--cases N] [--seed S] [--frames N] [--chunk BYTES] [--system NAME] [--class NAME]
 //                           [--show N] [--roads all|analysis]
@@ -27,6 +37,7 @@
 #define TRELVOX_FIXTURES "tests/fixtures"
 #endif
 
+#include "dv/DvDif_Container_Roads.h"
 #include "dv/DvDif_Damage_Oracle.h"
 #include "dv/DvDif_Roads.h"
 
@@ -50,34 +61,55 @@ using dv_damage::Damage;
 using dv_damage::Intact;
 using dv_damage::Random;
 
+enum class Reach : std::uint8_t {
+    Every_System,  // the eight systems
+    Multi_Channel, // 50 and 100 Mbit/s
+    Pairs_720p,    // 720p at 59.94 and 50 frames a second
+};
+
 struct Class_Spec {
     const char* Name;
-    bool Contrived;
-    bool Multi_Channel_Only;
+    bool Contrived = false;
+    Reach Systems = Reach::Every_System;
+    bool Containers = false; // also read through AVI and MOV, one frame as captured a sample
 };
 
 const std::vector<Class_Spec>& Classes() {
     static const std::vector<Class_Spec> classes = {
-        {"block-loss", false, false},
-        {"frame-start-loss", false, false},
-        {"channel-loss", false, true},
-        {"frame-loss", false, false},
-        {"frame-and-half-loss", false, false},
-        {"cut-start", false, false},
-        {"cut-end", false, false},
-        {"repeated-packets", false, false},
-        {"header-bit", false, false},
-        {"unaligned-loss", false, false},
-        {"bytes-after-header", false, false},
-        {"keeps-first-blocks", false, false},
-        {"losses-near-start", false, false},
-        {"long-loss-across-start", false, false},
-        {"long-copies", false, false},
-        {"mixed", false, false},
-        {"long-tape", false, false},
-        {"noise", true, false},
-        {"zeros", true, false},
-        {"other-frame-blocks", true, false},
+        {"block-loss"},
+        {"frame-start-loss"},
+        {"channel-loss", false, Reach::Multi_Channel},
+        {"frame-loss"},
+        {"frame-and-half-loss"},
+        {"cut-start"},
+        {"cut-end"},
+        {"repeated-packets"},
+        {"header-bit"},
+        {"unaligned-loss"},
+        {"bytes-after-header"},
+        {"keeps-first-blocks"},
+        {"losses-near-start"},
+        {"long-loss-across-start"},
+        {"long-copies"},
+        {"mixed"},
+        {"long-tape"},
+        {"noise", true},
+        {"zeros", true},
+        {"other-frame-blocks", true},
+        {"neighbour-swaps"},
+        {"far-swap"},
+        {"reversed-packets"},
+        {"interleaved-frames"},
+        {"early-packet"},
+        {"late-packet"},
+        {"next-frame-packet-early"},
+        {"own-start-again"},
+        {"earlier-frame-packets"},
+        {"zeros-into-channel-header", false, Reach::Multi_Channel, true},
+        {"720p-pair-start", false, Reach::Pairs_720p},
+        {"header-twice"},
+        {"zero-tail"},
+        {"joined-systems", false, Reach::Multi_Channel},
     };
     return classes;
 }
@@ -301,6 +333,120 @@ Damage Draw(const Intact& intact, const std::string& name, Random& r) {
         }
         return dv_damage::Combine(intact, std::move(edits));
     }
+    // Packets out of order and delivered twice: whole 480-byte FireWire packets of the frame (fp of them).
+    constexpr std::size_t Packet = 480;
+    const std::size_t fp = fs / Packet, sequence_packets = dv_damage::Sequence_Blocks * Block / Packet;
+    using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+    if (name == "neighbour-swaps") {
+        // One to three neighbouring pairs each swapped (packets 51 50 53 52 55 54); now and then the stream's
+        // first two packets.
+        const std::size_t pairs = static_cast<std::size_t>(r.In(1, 3));
+        const bool first = r.Chance(10);
+        const std::size_t at = first ? 0 : base + r.In(0, fp - 2 * pairs) * Packet;
+        Ranges ranges{{0, at}};
+        for (std::size_t k = 0; k < pairs; ++k) {
+            const std::size_t a = at + 2 * k * Packet;
+            ranges.push_back({a + Packet, a + 2 * Packet});
+            ranges.push_back({a, a + Packet});
+        }
+        ranges.push_back({at + 2 * pairs * Packet, total});
+        return dv_damage::Arrange(ranges, std::to_string(pairs) + " neighbouring packet pairs swapped from " +
+                                              dv_damage::Place_Text(intact, at));
+    }
+    if (name == "far-swap") {
+        // Two packets of the frame 2 to 25, or 26 or more, packets apart swapped.
+        const std::size_t distance = static_cast<std::size_t>(r.Chance(50) ? r.In(2, 25) : r.In(26, fp - 1));
+        const std::size_t a = base + r.In(0, fp - 1 - distance) * Packet;
+        return dv_damage::Swap(intact, a, a + distance * Packet, Packet);
+    }
+    if (name == "reversed-packets") {
+        // A run of the frame's packets delivered last first (the whole frame now and then).
+        const std::size_t count = r.Chance(20) ? fp : static_cast<std::size_t>(r.In(2, r.Chance(50) ? 25 : fp));
+        const std::size_t a = base + r.In(0, fp - count) * Packet;
+        Ranges ranges{{0, a}};
+        for (std::size_t k = count; k-- > 0;)
+            ranges.push_back({a + k * Packet, a + (k + 1) * Packet});
+        ranges.push_back({a + count * Packet, total});
+        return dv_damage::Arrange(ranges, std::to_string(count) + " packets from " + dv_damage::Place_Text(intact, a) +
+                                              " reversed");
+    }
+    if (name == "interleaved-frames") {
+        // The frame's last m packets and the next frame's first m taken in turn (two capture buffers merged); now
+        // and then the two whole frames.
+        const std::size_t m = r.Chance(20) ? fp : static_cast<std::size_t>(r.In(1, r.Chance(50) ? 24 : fp));
+        const std::size_t next = base + fs;
+        Ranges ranges{{0, next - m * Packet}};
+        for (std::size_t k = 0; k < m; ++k) {
+            ranges.push_back({next - (m - k) * Packet, next - (m - k - 1) * Packet});
+            ranges.push_back({next + k * Packet, next + (k + 1) * Packet});
+        }
+        ranges.push_back({next + m * Packet, total});
+        return dv_damage::Arrange(ranges, std::to_string(m) + " packets on each side of " +
+                                              dv_damage::Place_Text(intact, next) + " interleaved");
+    }
+    if (name == "early-packet" || name == "late-packet") {
+        // A packet delivered 2 to 24 packets before or after its place, within its DIF sequence (a 25 Mbit/s DIF
+        // sequence is 25 packets).
+        const std::size_t distance = static_cast<std::size_t>(r.In(2, sequence_packets - 1));
+        const std::size_t sequence = static_cast<std::size_t>(r.In(0, fp / sequence_packets - 1));
+        const std::size_t in = static_cast<std::size_t>(r.In(0, sequence_packets - 1 - distance));
+        const std::size_t first = base + sequence * sequence_packets * Packet;
+        if (name == "early-packet")
+            return dv_damage::Move(intact, first + (in + distance) * Packet, Packet, first + in * Packet);
+        return dv_damage::Move(intact, first + in * Packet, Packet, first + (in + distance + 1) * Packet);
+    }
+    if (name == "next-frame-packet-early") {
+        // The next frame's first packet delivered 1 to 24 packets before the frame's end.
+        const std::size_t next = base + fs;
+        return dv_damage::Move(intact, next, Packet, next - r.In(1, 24) * Packet);
+    }
+    if (name == "own-start-again") {
+        // The frame's first packet (or first few) again right after the frame; now and then after the last frame.
+        const std::size_t count = r.Chance(70) ? 1 : static_cast<std::size_t>(r.In(2, 6));
+        const std::size_t of = r.Chance(25) ? n - 1 : frame;
+        return dv_damage::Copy_At(intact, (of + 1) * fs, of * fs, count * Packet);
+    }
+    if (name == "earlier-frame-packets") {
+        // One to three packets of a frame 1 to 3 frames back (its first ones, mostly) put in after one of the frame's
+        // packets (block 900 or anywhere).
+        const std::size_t back = static_cast<std::size_t>(r.In(1, std::min<std::size_t>(3, frame)));
+        const std::size_t count = static_cast<std::size_t>(r.In(1, 3));
+        const std::size_t from = (frame - back) * fs + (r.Chance(70) ? 0 : r.In(0, fp - count) * Packet);
+        const std::size_t after = r.Chance(30) ? 900 * Block : r.In(1, fp - 1) * Packet;
+        return dv_damage::Copy_At(intact, base + after, from, count * Packet);
+    }
+    if (name == "zeros-into-channel-header") {
+        // A channel's last 1 to 6 blocks and the first 3 to 37 bytes of the next channel's header zeroed in place.
+        const std::size_t channel = static_cast<std::size_t>(r.In(1, intact.Channels - 1));
+        const std::size_t count = static_cast<std::size_t>(r.In(1, 6)), into = static_cast<std::size_t>(r.In(3, 37));
+        return dv_damage::Write_Over(intact, base + channel * cs - count * Block, Added::Nulls,
+                                     Bytes(count * Block + into, 0), "zeros");
+    }
+    if (name == "720p-pair-start") {
+        // The second frame of a time code pair loses its first packet, or 81 bytes or more of its start are
+        // overwritten with all ones.
+        std::size_t second = frame | 1;
+        if (second > n - 2) second -= 2;
+        Damage damage = r.Chance(50)
+                            ? dv_damage::Lose(intact, second * fs, Packet)
+                            : dv_damage::Write_Over(intact, second * fs, Added::Dropout,
+                                                    Bytes(r.In(81, r.Chance(50) ? 480 : 2000), 0xFF), "all ones");
+        damage.Copies_Decided = true;
+        return damage;
+    }
+    if (name == "header-twice") {
+        // A header block (of the frame, or of one of its channels) written twice.
+        const std::size_t channel = r.Chance(60) ? 0 : static_cast<std::size_t>(r.In(0, intact.Channels - 1));
+        return dv_damage::Repeat(intact, base + channel * cs + Block, Block);
+    }
+    if (name == "zero-tail") {
+        // Zeros or all ones after the last frame: a preallocated or cut capture's tail, whole blocks or not.
+        std::size_t size = static_cast<std::size_t>(r.Chance(50) ? r.In(1, 2 * fs) : r.In(2 * fs, 1 << 20));
+        if (r.Chance(50)) size = std::max<std::size_t>(1, size / Block) * Block;
+        const bool zeros = r.Chance(70);
+        return dv_damage::Insert(intact, total, Added::Tail, Bytes(size, zeros ? 0 : 0xFF),
+                                 zeros ? "zeros" : "all ones");
+    }
     if (name == "noise" || name == "zeros") {
         const bool aligned = r.Chance(50);
         std::size_t at = r.Chance(20) ? base : r.Chance(20) ? base + Block : base + r.In(0, fs - 1);
@@ -344,7 +490,14 @@ struct Tally {
 };
 
 bool Applies(const Class_Spec& c, const dv_damage::System_Spec& system) {
-    return !c.Multi_Channel_Only || system.Options.Rate != trelvox_test::Dv_Rate::Rate_25;
+    switch (c.Systems) {
+    case Reach::Multi_Channel:
+        return !system.Pairs_Only && system.Options.Rate != trelvox_test::Dv_Rate::Rate_25;
+    case Reach::Pairs_720p:
+        return system.Options.Video_Stype == 24;
+    default:
+        return !system.Pairs_Only;
+    }
 }
 
 bool Is_Tape(const Class_Spec& c) {
@@ -395,12 +548,36 @@ struct Case {
     std::size_t Frames = 0;
     const Intact* Stream = nullptr;
     Damage Damage_Done;
+    bool Containers = false; // read through AVI and MOV too
+    // Two captures joined: the second capture's stream and damage, its bytes after the first's.
+    const Intact* Second = nullptr;
+    Damage Second_Damage;
 };
+
+// A 25 Mbit/s capture joined mid-frame to a 50 or 100 Mbit/s capture of the same line system (from one of its
+// frame's later channels, or from any block), or the reverse: each capture cut inside a frame.
+void Draw_Joined(const Intact& first, const Intact& second, Random& r, Case& made) {
+    auto kept_blocks = [&](const Intact& intact) {
+        std::size_t kept = static_cast<std::size_t>(r.In(1, intact.Frame_Blocks() - 1));
+        if (r.Chance(50)) kept = std::max<std::size_t>(6, kept / 6 * 6);
+        if (intact.Channels > 1 && r.Chance(50))
+            kept = static_cast<std::size_t>(r.In(1, intact.Channels - 1)) * intact.Frame_Blocks() / intact.Channels;
+        return kept;
+    };
+    const std::size_t end_frame = static_cast<std::size_t>(r.In(1, first.Frames - 2));
+    made.Damage_Done = dv_damage::Cut_End(first, end_frame * first.Frame_Size + kept_blocks(first) * Block);
+    const std::size_t start_frame = static_cast<std::size_t>(r.In(1, second.Frames - 2));
+    made.Second_Damage = dv_damage::Cut_Start(second, start_frame * second.Frame_Size + kept_blocks(second) * Block);
+    made.Stream = &first;
+    made.Second = &second;
+}
 
 bool Make_Case(Intact_Store& store, const dv_damage::System_Spec& system, const Class_Spec& c, std::uint64_t seed,
                std::size_t frames, Case& made, std::size_t& skipped) {
     Random r(seed);
     made.Content = dv_damage::All_Contents[r.In(0, 2)];
+    // 720p frame pairs of black and silence too, whose frames differ in their subcode alone.
+    if (c.Systems == Reach::Pairs_720p && r.Chance(25)) made.Content = dv_damage::Content::Black;
     made.Frames = frames;
     const bool tape = Is_Tape(c);
     if (tape) {
@@ -411,6 +588,21 @@ bool Make_Case(Intact_Store& store, const dv_damage::System_Spec& system, const 
         made.Frames = static_cast<std::size_t>(r.In(300, most)) / 50 * 50;
     }
     made.Stream = &store.Get(system, made.Content, made.Frames, tape);
+    made.Containers = c.Containers;
+    if (std::string(c.Name) == "joined-systems") {
+        const dv_damage::System_Spec& partner =
+            *dv_damage::Find_System(system.Options.System == trelvox_test::Dv_System::System_625_50 ? "pal" : "ntsc");
+        const Intact& other = store.Get(partner, made.Content, made.Frames, false);
+        const bool dv25_first = r.Chance(50);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            Draw_Joined(dv25_first ? other : *made.Stream, dv25_first ? *made.Stream : other, r, made);
+            if (!dv_damage::Make_Truth(*made.Stream, made.Damage_Done).Undecidable &&
+                !dv_damage::Make_Truth(*made.Second, made.Second_Damage).Undecidable)
+                return true;
+            ++skipped;
+        }
+        return false;
+    }
     for (int attempt = 0; attempt < 50; ++attempt) {
         made.Damage_Done = tape ? dv_damage::Tape_Damage(*made.Stream, r.Next()) : Draw(*made.Stream, c.Name, r);
         made.Damage_Done.Contrived = c.Contrived;
@@ -437,8 +629,9 @@ bool Check_Oracle(const Intact& intact, const std::string& name) {
 
 // The other roads: the analysis in two other buffer sizes, the library by name and as a stream without a size.
 // Each must give the judged run's lines and summary; the first that does not is a failure.
-void Judge_Roads(const Bytes& damaged, const dv_test::Analysed& judged, bool library,
-                 const trelvox_test::Scratch_Folder& folder, dv_damage::Verdict& verdict) {
+void Judge_Roads(const Intact& intact, const Damage& damage, const Bytes& damaged, const dv_test::Analysed& judged,
+                 bool library, bool containers, const trelvox_test::Scratch_Folder& folder,
+                 dv_damage::Verdict& verdict) {
     for (const std::size_t chunk : {std::size_t(997), std::size_t(1) << 20 | 13}) {
         const std::string difference = dv_test::First_Difference(judged, dv_test::Analyse_Frames(damaged, chunk));
         if (!difference.empty()) {
@@ -455,18 +648,37 @@ void Judge_Roads(const Bytes& damaged, const dv_test::Analysed& judged, bool lib
         return;
     }
     difference = dv_test::First_Difference(judged, dv_test::Library_As_Stream(damaged, 65536));
-    if (!difference.empty()) verdict.Fail("roads", "as a stream: " + difference);
+    if (!difference.empty()) {
+        verdict.Fail("roads", "as a stream: " + difference);
+        return;
+    }
+    if (!containers) return;
+    for (const dv_test::Container container : {dv_test::Container::Avi, dv_test::Container::Mov}) {
+        difference =
+            dv_test::First_Difference(judged, dv_test::Library_In_Container(intact, damage, container, folder));
+        if (!difference.empty()) {
+            verdict.Fail("roads", std::string("in ") + dv_test::Container_Name(container) + ": " + difference);
+            return;
+        }
+    }
 }
 
 dv_damage::Verdict Run_Case(const Case& c, std::size_t chunk, bool library, const trelvox_test::Scratch_Folder& folder,
                             dv_test::Analysed* got = nullptr) {
     const Intact& intact = *c.Stream;
-    const Bytes damaged = c.Damage_Done.Apply(intact.Data);
+    Bytes damaged = c.Damage_Done.Apply(intact.Data);
     const dv_damage::Truth truth = dv_damage::Make_Truth(intact, c.Damage_Done);
+    if (c.Second) {
+        const Bytes rest = c.Second_Damage.Apply(c.Second->Data);
+        damaged.insert(damaged.end(), rest.begin(), rest.end());
+    }
     const dv_test::Analysed run = dv_test::Analyse_Frames(damaged, chunk);
-    dv_damage::Verdict verdict = dv_damage::Judge(intact, truth, run);
+    dv_damage::Verdict verdict =
+        c.Second
+            ? dv_damage::Judge_Joined(intact, truth, *c.Second, dv_damage::Make_Truth(*c.Second, c.Second_Damage), run)
+            : dv_damage::Judge(intact, truth, run);
     dv_damage::Judge_Summary(run, verdict);
-    Judge_Roads(damaged, run, library, folder, verdict);
+    Judge_Roads(intact, c.Damage_Done, damaged, run, library, c.Containers, folder, verdict);
     if (got) *got = run;
     return verdict;
 }
@@ -504,6 +716,9 @@ int Replay(const std::string& system_name, const std::string& class_name, std::u
     const dv_damage::Verdict verdict = Run_Case(made, chunk, library, folder, &got);
     std::printf("%s %s seed=%llu (%s, %zu frames): %s\n", system->Name, c->Name, static_cast<unsigned long long>(seed),
                 dv_damage::Content_Name(made.Content), made.Frames, made.Damage_Done.Text.c_str());
+    if (made.Second)
+        std::printf("then the %s capture (%zu-byte frames): %s\n", made.Second->Channels > 1 ? "other" : "25 Mbit/s",
+                    made.Second->Frame_Size, made.Second_Damage.Text.c_str());
     std::printf("truth: %zu frames\n", truth.Frames.size());
     for (const dv_damage::Frame_Truth& t : truth.Frames) {
         if (t.Untouched) continue;
@@ -512,12 +727,13 @@ int Replay(const std::string& system_name, const std::string& class_name, std::u
             concealed += t.Sta_Low[v];
             concealed_high += t.Sta_High[v];
         }
-        std::printf("  frame %zu: %s missing %llu-%llu, concealed %llu-%llu, time code %d, date %d, %zu leading "
-                    "copies, audio %s\n",
+        static constexpr const char* Needs[] = {"forbidden", "required", "free"};
+        std::printf("  frame %zu: %s missing %llu-%llu, misaligned %s, concealed %llu-%llu, time code %d, date %d, "
+                    "%zu leading copies, audio %s\n",
                     t.Index, t.Judged ? "damaged," : "touched (not judged),",
                     static_cast<unsigned long long>(t.Missing_Low), static_cast<unsigned long long>(t.Missing_High),
-                    static_cast<unsigned long long>(concealed), static_cast<unsigned long long>(concealed_high),
-                    t.Timecode, t.Date, t.Leading_Copies,
+                    Needs[static_cast<int>(t.Misaligned)], static_cast<unsigned long long>(concealed),
+                    static_cast<unsigned long long>(concealed_high), t.Timecode, t.Date, t.Leading_Copies,
                     t.Audio_Judged ? ("[" + dv_damage::Audio_Column(intact, t.Audio) + "]").c_str() : "not judged");
     }
     if (intact.Frames <= 60) {
@@ -615,6 +831,7 @@ int main(int argc, char** argv) {
                 if (!Make_Case(store, system, c, result.Seed, frames, made, tally.Undecidable)) continue;
                 result.Content = dv_damage::Content_Name(made.Content);
                 result.Text = made.Damage_Done.Text;
+                if (made.Second) result.Text += "; then the other capture: " + made.Second_Damage.Text;
                 result.Verdict = Run_Case(made, chunk, library, folder);
                 ++tally.Cases;
                 bool copies = false;
@@ -647,7 +864,7 @@ int main(int argc, char** argv) {
         auto found = tallies.find(c.Name);
         if (found == tallies.end()) continue;
         std::size_t class_cases = 0, class_exact = 0;
-        std::printf("%-23s", (std::string(c.Name) + (c.Contrived ? "*" : "")).c_str());
+        std::printf("%-26s", (std::string(c.Name) + (c.Contrived ? "*" : "")).c_str());
         for (const std::string& name : system_names) {
             auto t = found->second.find(name);
             if (t == found->second.end()) {
@@ -667,7 +884,7 @@ int main(int argc, char** argv) {
         all_cases += class_cases;
         all_exact += class_exact;
     }
-    std::printf("%-23s", "total");
+    std::printf("%-26s", "total");
     for (const std::string& name : system_names)
         std::printf(" %5zu/%-5zu", per_system[name].first, per_system[name].second);
     std::printf(" %6zu/%-6zu\n", all_exact, all_cases);
@@ -692,7 +909,7 @@ int main(int argc, char** argv) {
             for (const auto& [kind, count] : tally.Shapes)
                 shapes[kind] += count;
         if (shapes.empty()) continue;
-        std::printf("  %-23s", c.Name);
+        std::printf("  %-26s", c.Name);
         for (const auto& [kind, count] : shapes)
             std::printf(" %s %zu;", kind.c_str(), count);
         std::printf("\n");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -39,10 +40,11 @@ std::uint8_t Bcd(unsigned value) {
 
 // One 625/50 frame in the block order of IEC 61834-2: time code, recording date and time, audio packs, video
 // payload of varying bytes; with_errors adds concealed video blocks and audio error codes.
-std::vector<std::uint8_t> Make_Frame(unsigned index, bool with_errors) {
-    std::vector<std::uint8_t> frame(144000, 0xFF);
+// sequences: 12 (625/50) or 10 (525/60, DSF 0).
+std::vector<std::uint8_t> Make_Frame(unsigned index, bool with_errors, unsigned sequences = 12) {
+    std::vector<std::uint8_t> frame(sequences * 12000, 0xFF);
     std::uint32_t noise = 0x12345678u + index;
-    for (unsigned sequence = 0; sequence < 12; ++sequence) {
+    for (unsigned sequence = 0; sequence < sequences; ++sequence) {
         std::uint8_t* seq = frame.data() + sequence * 12000;
         auto id = [&](std::uint8_t* block, unsigned sct, unsigned arb, unsigned dbn) {
             block[0] = static_cast<std::uint8_t>(sct << 5 | 0x10 | arb);
@@ -50,7 +52,7 @@ std::vector<std::uint8_t> Make_Frame(unsigned index, bool with_errors) {
             block[2] = static_cast<std::uint8_t>(dbn);
         };
         id(seq, 0, 0xF, 0);
-        seq[3] = 0xBF;
+        seq[3] = sequences == 12 ? 0xBF : 0x3F;
         seq[4] = 0xF8;
         for (unsigned s = 0; s < 2; ++s) {
             std::uint8_t* block = seq + (1 + s) * 80;
@@ -74,7 +76,9 @@ std::vector<std::uint8_t> Make_Frame(unsigned index, bool with_errors) {
             std::uint8_t* block = seq + (3 + v) * 80;
             id(block, 2, 0xF, v);
             if (v == 0) {
-                const std::uint8_t packs[10] = {0x60, 0xFF, 0xFF, 0x20, 0xFF, 0x61, 0xFF, 0xF8, 0xFF, 0xFF};
+                const std::uint8_t packs[10] = {0x60, 0xFF, 0xFF, static_cast<std::uint8_t>(sequences == 12 ? 0x20 : 0),
+                                                0xFF, 0x61, 0xFF, 0xF8,
+                                                0xFF, 0xFF};
                 std::memcpy(block + 3, packs, sizeof packs);
             }
         }
@@ -126,7 +130,7 @@ std::vector<std::uint8_t> Make_Stream(unsigned frames, bool with_errors, std::si
 }
 
 // The damage of the analysis' damage classes, once in every frame (bytes per frame are reported as processed, so
-// that the time per byte compares with the intact stream's).
+// that the time per byte compares with the intact stream's); the adversarial orders change every packet's place.
 enum class Shape {
     Noise_After_Frame,
     Zeros_After_Frame,
@@ -135,15 +139,154 @@ enum class Shape {
     Channel_Start_Lost,
     Short_Runs_Going_Back,
     Run_Delivered_Twice,
-    First_Blocks_Kept
+    First_Blocks_Kept,
+    // Packets out of order (the adversarial orders first), early, late and delivered twice; zeros in place; a time
+    // code pair's second frame with its first packet lost; systems joined; a tail of zeros.
+    Every_Pair_Swapped,
+    Packets_Reversed,
+    Frames_Interleaved,
+    Neighbour_Pairs_Swapped,
+    Far_Swap,
+    Packet_Early,
+    Packet_Late,
+    Next_Frame_Packet_Early,
+    Own_Start_Again,
+    Earlier_Frame_Packet,
+    Zeros_Into_Sequence_Header,
+    Pair_Second_Start_Lost,
+    Header_Twice,
+    Systems_Joined,
+    Zero_Tail
 };
 
+constexpr std::size_t Packet = 480;
+
+// The frame's packets in the order given by place(k), the packet delivered k-th.
+std::vector<std::uint8_t> Reorder(const std::vector<std::uint8_t>& frame,
+                                  const std::function<std::size_t(std::size_t)>& place) {
+    std::vector<std::uint8_t> out(frame.size());
+    for (std::size_t k = 0; k < frame.size() / Packet; ++k)
+        std::memcpy(out.data() + k * Packet, frame.data() + place(k) * Packet, Packet);
+    return out;
+}
+
+std::vector<std::uint8_t> Packets(const std::vector<std::uint8_t>& frame, std::size_t first, std::size_t count) {
+    return {frame.begin() + static_cast<std::ptrdiff_t>(first * Packet),
+            frame.begin() + static_cast<std::ptrdiff_t>((first + count) * Packet)};
+}
+
+// The packet at from delivered before the one at to.
+void Move_Packet(std::vector<std::uint8_t>& frame, std::size_t from, std::size_t to) {
+    const std::vector<std::uint8_t> packet = Packets(frame, from, 1);
+    frame.erase(frame.begin() + static_cast<std::ptrdiff_t>(from * Packet),
+                frame.begin() + static_cast<std::ptrdiff_t>((from + 1) * Packet));
+    const std::size_t at = to > from ? to - 1 : to;
+    frame.insert(frame.begin() + static_cast<std::ptrdiff_t>(at * Packet), packet.begin(), packet.end());
+}
+
+// The shapes that take a frame's neighbours: every frame of the stream damaged.
+std::vector<std::uint8_t> Make_Joined_Stream(unsigned frames, Shape shape) {
+    std::vector<std::vector<std::uint8_t>> made;
+    for (unsigned i = 0; i < frames; ++i)
+        made.push_back(Make_Frame(i, true));
+    std::vector<std::uint8_t> stream;
+    auto append = [&](const std::vector<std::uint8_t>& bytes) {
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+    };
+    const std::size_t fp = 144000 / Packet;
+    for (unsigned i = 0; i < frames; ++i) {
+        switch (shape) {
+        case Shape::Frames_Interleaved: // each pair of frames, packet by packet
+            if (i % 2) break;
+            for (std::size_t k = 0; k < fp; ++k) {
+                append(Packets(made[i], k, 1));
+                if (i + 1 < frames) append(Packets(made[i + 1], k, 1));
+            }
+            break;
+        case Shape::Next_Frame_Packet_Early: { // the next frame's first packet 10 packets before the frame's end
+            std::vector<std::uint8_t> frame = i ? Packets(made[i], 1, fp - 1) : made[i];
+            if (i + 1 < frames) {
+                const std::vector<std::uint8_t> next = Packets(made[i + 1], 0, 1);
+                frame.insert(frame.end() - 10 * Packet, next.begin(), next.end());
+            }
+            append(frame);
+            break;
+        }
+        case Shape::Earlier_Frame_Packet: { // the first packet of the frame 3 back after block 900
+            std::vector<std::uint8_t> frame = made[i];
+            if (i >= 3) {
+                const std::vector<std::uint8_t> earlier = Packets(made[i - 3], 0, 1);
+                frame.insert(frame.begin() + 900 * 80, earlier.begin(), earlier.end());
+            }
+            append(frame);
+            break;
+        }
+        case Shape::Pair_Second_Start_Lost: // every second frame a copy of the one before without its first packet
+            append(i % 2 ? Packets(made[i - 1], 1, fp - 1) : made[i]);
+            break;
+        default: { // Systems_Joined: half a 625/50 frame, then the second half of a 525/60 frame
+            const std::vector<std::uint8_t> other = Make_Frame(i, true, 10);
+            append(Packets(made[i], 0, fp / 2));
+            append(Packets(other, other.size() / Packet / 2, other.size() / Packet / 2));
+            break;
+        }
+        }
+    }
+    return stream;
+}
+
 std::vector<std::uint8_t> Make_Damaged_Stream(unsigned frames, Shape shape) {
+    switch (shape) {
+    case Shape::Frames_Interleaved:
+    case Shape::Next_Frame_Packet_Early:
+    case Shape::Earlier_Frame_Packet:
+    case Shape::Pair_Second_Start_Lost:
+    case Shape::Systems_Joined:
+        return Make_Joined_Stream(frames, shape);
+    default:
+        break;
+    }
     std::vector<std::uint8_t> stream;
     std::uint32_t noise = 0x9E3779B9u;
+    const std::size_t fp = 144000 / Packet;
     for (unsigned i = 0; i < frames; ++i) {
         auto frame = Make_Frame(i, true);
         switch (shape) {
+        case Shape::Every_Pair_Swapped:
+            frame = Reorder(frame, [](std::size_t k) { return k ^ 1; });
+            break;
+        case Shape::Packets_Reversed:
+            frame = Reorder(frame, [fp](std::size_t k) { return fp - 1 - k; });
+            break;
+        case Shape::Neighbour_Pairs_Swapped: // packets 51 50 53 52 55 54
+            frame = Reorder(frame, [](std::size_t k) { return k >= 50 && k < 56 ? k ^ 1 : k; });
+            break;
+        case Shape::Far_Swap: // packets 40 and 70
+            frame = Reorder(frame, [](std::size_t k) { return k == 40 ? 70 : k == 70 ? 40 : k; });
+            break;
+        case Shape::Packet_Early: // packet 170 delivered before packet 160 (one DIF sequence is 25 packets)
+            Move_Packet(frame, 170, 160);
+            break;
+        case Shape::Packet_Late: // packet 160 delivered after packet 170
+            Move_Packet(frame, 160, 171);
+            break;
+        case Shape::Own_Start_Again: { // its first packet again after it
+            const std::vector<std::uint8_t> first = Packets(frame, 0, 1);
+            frame.insert(frame.end(), first.begin(), first.end());
+            break;
+        }
+        case Shape::Zeros_Into_Sequence_Header: // the last block of DIF sequence 5 and 20 bytes of the next header
+            std::memset(frame.data() + 6 * 12000 - 80, 0, 100);
+            break;
+        case Shape::Header_Twice:
+            frame.insert(frame.begin() + 80, frame.begin(), frame.begin() + 80);
+            break;
+        case Shape::Zero_Tail: // the stream followed by as many zero bytes
+            if (i + 1 == frames) {
+                stream.insert(stream.end(), frame.begin(), frame.end());
+                frame.assign(stream.size(), 0);
+            }
+            break;
         case Shape::Noise_After_Frame: // 4 KiB of bytes of no frame after it
             for (unsigned k = 0; k < 4096; ++k) {
                 noise = noise * 1664525u + 1013904223u;
@@ -181,6 +324,8 @@ std::vector<std::uint8_t> Make_Damaged_Stream(unsigned frames, Shape shape) {
         }
         case Shape::First_Blocks_Kept: // every other frame keeps its first 100 blocks, the rest lost
             if (i % 2) frame.resize(100 * 80);
+            break;
+        default:
             break;
         }
         stream.insert(stream.end(), frame.begin(), frame.end());
@@ -264,6 +409,43 @@ BENCHMARK_CAPTURE(DvDif_Scan_Damage, Run_Of_Each_Frame_Delivered_Twice, Shape::R
 BENCHMARK_CAPTURE(DvDif_Scan_Damage, Every_Other_Frame_Keeps_Its_First_Blocks, Shape::First_Blocks_Kept)
     ->Arg(65536)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Every_Packet_Pair_Swapped, Shape::Every_Pair_Swapped)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Every_Frames_Packets_Reversed, Shape::Packets_Reversed)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Frame_Pairs_Interleaved, Shape::Frames_Interleaved)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Neighbour_Packet_Pairs_Swapped, Shape::Neighbour_Pairs_Swapped)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Far_Packet_Swap, Shape::Far_Swap)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Packet_Early, Shape::Packet_Early)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Packet_Late, Shape::Packet_Late)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Next_Frames_Packet_Early, Shape::Next_Frame_Packet_Early)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Own_First_Packet_Again, Shape::Own_Start_Again)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Earlier_Frames_Packet_Put_In, Shape::Earlier_Frame_Packet)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Zeros_Into_Sequence_Header, Shape::Zeros_Into_Sequence_Header)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Pair_Second_Start_Lost, Shape::Pair_Second_Start_Lost)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Header_Block_Twice, Shape::Header_Twice)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Systems_Joined_Mid_Frame, Shape::Systems_Joined)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DvDif_Scan_Damage, Zero_Tail, Shape::Zero_Tail)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_Clean)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_With_Errors)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_Bytes_Lost_In_Every_Frame)->Arg(65536)->Unit(benchmark::kMillisecond);

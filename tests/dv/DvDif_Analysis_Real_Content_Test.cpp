@@ -104,7 +104,7 @@ std::vector<std::pair<std::string, Content>> Every_System_And_Content() {
     std::vector<std::pair<std::string, Content>> list;
     for (const dv_damage::System_Spec& system : dv_damage::Systems())
         for (const Content content : dv_damage::All_Contents)
-            list.push_back({system.Name, content});
+            if (!system.Pairs_Only) list.push_back({system.Name, content});
     return list;
 }
 

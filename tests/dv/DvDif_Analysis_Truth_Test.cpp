@@ -94,6 +94,7 @@ Damage Make_Damage(const Truth_Case& c, const Intact& intact) {
 std::vector<Truth_Case> System_Cases() {
     std::vector<Truth_Case> cases;
     for (const dv_damage::System_Spec& system : dv_damage::Systems()) {
+        if (system.Pairs_Only) continue;
         const trelvox_test::Dv_Writer writer(system.Options);
         const std::string s = system.Name;
         const long long fs = static_cast<long long>(writer.Frame_Size());
@@ -252,10 +253,12 @@ std::vector<Truth_Case> Stated_Cases() {
     cases.push_back(Row("16 blocks lost at offset 36,000 of frame 5", "hd-1080i60", Op::Loss, 5, 36000, 16 * 80)
                         .Lines_Are(12)
                         .States_That({5, 16, -1, ""}));
-    for (const dv_damage::System_Spec& system : dv_damage::Systems())
+    for (const dv_damage::System_Spec& system : dv_damage::Systems()) {
+        if (system.Pairs_Only) continue;
         cases.push_back(Row("frame 5's first packet repeated", system.Name, Op::Repeat, 5, 480, 480)
                             .Lines_Are(system.Name == std::string("pal") ? 25 : 12)
                             .States_That({5, 0}));
+    }
     cases.push_back(Row("a byte added after frame 5's header", "pal", Op::Bytes_After, 5, 80, 1).States_That({5, 0}));
     cases.push_back(Row("the block after frame 5's header lost", "pal", Op::Loss, 5, 80, 80).States_That({5, 1}));
     cases.push_back(Row("17 blocks lost 3 blocks before frame 5's end", "pal", Op::Loss, 6, -20 * 80, 17 * 80)

@@ -66,6 +66,7 @@ inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 struct System_Spec {
     const char* Name;
     trelvox_test::Dv_Stream_Options Options;
+    bool Pairs_Only = false; // damaged only by the classes of 720p frame pairs
 };
 
 inline const std::vector<System_Spec>& Systems() {
@@ -80,7 +81,7 @@ inline const std::vector<System_Spec>& Systems() {
             if (sound < 4) options.Audio_Channels = sound;
             if (apt >= 0) options.Apt = static_cast<std::uint8_t>(apt);
             if (stype >= 0) options.Video_Stype = static_cast<std::uint8_t>(stype);
-            list.push_back({name, options});
+            list.push_back({name, options, false});
         };
         add("pal", Dv_System::System_625_50, Dv_Rate::Rate_25, 0, -1);             // IEC 61834 4:2:0
         add("ntsc", Dv_System::System_525_60, Dv_Rate::Rate_25, 0, -1);            // IEC 61834 4:1:1
@@ -90,6 +91,8 @@ inline const std::vector<System_Spec>& Systems() {
         add("hd-1080i50", Dv_System::System_625_50, Dv_Rate::Rate_100, -1, 20);    // SMPTE 370M, 4 x 12 sequences
         add("hd-1080i60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 20, 1); // 4 x 10, sound in the first
         add("hd-720p60", Dv_System::System_525_60, Dv_Rate::Rate_50, -1, 24);      // SMPTE 370M, 2 x 10 sequences
+        add("hd-720p50", Dv_System::System_625_50, Dv_Rate::Rate_50, -1, 24);      // SMPTE 370M, 2 x 12 sequences
+        list.back().Pairs_Only = true;
         return list;
     }();
     return systems;
@@ -109,6 +112,8 @@ enum class Content : std::uint8_t {
     Moving,    // every video block and every clean audio block differs from the one at its place in the frame before
     Still,     // a still picture: video blocks identical across frames; sound that changes
     Bars_Tone, // colour bars and a 1 kHz tone: video identical across frames, audio where the tone's phase repeats
+    Black,     // a black picture and silence, no concealment after frame 0, no track numbers: frames differ only in
+               // their time code and recorded time
 };
 
 inline const char* Content_Name(Content content) {
@@ -117,11 +122,14 @@ inline const char* Content_Name(Content content) {
         return "still";
     case Content::Bars_Tone:
         return "bars-tone";
+    case Content::Black:
+        return "black";
     default:
         return "moving";
     }
 }
 
+// The contents of the campaign's classes (black only where a class names it).
 inline constexpr Content All_Contents[] = {Content::Moving, Content::Still, Content::Bars_Tone};
 
 // A stream of the system: time code (in every frame's subcode), recorded date and time counting on; in most frames
@@ -137,6 +145,8 @@ inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, s
     trelvox_test::Dv_Stream_Options options = system.Options;
     // The real contents' 720p counts its time code in pairs of frames, as 720p at 59.94 frames a second does.
     options.Timecode_Frame_Pairs = content != Content::Moving && options.Video_Stype == 24;
+    // Black is written as ffmpeg writes DV, without absolute track numbers: a 720p pair's two frames are identical.
+    if (content == Content::Black) options.Track_Numbers = false;
     const trelvox_test::Dv_Writer writer(options);
     const unsigned channels = writer.Channel_Count();
     const unsigned sequences = writer.Sequences_Per_Channel();
@@ -159,6 +169,7 @@ inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, s
         if (n == 0) {
             conceal(channels - 1, 0, 60, 20, 0xA);
             conceal(0, sequences / 2, 20, 20, 0x7);
+        } else if (content == Content::Black) {
         } else if (n % 3 != 1) {
             const unsigned runs = static_cast<unsigned>(r.In(1, 3));
             for (unsigned i = 0; i < runs; ++i)
@@ -166,7 +177,7 @@ inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, s
                         static_cast<unsigned>(r.In(0, 134)), static_cast<unsigned>(r.In(1, 30)),
                         Sta_Values[r.In(0, 4)]);
         }
-        if (n % 4 == 2) {
+        if (n % 4 == 2 && content != Content::Black) {
             const unsigned runs = static_cast<unsigned>(r.In(1, 3));
             for (unsigned i = 0; i < runs; ++i) {
                 const auto channel = static_cast<std::uint8_t>(r.In(0, sound - 1));
@@ -189,6 +200,10 @@ inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, s
             }
             if (ref.Section != trelvox_test::Dv_Section::Audio || ref.Key.Channel >= sound || errors.count(ref.Key))
                 return;
+            if (content == Content::Black) {
+                std::memset(block + 8, 0, Block - 8);
+                return;
+            }
             if (content != Content::Bars_Tone) {
                 Random samples(Mix(n + 1, ref.Index + 1));
                 for (std::size_t i = 8; i < Block; ++i)
@@ -364,11 +379,14 @@ inline Intact Describe(Bytes data) {
 // Damage: the damaged file as pieces, each intact bytes or bytes that were not in the intact stream.
 
 enum class Added : std::uint8_t {
-    Copy,    // a copy of the intact bytes just before it (repeated packets)
+    Copy,    // a copy of intact bytes delivered before it (repeated packets, an earlier frame's packets again)
     Bytes,   // bytes of a capture's own (a packet's stray bytes)
     Noise,   // contrived: random bytes
     Zeros,   // contrived: zero bytes
     Foreign, // contrived: another frame's blocks
+    Nulls,   // zero bytes written over blocks in place, from a block's start: null blocks at their places
+    Dropout, // all-ones bytes written over blocks in place (a dropout): the blocks lost, no block put in
+    Tail,    // zeros or all ones after the last frame (a preallocated or cut capture's tail)
 };
 
 struct Piece {
@@ -384,6 +402,9 @@ struct Damage {
     std::vector<Piece> Pieces;
     std::vector<std::pair<std::size_t, std::uint8_t>> Flips; // intact offset, bits changed
     bool Contrived = false;
+    // Frames whose blocks at the places the frame before reached are all copies of that frame's are drawn too: the
+    // time code that the reading keeping them follows decides (a 720p frame pair's second frame).
+    bool Copies_Decided = false;
     std::string Text;
 
     Bytes Apply(const Bytes& intact) const {
@@ -461,7 +482,7 @@ inline Damage Insert(const Intact& intact, std::size_t at, Added kind, Bytes dat
     if (at) damage.Pieces.push_back(Kept(0, at));
     damage.Pieces.push_back(Added_Piece(at, kind, std::move(data)));
     if (at < intact.Data.size()) damage.Pieces.push_back(Kept(at, intact.Data.size()));
-    damage.Contrived = kind != Added::Bytes && kind != Added::Copy;
+    damage.Contrived = kind == Added::Noise || kind == Added::Zeros || kind == Added::Foreign;
     damage.Text = std::to_string(size) + " bytes of " + what + " added at " + Place_Text(intact, at);
     return damage;
 }
@@ -495,6 +516,59 @@ inline Damage Flip(const Intact& intact, std::size_t offset, std::uint8_t mask) 
     std::snprintf(text, sizeof text, "bits 0x%02X of byte ", mask);
     damage.Text = text + Place_Text(intact, offset) + " flipped";
     return damage;
+}
+
+// Bytes written over the intact bytes at at, in place (a deck's null blocks, a dropout's all ones): a real damage,
+// judged, unlike Overwrite's.
+inline Damage Write_Over(const Intact& intact, std::size_t at, Added kind, Bytes data, const char* what) {
+    Damage damage = Overwrite(intact, at, kind, std::move(data), what);
+    damage.Contrived = false;
+    return damage;
+}
+
+// The size intact bytes at from delivered again at at (a buffer or a packet of an earlier frame, or a frame's own
+// first packets after it).
+inline Damage Copy_At(const Intact& intact, std::size_t at, std::size_t from, std::size_t size) {
+    Bytes copy(intact.Data.begin() + static_cast<std::ptrdiff_t>(from),
+               intact.Data.begin() + static_cast<std::ptrdiff_t>(from + size));
+    Damage damage = Insert(intact, at, Added::Copy, std::move(copy), "copy");
+    for (Piece& piece : damage.Pieces)
+        if (piece.Is_Added) piece.Copy_Of = from;
+    damage.Text =
+        std::to_string(size) + " bytes from " + Place_Text(intact, from) + " again at " + Place_Text(intact, at);
+    return damage;
+}
+
+// The intact bytes delivered as the ranges [first, second) in the order given (packets out of order); each intact
+// byte once.
+inline Damage Arrange(const std::vector<std::pair<std::size_t, std::size_t>>& ranges, std::string text) {
+    Damage damage;
+    for (const auto& [from, to] : ranges) {
+        if (from >= to) continue;
+        if (!damage.Pieces.empty() && !damage.Pieces.back().Is_Added &&
+            damage.Pieces.back().From + damage.Pieces.back().Size == from) {
+            damage.Pieces.back().Size += to - from;
+            continue;
+        }
+        damage.Pieces.push_back(Kept(from, to));
+    }
+    damage.Text = std::move(text);
+    return damage;
+}
+
+// Packets of size bytes at a and b (a < b, not overlapping) swapped.
+inline Damage Swap(const Intact& intact, std::size_t a, std::size_t b, std::size_t size) {
+    return Arrange({{0, a}, {b, b + size}, {a + size, b}, {a, a + size}, {b + size, intact.Data.size()}},
+                   "packets at " + Place_Text(intact, a) + " and " + Place_Text(intact, b) + " swapped");
+}
+
+// The packet of size bytes at from delivered before the intact bytes at to (to < from: early; to > from: late).
+inline Damage Move(const Intact& intact, std::size_t from, std::size_t size, std::size_t to) {
+    const std::size_t total = intact.Data.size();
+    const std::string text =
+        "the packet at " + Place_Text(intact, from) + " delivered before " + Place_Text(intact, to);
+    if (to < from) return Arrange({{0, to}, {from, from + size}, {to, from}, {from + size, total}}, text);
+    return Arrange({{0, from}, {from + size, to}, {from, from + size}, {to, total}}, text);
 }
 
 inline Bytes Noise_Bytes(Random& r, std::size_t size) {
@@ -733,10 +807,29 @@ struct Truth {
 
 namespace detail {
 
-enum class State : std::uint8_t { Whole, Lost, Partial, Split, Changed, Header_Flip };
+enum class State : std::uint8_t { Whole, Lost, Partial, Split, Changed, Header_Flip, Null_In_Place };
 
 inline int Presence(bool whole, bool maybe) {
     return whole ? 1 : maybe ? -1 : 0;
+}
+
+// The kept pieces (intact [from, to), in the damaged file's order) that are not in intact order: those off a longest
+// run of pieces in intact order (packets out of order, delivered early or late).
+inline std::vector<bool> Displaced_Pieces(const std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+    std::vector<std::size_t> tails, before(pieces.size(), ~std::size_t(0)); // indexes into pieces
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), pieces[i].first,
+                                         [&](std::size_t k, std::size_t from) { return pieces[k].first < from; });
+        if (at != tails.begin()) before[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> displaced(pieces.size(), true);
+    for (std::size_t k = tails.empty() ? ~std::size_t(0) : tails.back(); k != ~std::size_t(0); k = before[k])
+        displaced[k] = false;
+    return displaced;
 }
 
 } // namespace detail
@@ -749,6 +842,21 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
     std::vector<std::pair<std::size_t, std::size_t>> kept; // intact [from, to), in intact order
     for (const Piece& piece : damage.Pieces)
         if (!piece.Is_Added) kept.push_back({piece.From, piece.From + piece.Size});
+    // Packets out of order: each mark the frame they belong to and the frame they were delivered in, whose blocks
+    // are all still placed.
+    std::set<std::size_t> displaced_frames;
+    {
+        const std::vector<bool> displaced = detail::Displaced_Pieces(kept);
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            if (!displaced[k] || kept[k].first >= kept[k].second) continue;
+            for (std::size_t f = kept[k].first / intact.Frame_Size; f <= (kept[k].second - 1) / intact.Frame_Size; ++f)
+                displaced_frames.insert(f);
+            if (k > 0)
+                displaced_frames.insert((kept[k - 1].second - 1) / intact.Frame_Size);
+            else if (k + 1 < kept.size())
+                displaced_frames.insert(kept[k + 1].first / intact.Frame_Size);
+        }
+    }
     std::sort(kept.begin(), kept.end());
 
     // Each block's bytes kept, and whether one kept stretch holds it whole (one pass over the stretches, so that a
@@ -783,6 +891,14 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
         if (s == State::Split && piece.From % Block == 3 && !piece.Data.empty())
             split_sta[piece.From / Block] = static_cast<std::uint8_t>(piece.Data[0] >> 4);
     }
+    // Zeros written in place from a block's start over at least its three ID bytes make it a null block at its
+    // place.
+    for (const Piece& piece : damage.Pieces) {
+        if (!piece.Is_Added || piece.Kind != Added::Nulls) continue;
+        for (std::size_t i = (piece.From + Block - 1) / Block; i < blocks && i * Block + 3 <= piece.From + piece.Size;
+             ++i)
+            state[i] = State::Null_In_Place;
+    }
     for (const auto& [offset, mask] : damage.Flips) {
         const std::size_t i = offset / Block, in = offset % Block;
         const bool channel_header = (i % frame_blocks) % channel_blocks == 0;
@@ -797,8 +913,14 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
     std::map<std::size_t, std::vector<Added>> touched_by;
     for (const Piece& piece : damage.Pieces) {
         if (!piece.Is_Added) continue;
-        if (piece.Kind == Added::Copy) {
+        if (piece.Kind == Added::Copy || piece.Kind == Added::Tail) {
             touched_by[(piece.From - 1) / intact.Frame_Size].push_back(piece.Kind);
+            continue;
+        }
+        if (piece.Kind == Added::Nulls || piece.Kind == Added::Dropout) { // in place: the frames of the bytes
+            for (std::size_t f = piece.From / intact.Frame_Size;
+                 piece.Size && f <= (piece.From + piece.Size - 1) / intact.Frame_Size && f < intact.Frames; ++f)
+                touched_by[f].push_back(piece.Kind);
             continue;
         }
         if (piece.From > 0) touched_by[(piece.From - 1) / intact.Frame_Size].push_back(piece.Kind);
@@ -837,6 +959,10 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
                 ++lost;
                 continue;
             }
+            if (s == State::Null_In_Place) {
+                ++t.Null_Low;
+                continue;
+            }
             ++partial;
             bytes_lost += s == State::Partial;
             t.Exact = false;
@@ -859,7 +985,7 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
         t.Date = detail::Presence(date, date_maybe);
         t.Time = detail::Presence(time, time_maybe);
         t.Video = detail::Presence(video, video_maybe);
-        t.Untouched = !lost && !partial && !header_flip && !touched_by.count(f);
+        t.Untouched = !lost && !partial && !header_flip && !touched_by.count(f) && !displaced_frames.count(f);
         // Bytes lost from the end of a frame's last block on into the next frame's header: after a frame that has
         // every place, bytes that no block places mark the next frame, and which frame the lost bytes came from
         // cannot be told; the frame before need not be marked.
@@ -875,7 +1001,8 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
         auto found = touched_by.find(f);
         if (found != touched_by.end())
             for (const Added kind : found->second)
-                if (kind == Added::Copy || kind == Added::Bytes) t.Misaligned = Need::Required;
+                if (kind == Added::Copy || kind == Added::Bytes || kind == Added::Tail) t.Misaligned = Need::Required;
+        if (displaced_frames.count(f)) t.Misaligned = Need::Required;
         // Contrived damage: only whether the frame is there counts for a frame it touches.
         if (damage.Contrived && !t.Untouched) t.Judged = false;
         truth.Frames.push_back(t);
@@ -907,7 +1034,7 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
         // the block at its place in the frame before, they are copies of it (a packet or a buffer delivered again),
         // and the blocks after them go on into that frame's later places. Only a block there that differs (or
         // fills a place that frame left empty) opens the frame.
-        bool all_copies = true;
+        bool all_copies = !damage.Copies_Decided;
         for (std::size_t p = spans[k].first; p <= spans[k - 1].second && all_copies; ++p) {
             const std::size_t i = b.Index * frame_blocks + p;
             if (state[i] != State::Whole) continue;
@@ -1073,9 +1200,11 @@ inline std::uint32_t Timecode_Gap_Bits(const Intact& intact, std::size_t earlier
     return later != earlier + 1 ? Not_Consecutive : 0;
 }
 
-// judge_every_frame: judge every frame as a damaged one (the oracle's own check on an intact stream).
+// judge_every_frame: judge every frame as a damaged one (the oracle's own check on an intact stream). after_join:
+// the first line follows another capture's frames, so its time code and recorded date and time need not follow
+// the line before.
 inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::Analysed& got,
-                     bool judge_every_frame = false) {
+                     bool judge_every_frame = false, bool after_join = false) {
     Verdict verdict;
     const std::size_t want = truth.Frames.size();
     if (got.Frames.size() != want) {
@@ -1101,7 +1230,10 @@ inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::An
         // Continuity of the time code: the intact line's after the frame just before it; after a frame that is
         // gone, N; after a frame without a time code, either.
         std::uint32_t tc_mask = ~0u, tc_want_bits = intact_line.Timecode_Word & (Not_Consecutive | Repeated);
-        if (k == 0) {
+        const bool joined_here = after_join && k == 0;
+        if (joined_here) {
+            tc_mask = Timecode_Value;
+        } else if (k == 0) {
             tc_want_bits = 0;
         } else {
             const Frame_Truth& p = truth.Frames[k - 1];
@@ -1115,7 +1247,7 @@ inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::An
             tc_want_bits = 0;
         }
         if (!t.Judged) continue;
-        if (t.Untouched && !judge_every_frame) {
+        if (t.Untouched && !judge_every_frame && !joined_here) {
             const std::uint32_t want_tc = (intact_line.Timecode_Word & Timecode_Value) | tc_want_bits;
             if ((have.Timecode_Word & tc_mask) != (want_tc & tc_mask) ||
                 have.Date_Time_Word != intact_line.Date_Time_Word ||
@@ -1144,7 +1276,8 @@ inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::An
         {
             const std::uint32_t i_dt = intact_line.Date_Time_Word;
             const std::uint16_t i_md = intact_line.Month_Day_Frames;
-            std::uint32_t mask = 0xF0000000u, want_dt = i_dt & 0xF0000000u;
+            const std::uint32_t marks = joined_here ? 0xB0000000u : 0xF0000000u;
+            std::uint32_t mask = marks, want_dt = i_dt & marks;
             std::uint16_t md_mask = 0, want_md = 0;
             if (t.Date != -1) {
                 mask |= 0x00FE0000u;
@@ -1228,6 +1361,31 @@ inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::An
         need(t.Damaged_Header, c.Damaged_Header, "damaged DIF header");
         if (t.Must_Mark && marks.empty()) verdict.Fail("mark", where + " lost bytes and is not marked");
     }
+    return verdict;
+}
+
+// Two captures joined: the first one's frames, damaged by its damage, then the second one's; each capture's frames
+// on its own system's grid.
+inline Verdict Judge_Joined(const Intact& first, const Truth& first_truth, const Intact& second,
+                            const Truth& second_truth, const dv_test::Analysed& got) {
+    Verdict verdict;
+    const std::size_t split = first_truth.Frames.size(), want = split + second_truth.Frames.size();
+    if (got.Frames.size() != want) {
+        verdict.Fail("frame count", std::to_string(got.Frames.size()) + " frames, not " + std::to_string(split) +
+                                        " + " + std::to_string(second_truth.Frames.size()));
+        return verdict;
+    }
+    if (got.Frame_Count != "Frame Count: " + std::to_string(want))
+        verdict.Fail("frame count", "summary says \"" + got.Frame_Count + "\"");
+    dv_test::Analysed part;
+    part.Frames.assign(got.Frames.begin(), got.Frames.begin() + static_cast<std::ptrdiff_t>(split));
+    part.Frame_Count = "Frame Count: " + std::to_string(split);
+    for (const std::string& failure : Judge(first, first_truth, part).Failures)
+        verdict.Fail(failure.substr(0, failure.find(':')), "first capture, " + failure.substr(failure.find(':') + 2));
+    part.Frames.assign(got.Frames.begin() + static_cast<std::ptrdiff_t>(split), got.Frames.end());
+    part.Frame_Count = "Frame Count: " + std::to_string(want - split);
+    for (const std::string& failure : Judge(second, second_truth, part, false, true).Failures)
+        verdict.Fail(failure.substr(0, failure.find(':')), "second capture, " + failure.substr(failure.find(':') + 2));
     return verdict;
 }
 

@@ -1,0 +1,454 @@
+// The DV error analysis reads each stretch of a damaged stream as the simplest damage that explains its bytes: packets
+// out of order, delivered early or late, or delivered twice leave every frame its own line with every block placed
+// and "misaligned DIFs"; zeros written in place are null blocks at their places; a 720p frame pair's second frame
+// keeps its line when its start is lost; two captures joined mid-frame keep each system's frames on its own grid; a
+// tail of bytes of no frame marks the last frame. Each case is judged against the truth of dv/DvDif_Damage_Oracle.h
+// on the roads it names: the analysis, the library by name and as a stream without a size (standard input), and
+// through AVI and QuickTime, one frame as captured a sample.
+#include "dv/DvDif_Container_Roads.h"
+#include "dv/DvDif_Damage_Oracle.h"
+#include "dv/DvDif_Roads.h"
+
+#include "Scratch_Folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dvdif_analysis_reading_test {
+
+using dv_damage::Added;
+using dv_damage::Bytes;
+using dv_damage::Content;
+using dv_damage::Damage;
+using dv_damage::Intact;
+
+namespace {
+
+constexpr std::size_t Packet = 480;
+
+const Intact& Intact_Of(const std::string& system, Content content, std::size_t frames) {
+    static std::map<std::string, Intact> streams;
+    const std::string key = system + "/" + dv_damage::Content_Name(content) + "/" + std::to_string(frames);
+    auto found = streams.find(key);
+    if (found != streams.end()) return found->second;
+    const dv_damage::System_Spec* spec = dv_damage::Find_System(system);
+    EXPECT_NE(spec, nullptr) << system;
+    return streams.emplace(key, dv_damage::Describe(dv_damage::Make_System_Stream(*spec, frames, 1, content)))
+        .first->second;
+}
+
+std::string Failures(const dv_damage::Verdict& verdict) {
+    std::string text;
+    for (const std::string& failure : verdict.Failures)
+        text += "\n  " + failure;
+    return text;
+}
+
+// One damaged stream: the system's frames of a content, the damage, whether it goes through the containers too, and
+// the DIF columns (error column 4) that given lines must hold exactly.
+struct Reading {
+    const char* System;
+    Content What = Content::Moving;
+    std::size_t Frames = 8;
+    std::function<Damage(const Intact&)> Make;
+    bool Containers = false;
+    std::vector<std::pair<std::size_t, const char*>> Columns;
+};
+
+void Expect_Lines(const Intact& intact, const dv_damage::Truth& truth, const dv_test::Analysed& got,
+                  const Reading& reading, const std::string& road) {
+    SCOPED_TRACE(road);
+    dv_damage::Verdict verdict = dv_damage::Judge(intact, truth, got);
+    dv_damage::Judge_Summary(got, verdict);
+    EXPECT_TRUE(verdict.Exact()) << Failures(verdict);
+    for (const auto& [line, column] : reading.Columns) {
+        ASSERT_LT(line, got.Frames.size());
+        EXPECT_EQ(dv_test::Error_Column(got.Frames[line].Errors, 4), column) << "line " << line;
+    }
+}
+
+void Expect_Reading(const Reading& reading) {
+    const Intact& intact = Intact_Of(reading.System, reading.What, reading.Frames);
+    const Damage damage = reading.Make(intact);
+    SCOPED_TRACE(std::string(reading.System) + " " + dv_damage::Content_Name(reading.What) + ": " + damage.Text);
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
+    ASSERT_FALSE(truth.Undecidable) << truth.Why;
+    const Bytes damaged = damage.Apply(intact.Data);
+    const trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    Expect_Lines(intact, truth, dv_test::Analyse_Frames(damaged, 65536), reading, "the analysis");
+    Expect_Lines(intact, truth, dv_test::Library_By_Name(folder.Write("case.dv", damaged)), reading, "by name");
+    Expect_Lines(intact, truth, dv_test::Library_As_Stream(damaged, 65536), reading, "from standard input");
+    if (!reading.Containers) return;
+    for (const dv_test::Container container : {dv_test::Container::Avi, dv_test::Container::Mov})
+        Expect_Lines(intact, truth, dv_test::Library_In_Container(intact, damage, container, folder), reading,
+                     dv_test::Container_Name(container));
+}
+
+void Expect_Readings(const std::vector<Reading>& readings) {
+    for (const Reading& reading : readings)
+        Expect_Reading(reading);
+}
+
+// The systems the reproductions name.
+const char* const Four_Systems[] = {"pal", "dv50-pal", "ntsc", "hd-1080i50"};
+
+// Packet k of frame f.
+std::size_t At(const Intact& intact, std::size_t frame, std::size_t packet) {
+    return frame * intact.Frame_Size + packet * Packet;
+}
+
+// Packets a and b of frame 4 swapped, and more pairs of it.
+Damage Swapped_Pairs(const Intact& intact, const std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::size_t cursor = 0;
+    for (const auto& [a, b] : pairs) {
+        ranges.push_back({cursor, At(intact, 4, a)});
+        ranges.push_back({At(intact, 4, b), At(intact, 4, b) + Packet});
+        ranges.push_back({At(intact, 4, a) + Packet, At(intact, 4, b)});
+        ranges.push_back({At(intact, 4, a), At(intact, 4, a) + Packet});
+        cursor = At(intact, 4, b) + Packet;
+    }
+    ranges.push_back({cursor, intact.Data.size()});
+    return dv_damage::Arrange(ranges, "packets of frame 4 swapped");
+}
+
+} // namespace
+
+// Item 1. Three neighbouring pairs of frame 4's packets swapped (packets 51 50 53 52 55 54).
+TEST(DvDifReading, DISABLED_NeighbourPacketPairsSwappedKeepTheFrame) {
+    std::vector<Reading> readings;
+    for (const char* system : Four_Systems)
+        readings.push_back({system,
+                            Content::Moving,
+                            8,
+                            [](const Intact& intact) {
+                                return Swapped_Pairs(intact, {{50, 51}, {52, 53}, {54, 55}});
+                            },
+                            false,
+                            {{4, "misaligned DIFs"}, {5, ""}}});
+    Expect_Readings(readings);
+}
+
+// Item 1. Two packets of frame 4 30 packets apart swapped.
+TEST(DvDifReading, DISABLED_FarPacketSwapKeepsTheFrame) {
+    std::vector<Reading> readings;
+    for (const char* system : Four_Systems)
+        readings.push_back({system,
+                            Content::Moving,
+                            8,
+                            [](const Intact& intact) {
+                                return Swapped_Pairs(intact, {{40, 70}});
+                            },
+                            false,
+                            {{4, "misaligned DIFs"}}});
+    Expect_Readings(readings);
+}
+
+// Item 1. Two packets of frame 4 ten packets apart swapped: no block is missing.
+TEST(DvDifReading, DISABLED_NearPacketSwapLosesNoBlock) {
+    Expect_Readings({{"pal",
+                      Content::Moving,
+                      8,
+                      [](const Intact& intact) {
+                          return Swapped_Pairs(intact, {{40, 50}});
+                      },
+                      false,
+                      {{4, "misaligned DIFs"}}}});
+}
+
+// Item 1. Every pair of packets of every frame swapped: one line per frame.
+TEST(DvDifReading, DISABLED_EveryPacketPairSwappedGivesOneLinePerFrame) {
+    Expect_Readings({{"pal",
+                      Content::Moving,
+                      25,
+                      [](const Intact& intact) {
+                          std::vector<std::pair<std::size_t, std::size_t>> ranges;
+                          for (std::size_t at = 0; at + 2 * Packet <= intact.Data.size(); at += 2 * Packet) {
+                              ranges.push_back({at + Packet, at + 2 * Packet});
+                              ranges.push_back({at, at + Packet});
+                          }
+                          return dv_damage::Arrange(ranges, "every pair of packets swapped");
+                      },
+                      false,
+                      {}}});
+}
+
+namespace {
+
+// Channel 1's last block and the first bytes of channel 2's header (place 1,800) zeroed in place: the two blocks are
+// null blocks at their places, on every road and in every container.
+std::vector<Reading> Zeros_Into_Channel_2(const std::vector<std::pair<const char*, std::size_t>>& rows) {
+    std::vector<Reading> readings;
+    for (const auto& [system, into] : rows)
+        readings.push_back({system,
+                            Content::Moving,
+                            8,
+                            [into = into](const Intact& intact) {
+                                return dv_damage::Write_Over(intact, 4 * intact.Frame_Size + 1799 * 80, Added::Nulls,
+                                                             Bytes(80 + into, 0), "zeros");
+                            },
+                            true,
+                            {{4, "2 NULL DIFs"}}});
+    return readings;
+}
+
+} // namespace
+
+// Item 2, DV50 and 1080i50.
+TEST(DvDifReading, DISABLED_ZerosEndingInsideTheNextChannelsHeader) {
+    Expect_Readings(Zeros_Into_Channel_2({{"dv50-pal", 3}, {"dv50-pal", 37}, {"hd-1080i50", 3}}));
+}
+
+// Item 2, 1080i60 (channel 2 of 1080i, whose header has all its channel bits zero).
+TEST(DvDifReading, ZerosEndingInsideThe1080i60SecondChannelsHeader) {
+    Expect_Readings(Zeros_Into_Channel_2({{"hd-1080i60", 20}}));
+}
+
+// Item 3. Frame 4's first packet again right after it: a copy, not a frame.
+TEST(DvDifReading, DISABLED_FramesOwnFirstPacketAgainAfterIt) {
+    Expect_Readings({{"pal",
+                      Content::Moving,
+                      8,
+                      [](const Intact& intact) {
+                          return dv_damage::Copy_At(intact, 5 * intact.Frame_Size, 4 * intact.Frame_Size, Packet);
+                      },
+                      false,
+                      {{4, "misaligned DIFs"}, {5, ""}}}});
+}
+
+// Item 3. The last frame's first packet again after it.
+TEST(DvDifReading, DISABLED_LastFramesOwnFirstPacketAgainAfterIt) {
+    std::vector<Reading> readings;
+    for (const char* system : {"pal", "dv50-pal", "hd-720p60"})
+        readings.push_back({system,
+                            Content::Moving,
+                            8,
+                            [](const Intact& intact) {
+                                return dv_damage::Copy_At(intact, 8 * intact.Frame_Size, 7 * intact.Frame_Size, Packet);
+                            },
+                            false,
+                            {{7, "misaligned DIFs"}}});
+    Expect_Readings(readings);
+}
+
+namespace {
+
+// 720p at 59.94 and 50 frames a second: frame 5, the second of a time code pair, loses its first packet, or its first
+// 81 bytes are overwritten (all ones).
+std::vector<Reading> Pair_Start_Damaged(const std::vector<Content>& contents, bool overwritten) {
+    std::vector<Reading> readings;
+    for (const char* system : {"hd-720p60", "hd-720p50"})
+        for (const Content content : contents) {
+            Reading reading{system,
+                            content,
+                            8,
+                            [overwritten](const Intact& intact) {
+                                Damage damage = overwritten
+                                                    ? dv_damage::Write_Over(intact, 5 * intact.Frame_Size,
+                                                                            Added::Dropout, Bytes(81, 0xFF), "all ones")
+                                                    : dv_damage::Lose(intact, 5 * intact.Frame_Size, Packet);
+                                damage.Copies_Decided = true;
+                                return damage;
+                            },
+                            false,
+                            {}};
+            if (!overwritten) reading.Columns = {{5, "6 missing DIFs"}};
+            readings.push_back(reading);
+        }
+    return readings;
+}
+
+} // namespace
+
+// Item 4: black and silence (the two frames of a pair identical but for the lost start).
+TEST(DvDifReading, DISABLED_SecondFrameOfABlack720pPairKeepsItsLineWhenItsFirstPacketIsLost) {
+    Expect_Readings(Pair_Start_Damaged({Content::Black}, false));
+}
+
+TEST(DvDifReading, DISABLED_SecondFrameOfABlack720pPairKeepsItsLineWhenItsStartIsOverwritten) {
+    Expect_Readings(Pair_Start_Damaged({Content::Black}, true));
+}
+
+// Item 4: a still picture, and bars and tone, whose frames differ in their audio and track numbers.
+TEST(DvDifReading, SecondFrameOfAStill720pPairKeepsItsLineWhenItsFirstPacketIsLost) {
+    Expect_Readings(Pair_Start_Damaged({Content::Still, Content::Bars_Tone}, false));
+}
+
+TEST(DvDifReading, SecondFrameOfAStill720pPairKeepsItsLineWhenItsStartIsOverwritten) {
+    Expect_Readings(Pair_Start_Damaged({Content::Still, Content::Bars_Tone}, true));
+}
+
+// Item 5. Frame 4's header block written twice: a copy.
+TEST(DvDifReading, DISABLED_HeaderBlockWrittenTwice) {
+    std::vector<Reading> readings;
+    for (const char* system : {"pal", "ntsc", "dv50-pal", "hd-1080i50", "hd-720p60"})
+        readings.push_back(
+            {system,
+             Content::Moving,
+             8,
+             [](const Intact& intact) { return dv_damage::Repeat(intact, 4 * intact.Frame_Size + 80, 80); },
+             false,
+             {{4, "misaligned DIFs"}, {5, ""}}});
+    Expect_Readings(readings);
+}
+
+// Item 6. Frame 1's first packet (three frames back) put in after block 900 of frame 4.
+TEST(DvDifReading, DISABLED_EarlierFramesPacketPutIn) {
+    Expect_Readings({{"pal",
+                      Content::Moving,
+                      8,
+                      [](const Intact& intact) {
+                          return dv_damage::Copy_At(intact, 4 * intact.Frame_Size + 900 * 80, intact.Frame_Size,
+                                                    Packet);
+                      },
+                      false,
+                      {{4, "misaligned DIFs"}}}});
+}
+
+// Item 6. A packet delivered ten packets early within its DIF sequence, over frame 0's concealed blocks (DIF
+// sequence 6, or 5 in 525/60): nothing is missing and their STA codes are counted.
+TEST(DvDifReading, DISABLED_PacketDeliveredEarly) {
+    std::vector<Reading> readings;
+    for (const char* system : {"pal", "ntsc"})
+        readings.push_back({system,
+                            Content::Moving,
+                            8,
+                            [](const Intact& intact) {
+                                const std::size_t first = intact.Sequences / 2 * 25;
+                                return dv_damage::Move(intact, At(intact, 0, first + 10), Packet, At(intact, 0, first));
+                            },
+                            false,
+                            {}});
+    Expect_Readings(readings);
+}
+
+// Item 6. Frame 5's first packet delivered ten packets before frame 4's end.
+TEST(DvDifReading, DISABLED_NextFramesFirstPacketInsideTheFrame) {
+    Expect_Readings({{"pal",
+                      Content::Moving,
+                      8,
+                      [](const Intact& intact) {
+                          return dv_damage::Move(intact, At(intact, 5, 0), Packet, At(intact, 5, 0) - 10 * Packet);
+                      },
+                      false,
+                      {{4, "misaligned DIFs"}, {5, "misaligned DIFs"}}}});
+}
+
+// Item 7. A packet delivered ten packets late within its DIF sequence, over frame 0's concealed blocks.
+TEST(DvDifReading, DISABLED_PacketDeliveredLate) {
+    std::vector<Reading> readings;
+    for (const char* system : {"pal", "ntsc"})
+        readings.push_back({system,
+                            Content::Moving,
+                            8,
+                            [](const Intact& intact) {
+                                const std::size_t first = intact.Sequences / 2 * 25;
+                                return dv_damage::Move(intact, At(intact, 0, first), Packet, At(intact, 0, first + 11));
+                            },
+                            false,
+                            {}});
+    Expect_Readings(readings);
+}
+
+// Item 7. The file's first two packets swapped: no line before the first frame's.
+TEST(DvDifReading, DISABLED_FirstTwoPacketsSwapped) {
+    Expect_Readings({{"pal",
+                      Content::Moving,
+                      8,
+                      [](const Intact& intact) { return dv_damage::Swap(intact, 0, Packet, Packet); },
+                      false,
+                      {{0, "misaligned DIFs"}}}});
+}
+
+// Item 7. Zeros or all ones after the last frame (a preallocated capture): the last frame is marked, so the stream
+// does not read as clean.
+TEST(DvDifReading, DISABLED_TailOfNoFrameMarksTheLastFrame) {
+    std::vector<Reading> readings;
+    for (const auto& [size, fill] :
+         std::vector<std::pair<std::size_t, std::uint8_t>>{{1 << 20, 0}, {288000, 0}, {1000, 0}, {65536, 0xFF}})
+        readings.push_back({"pal",
+                            Content::Moving,
+                            8,
+                            [size = size, fill = fill](const Intact& intact) {
+                                return dv_damage::Insert(intact, intact.Data.size(), Added::Tail, Bytes(size, fill),
+                                                         fill ? "all ones" : "zeros");
+                            },
+                            false,
+                            {{7, "misaligned DIFs"}}});
+    Expect_Readings(readings);
+}
+
+namespace {
+
+// Two captures joined: the first system's stream kept up to an offset, then the second system's from an offset on.
+struct Joined {
+    const char* First;
+    std::size_t First_End; // bytes of the first system's stream
+    const char* Second;
+    std::size_t Second_Start; // first byte of the second system's stream
+    std::vector<std::pair<std::size_t, const char*>> Columns;
+};
+
+void Expect_Joined(const Joined& joined) {
+    const Intact& first = Intact_Of(joined.First, Content::Moving, 8);
+    const Intact& second = Intact_Of(joined.Second, Content::Moving, 8);
+    const Damage first_damage = dv_damage::Cut_End(first, joined.First_End);
+    const Damage second_damage = dv_damage::Cut_Start(second, joined.Second_Start);
+    SCOPED_TRACE(std::string(joined.First) + " " + first_damage.Text + ", then " + joined.Second + " " +
+                 second_damage.Text);
+    const dv_damage::Truth first_truth = dv_damage::Make_Truth(first, first_damage);
+    const dv_damage::Truth second_truth = dv_damage::Make_Truth(second, second_damage);
+    Bytes damaged = first_damage.Apply(first.Data);
+    const Bytes rest = second_damage.Apply(second.Data);
+    damaged.insert(damaged.end(), rest.begin(), rest.end());
+    const trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::vector<std::pair<std::string, dv_test::Analysed>> roads = {
+        {"the analysis", dv_test::Analyse_Frames(damaged, 65536)},
+        {"by name", dv_test::Library_By_Name(folder.Write("case.dv", damaged))},
+        {"from standard input", dv_test::Library_As_Stream(damaged, 65536)}};
+    for (const auto& [road, got] : roads) {
+        SCOPED_TRACE(road);
+        dv_damage::Verdict verdict = dv_damage::Judge_Joined(first, first_truth, second, second_truth, got);
+        dv_damage::Judge_Summary(got, verdict);
+        EXPECT_TRUE(verdict.Exact()) << Failures(verdict);
+        for (const auto& [line, column] : joined.Columns) {
+            ASSERT_LT(line, got.Frames.size());
+            EXPECT_EQ(dv_test::Error_Column(got.Frames[line].Errors, 4), column) << "line " << line;
+        }
+    }
+}
+
+} // namespace
+
+// Item 6. A DV25 capture cut in its frame 4 joined to a DVCPRO HD capture's frame 5 from its second channel (its
+// channels 2 to 4): the HD frame has its own line, its first channel missing.
+TEST(DvDifReading, DISABLED_Dv25JoinedToTheLastChannelsOfAnHdFrame) {
+    const Intact& ntsc = Intact_Of("ntsc", Content::Moving, 8);
+    const Intact& hd = Intact_Of("hd-1080i60", Content::Moving, 8);
+    Expect_Joined({"ntsc",
+                   4 * ntsc.Frame_Size + 700 * 80,
+                   "hd-1080i60",
+                   5 * hd.Frame_Size + hd.Channel_Size(),
+                   {{4, "800 missing DIFs"}, {5, "1500 missing DIFs"}}});
+}
+
+// Item 7. A PAL capture cut in its frame 4 joined to an NTSC capture's frame 5 from its block 498: the NTSC frame's
+// places are counted on its own grid.
+TEST(DvDifReading, DISABLED_PartialFrameOfTheSecondCaptureOnItsOwnGrid) {
+    const Intact& pal = Intact_Of("pal", Content::Moving, 8);
+    const Intact& ntsc = Intact_Of("ntsc", Content::Moving, 8);
+    Expect_Joined({"pal",
+                   4 * pal.Frame_Size + 900 * 80,
+                   "ntsc",
+                   5 * ntsc.Frame_Size + 498 * 80,
+                   {{4, "900 missing DIFs"}, {5, "498 missing DIFs"}}});
+}
+
+} // namespace dvdif_analysis_reading_test
