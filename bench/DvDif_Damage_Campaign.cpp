@@ -373,7 +373,7 @@ Damage Draw(const Intact& intact, const std::string& name, Random& r) {
     if (name == "interleaved-frames") {
         // The frame's last m packets and the next frame's first m taken in turn (two capture buffers merged); now
         // and then the two whole frames.
-        const std::size_t m = r.Chance(20) ? fp : static_cast<std::size_t>(r.In(1, r.Chance(50) ? 24 : fp));
+        const std::size_t m = r.Chance(20) ? fp : static_cast<std::size_t>(r.In(2, r.Chance(50) ? 24 : fp));
         const std::size_t next = base + fs;
         Ranges ranges{{0, next - m * Packet}};
         for (std::size_t k = 0; k < m; ++k) {

@@ -120,6 +120,23 @@ Damage Swapped_Pairs(const Intact& intact, const std::vector<std::pair<std::size
 
 } // namespace
 
+// The containers' road itself: the intact stream of each system through AVI and QuickTime gives the raw lines.
+TEST(DvDifReading, IntactStreamsGiveTheirLinesInEveryContainer) {
+    for (const char* system : {"pal", "ntsc", "dv50-pal", "dv50-ntsc", "hd-1080i50", "hd-1080i60", "hd-720p60"}) {
+        SCOPED_TRACE(system);
+        const Intact& intact = Intact_Of(system, Content::Moving, 8);
+        Damage none;
+        none.Pieces.push_back(dv_damage::Kept(0, intact.Data.size()));
+        const trelvox_test::Scratch_Folder folder;
+        ASSERT_FALSE(folder.Path.empty());
+        for (const dv_test::Container container : {dv_test::Container::Avi, dv_test::Container::Mov})
+            EXPECT_EQ(dv_test::First_Difference(intact.Run,
+                                                dv_test::Library_In_Container(intact, none, container, folder)),
+                      "")
+                << dv_test::Container_Name(container);
+    }
+}
+
 // Item 1. Three neighbouring pairs of frame 4's packets swapped (packets 51 50 53 52 55 54).
 TEST(DvDifReading, DISABLED_NeighbourPacketPairsSwappedKeepTheFrame) {
     std::vector<Reading> readings;

@@ -1,10 +1,13 @@
 // The truth of a damaged DV stream: streams of the eight DV systems written with concealed video blocks and audio
-// error codes at known places, the damage a capture or a transfer leaves (blocks or bytes lost, bytes added,
-// packets repeated, header bits flipped, a file cut at either end) applied to them, and, from the intact stream and
-// the bytes changed alone, the lines the DV error analysis must give: which frames are there, and for each frame
-// its concealed blocks, audio errors, missing places, marks, time code and recorded date and time. The judge
-// compares an analysis run with that truth. The tests (tests/dv/DvDif_Analysis_Truth_Test.cpp) and the damage
-// campaign (bench/DvDif_Damage_Campaign.cpp) share it.
+// error codes at known places, the damage a capture or a transfer leaves (blocks or bytes lost, bytes added, packets
+// repeated, out of order or another frame's delivered again, bytes written over blocks in place, header bits flipped,
+// a file cut at either end, a tail of no frame, two captures joined) applied to them, and, from the intact stream and
+// the bytes changed alone, the lines the DV error analysis must give (the reading with the fewest damage events:
+// packets out of order and copies fill their own places or none and mark "misaligned DIFs", zeros written from a
+// block's start are a null block at its place): which frames are there, and for each frame its concealed blocks,
+// audio errors, missing places, marks, time code and recorded date and time. The judge compares an analysis run with
+// that truth. The tests (tests/dv/DvDif_Analysis_Truth_Test.cpp) and the damage campaign
+// (bench/DvDif_Damage_Campaign.cpp) share it.
 //
 // A block is whole when its 80 bytes are in the file, in a row and unchanged. A frame is there when it keeps a
 // whole block. A damaged frame misses at least its wholly lost places and at most every place that lost a byte;
