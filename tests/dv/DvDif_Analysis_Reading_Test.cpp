@@ -72,8 +72,7 @@ void Expect_Lines(const Intact& intact, const dv_damage::Truth& truth, const dv_
     }
 }
 
-void Expect_Reading(const Reading& reading) {
-    const Intact& intact = Intact_Of(reading.System, reading.What, reading.Frames);
+void Expect_Reading(const Intact& intact, const Reading& reading) {
     const Damage damage = reading.Make(intact);
     SCOPED_TRACE(std::string(reading.System) + " " + dv_damage::Content_Name(reading.What) + ": " + damage.Text);
     const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
@@ -92,7 +91,7 @@ void Expect_Reading(const Reading& reading) {
 
 void Expect_Readings(const std::vector<Reading>& readings) {
     for (const Reading& reading : readings)
-        Expect_Reading(reading);
+        Expect_Reading(Intact_Of(reading.System, reading.What, reading.Frames), reading);
 }
 
 // The systems the reproductions name.
@@ -130,9 +129,9 @@ TEST(DvDifReading, IntactStreamsGiveTheirLinesInEveryContainer) {
         const trelvox_test::Scratch_Folder folder;
         ASSERT_FALSE(folder.Path.empty());
         for (const dv_test::Container container : {dv_test::Container::Avi, dv_test::Container::Mov})
-            EXPECT_EQ(dv_test::First_Difference(intact.Run,
-                                                dv_test::Library_In_Container(intact, none, container, folder)),
-                      "")
+            EXPECT_EQ(
+                dv_test::First_Difference(intact.Run, dv_test::Library_In_Container(intact, none, container, folder)),
+                "")
                 << dv_test::Container_Name(container);
     }
 }
@@ -290,6 +289,28 @@ TEST(DvDifReading, DISABLED_SecondFrameOfABlack720pPairKeepsItsLineWhenItsFirstP
 
 TEST(DvDifReading, DISABLED_SecondFrameOfABlack720pPairKeepsItsLineWhenItsStartIsOverwritten) {
     Expect_Readings(Pair_Start_Damaged({Content::Black}, true));
+}
+
+// Item 4: black and silence where the pair's second frame differs from its first in one concealed video block (DIF
+// sequence 3) or one audio block with the error code (DIF sequence 4).
+TEST(DvDifReading, SecondFrameOfABlack720pPairDifferingInOneBlockKeepsItsLine) {
+    for (const char* system : {"hd-720p60", "hd-720p50"})
+        for (const trelvox_test::Dv_Section section :
+             {trelvox_test::Dv_Section::Video, trelvox_test::Dv_Section::Audio}) {
+            Bytes data = Intact_Of(system, Content::Black, 8).Data;
+            const trelvox_test::Dv_Writer writer(dv_damage::Find_System(system)->Options);
+            const std::size_t block = 5 * writer.Frame_Size() + writer.Block_Index(section, {0, 3, 4}) * 80;
+            if (section == trelvox_test::Dv_Section::Video)
+                data[block + 3] = static_cast<std::uint8_t>(0xA0 | (data[block + 3] & 0x0F));
+            else
+                for (std::size_t i = 8; i < 80; i += 2) {
+                    data[block + i] = 0x80;
+                    data[block + i + 1] = 0x00;
+                }
+            const Intact intact = dv_damage::Describe(std::move(data));
+            for (const Reading& reading : Pair_Start_Damaged({Content::Black}, false))
+                if (std::string(reading.System) == system) Expect_Reading(intact, reading);
+        }
 }
 
 // Item 4: a still picture, and bars and tone, whose frames differ in their audio and track numbers.
