@@ -257,9 +257,10 @@ namespace {
 
 // 720p at 59.94 and 50 frames a second: frame 5, the second of a time code pair, loses its first packet, or its first
 // 81 bytes are overwritten (all ones).
-std::vector<Reading> Pair_Start_Damaged(const std::vector<Content>& contents, bool overwritten) {
+std::vector<Reading> Pair_Start_Damaged(const std::vector<const char*>& systems, const std::vector<Content>& contents,
+                                        bool overwritten) {
     std::vector<Reading> readings;
-    for (const char* system : {"hd-720p60", "hd-720p50"})
+    for (const char* system : systems)
         for (const Content content : contents) {
             Reading reading{system,
                             content,
@@ -282,13 +283,19 @@ std::vector<Reading> Pair_Start_Damaged(const std::vector<Content>& contents, bo
 
 } // namespace
 
-// Item 4: black and silence (the two frames of a pair identical but for the lost start).
-TEST(DvDifReading, DISABLED_SecondFrameOfABlack720pPairKeepsItsLineWhenItsFirstPacketIsLost) {
-    Expect_Readings(Pair_Start_Damaged({Content::Black}, false));
+// Item 4: black and silence (the two frames of a pair identical but for the lost start), at 50 frames a second.
+TEST(DvDifReading, DISABLED_SecondFrameOfABlack720p50PairKeepsItsLineWhenItsFirstPacketIsLost) {
+    Expect_Readings(Pair_Start_Damaged({"hd-720p50"}, {Content::Black}, false));
 }
 
-TEST(DvDifReading, DISABLED_SecondFrameOfABlack720pPairKeepsItsLineWhenItsStartIsOverwritten) {
-    Expect_Readings(Pair_Start_Damaged({Content::Black}, true));
+TEST(DvDifReading, DISABLED_SecondFrameOfABlack720p50PairKeepsItsLineWhenItsStartIsOverwritten) {
+    Expect_Readings(Pair_Start_Damaged({"hd-720p50"}, {Content::Black}, true));
+}
+
+// Item 4: the same at 59.94 frames a second.
+TEST(DvDifReading, SecondFrameOfABlack720p60PairKeepsItsLineWhenItsStartIsLostOrOverwritten) {
+    Expect_Readings(Pair_Start_Damaged({"hd-720p60"}, {Content::Black}, false));
+    Expect_Readings(Pair_Start_Damaged({"hd-720p60"}, {Content::Black}, true));
 }
 
 // Item 4: black and silence where the pair's second frame differs from its first in one concealed video block (DIF
@@ -308,18 +315,18 @@ TEST(DvDifReading, SecondFrameOfABlack720pPairDifferingInOneBlockKeepsItsLine) {
                     data[block + i + 1] = 0x00;
                 }
             const Intact intact = dv_damage::Describe(std::move(data));
-            for (const Reading& reading : Pair_Start_Damaged({Content::Black}, false))
-                if (std::string(reading.System) == system) Expect_Reading(intact, reading);
+            for (const Reading& reading : Pair_Start_Damaged({system}, {Content::Black}, false))
+                Expect_Reading(intact, reading);
         }
 }
 
 // Item 4: a still picture, and bars and tone, whose frames differ in their audio and track numbers.
 TEST(DvDifReading, SecondFrameOfAStill720pPairKeepsItsLineWhenItsFirstPacketIsLost) {
-    Expect_Readings(Pair_Start_Damaged({Content::Still, Content::Bars_Tone}, false));
+    Expect_Readings(Pair_Start_Damaged({"hd-720p60", "hd-720p50"}, {Content::Still, Content::Bars_Tone}, false));
 }
 
 TEST(DvDifReading, SecondFrameOfAStill720pPairKeepsItsLineWhenItsStartIsOverwritten) {
-    Expect_Readings(Pair_Start_Damaged({Content::Still, Content::Bars_Tone}, true));
+    Expect_Readings(Pair_Start_Damaged({"hd-720p60", "hd-720p50"}, {Content::Still, Content::Bars_Tone}, true));
 }
 
 // Item 5. Frame 4's header block written twice: a copy.
