@@ -2,6 +2,7 @@
 
 #include "Os_File.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,6 +24,7 @@ struct Listing {
     std::set<Directory_Id> Visited;
     WideStringList Names;
     WideStringList* Unreadable = nullptr;
+    WideStringList* Not_Followed = nullptr;
 };
 
 // Only "*" and "?" are wildcards: brackets and backslashes in a name are ordinary characters.
@@ -65,12 +67,15 @@ void List_Directory(Listing& listing, const std::string& directory, const std::s
             entry.Is_Directory = true;
             entry.Id = {status.st_dev, status.st_ino};
             struct stat link_status;
-            entry.Descend = ::fstatat(descriptor, name.c_str(), &link_status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISDIR(link_status.st_mode);
+            entry.Descend = (listing.Options & Os_Directory::List_Follow_Links) ||
+                            (::fstatat(descriptor, name.c_str(), &link_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISDIR(link_status.st_mode));
         }
         entries.push_back(std::move(entry));
     }
     ::closedir(stream);
+    if (listing.Options & Os_Directory::List_Follow_Links)
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Name < b.Name; });
 
     WideString prefix = Decode_Os_Name(directory);
     prefix += u'/';
@@ -81,9 +86,11 @@ void List_Directory(Listing& listing, const std::string& directory, const std::s
             continue;
         }
         if (listing.Options & Os_Directory::List_Directories) listing.Names.push_back(full_name);
-        if ((listing.Options & Os_Directory::List_Recursive) && entry.Descend &&
-            listing.Visited.insert(entry.Id).second)
+        if (!(listing.Options & Os_Directory::List_Recursive) || !entry.Descend) continue;
+        if (listing.Visited.insert(entry.Id).second)
             List_Directory(listing, directory + '/' + entry.Name, std::string(), false);
+        else if ((listing.Options & Os_Directory::List_Follow_Links) && listing.Not_Followed)
+            listing.Not_Followed->push_back(std::move(full_name));
     }
 }
 
@@ -95,8 +102,9 @@ bool Os_Directory::Test_Exists(const WideString& name) {
     return Encode_Os_Name(name, path) && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-WideStringList Os_Directory::List_File_Names(const WideString& path, uint32_t options, WideStringList* unreadable) {
-    Listing listing{options, {}, {}, unreadable};
+WideStringList Os_Directory::List_File_Names(const WideString& path, uint32_t options, WideStringList* unreadable,
+                                             WideStringList* not_followed) {
+    Listing listing{options, {}, {}, unreadable, not_followed};
     std::string bytes;
     if (!Encode_Os_Name(path, bytes)) return listing.Names;
 
