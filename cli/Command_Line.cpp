@@ -625,21 +625,22 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
     // of this command that a folder holds are counted in one line after the folder's other lines, so that a re-run
     // over a collection's logs does not bury its failures.
     const std::vector<Frontend_Core::Source_Failure> failures = core.Source_Failures();
+    std::uint64_t logs = 0;
+    // A folder of nothing but logs says so in a line of its own.
+    bool only_logs = false;
     for (std::size_t i = 0; i < failures.size(); ++i) {
         const Frontend_Core::Source_Failure& failure = failures[i];
         if (Frontend_Core::Is_Failure(failure.Kind)) failed = true;
-        if (failure.Kind != Frontend_Core::Failure_Kind::Own_Log) error_output(Compose_Failure_Line(failure));
-        const bool last_of_source = i + 1 == failures.size() || failures[i + 1].Source_Index != failure.Source_Index;
-        if (!last_of_source) continue;
-        std::uint64_t logs = 0;
-        bool only_logs = false;
-        for (const Frontend_Core::Source_Failure& other : failures)
-            if (other.Source_Index == failure.Source_Index) {
-                if (other.Kind == Frontend_Core::Failure_Kind::Own_Log) ++logs;
-                // A folder of nothing but logs says so in its own line.
-                if (!other.Position && other.Kind == Frontend_Core::Failure_Kind::Cannot_Open) only_logs = true;
-            }
+        if (failure.Kind == Frontend_Core::Failure_Kind::Own_Log)
+            ++logs;
+        else
+            error_output(Compose_Failure_Line(failure));
+        if (!failure.Position && failure.Kind == Frontend_Core::Failure_Kind::Cannot_Open) only_logs = true;
+        // The failures of one source come one after the other.
+        if (i + 1 < failures.size() && failures[i + 1].Source_Index == failure.Source_Index) continue;
         if (logs && !only_logs) error_output(Compose_Logs_Skipped_Line(core.Noted_Name(failure.Source_Index), logs));
+        logs = 0;
+        only_logs = false;
     }
     return failed || opened == 0 ? 1 : 0;
 }

@@ -260,6 +260,8 @@ std::string Open_Failure_Reason(const vosk::WideString& name) {
 std::string Not_Followed_Reason(const vosk::WideString& name) {
     std::string bytes;
     if (!vosk::Encode_Os_Name(name, bytes)) return {};
+    // A disc's BDMV folder is the one folder that a listing gives to be read as a source (a package).
+    if (std::string_view(bytes).ends_with("/BDMV")) return {};
     const int descriptor = ::open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return {};
     ::close(descriptor);

@@ -74,11 +74,15 @@ std::string Current_Folder() {
 } // namespace
 
 // The clip's length in frames: the count of the report (the frames the analysis found, a last frame that the
-// capture cut included, where the container's or the size's count leaves it out), else the declared one; never
-// shorter than the frames kept, so that every marker lies inside the clip.
+// capture cut included, where the container's or the size's count leaves it out), else the declared one; that of
+// an interrupted analysis, which counts only what it read, is the declared one. Never shorter than the frames kept,
+// so that every marker lies inside the clip.
 std::string Frontend_Core::Clip_Duration(const Report_Entry& entry) {
     vosk::WideString duration = Entry_Field(entry, StreamKind::Video, "FrameCount_Speed");
-    if (duration.empty()) duration = Entry_Field(entry, StreamKind::Video, "FrameCount");
+    if (duration.empty() || entry.Was_Interrupted()) {
+        const vosk::WideString declared = Entry_Field(entry, StreamKind::Video, "FrameCount");
+        if (!declared.empty()) duration = declared;
+    }
     const std::uint64_t kept = entry.Position ? Frame_Events_Of(*entry.Position).size() : 0;
     const std::string text = To_Utf8(duration);
     const bool digits = !text.empty() && text.size() <= 18 &&
