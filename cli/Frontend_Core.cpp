@@ -255,33 +255,41 @@ std::string Open_Failure_Reason(const vosk::WideString& name) {
 }
 
 // Why a folder of a folder run that the listing did not read again (it can be opened: a folder that cannot is
-// told with the system's reason) was not: empty when it is no such folder. A folder that is, after following
-// links, the folder that holds it or one above is a loop; any other was read under another name.
-std::string Not_Followed_Reason(const vosk::WideString& name) {
+// told with the system's reason) was not: empty when it is no such folder. The listing of the named folder does not
+// descend into a folder that is, or holds, one of the folders it is listing at that point (the named one and those
+// between it and the folder's place), after following links: a loop; any other such folder was read under another
+// name.
+std::string Not_Followed_Reason(const vosk::WideString& name, const vosk::WideString& named_folder) {
     std::string bytes;
-    if (!vosk::Encode_Os_Name(name, bytes)) return {};
+    std::string root;
+    if (!vosk::Encode_Os_Name(name, bytes) || !vosk::Encode_Os_Name(named_folder, root)) return {};
     // A disc's BDMV folder is the one folder that a listing gives to be read as a source (a package).
     if (std::string_view(bytes).ends_with("/BDMV")) return {};
     const int descriptor = ::open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return {};
     ::close(descriptor);
-    std::string folder = bytes;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    const std::size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
-    char* target = ::realpath(bytes.c_str(), nullptr);
-    char* parent = ::realpath(folder.c_str(), nullptr);
-    bool loop = false;
-    if (target && parent) {
-        const std::string_view above(target);
-        const std::string_view holder(parent);
-        loop = holder == above || above == "/" ||
-               (holder.starts_with(above) && holder.size() > above.size() && holder[above.size()] == '/');
+    // The listing names the files of the folder by its name without its last slashes, then "/".
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    if (bytes.size() <= root.size() + 1 || bytes.compare(0, root.size() + 1, root + "/") != 0) return {};
+    const auto real = [](const std::string& path) {
+        char* resolved = ::realpath(path.empty() ? "/" : path.c_str(), nullptr);
+        std::string result = resolved ? resolved : std::string();
+        std::free(resolved);
+        return result;
+    };
+    const std::string target = real(bytes);
+    if (target.empty()) return {};
+    // The folders being listed: the named one, then each folder of the name down to the one that holds it.
+    for (std::size_t end = root.size(); end != std::string::npos && end < bytes.size();
+         end = bytes.find('/', end + 1)) {
+        const std::string listed = real(bytes.substr(0, end));
+        if (listed == target || target == "/" ||
+            (listed.size() > target.size() && listed.compare(0, target.size(), target) == 0 &&
+             listed[target.size()] == '/'))
+            return "a loop";
     }
-    std::free(target);
-    std::free(parent);
-    return loop ? "a loop" : "read under another name";
+    return "read under another name";
 }
 
 } // namespace
@@ -401,7 +409,7 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
                 continue;
             }
             if (!Fields->Was_Opened(position)) {
-                std::string reason = source.Folder ? Not_Followed_Reason(name) : std::string();
+                std::string reason = source.Folder ? Not_Followed_Reason(name, source.Name) : std::string();
                 if (!reason.empty())
                     add(name, std::move(reason), Failure_Kind::Not_Followed, position);
                 else

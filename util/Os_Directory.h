@@ -31,8 +31,8 @@ public:
     // twice into one directory, so a link loop ends it. A path that does not exist lists nothing. A directory under
     // the path that the listing would descend into but cannot read (no permission, a name too long) is added to
     // unreadable when it is given, so that it is not passed over unseen; with List_Follow_Links, a directory that
-    // it does not descend into because it is one being listed (a link back to a folder above) or one listed
-    // already under another name is added to not_followed when it is given.
+    // it does not descend into because it is, or holds, one being listed (a link back to a folder above) or because
+    // it was listed already under another name is added to not_followed when it is given.
     static WideStringList List_File_Names(const WideString& path, uint32_t options,
                                           WideStringList* unreadable = nullptr, WideStringList* not_followed = nullptr);
 };

@@ -80,6 +80,13 @@ TEST(CollectionCommand, FolderShapes) {
          "lp/self: not followed: a loop\nlp/sub/up: not followed: a loop\n",
          {"lp/sub/a.dv" + head, "lp/sub/up: not followed: a loop\n", "lp/self: not followed: a loop\n"},
          {"lp/sub/up/"}},
+        {"a link to the folder that holds the one named",
+         "mkdir -p sl/real sl/top && cp X.dv sl/real/t.dv && cp X.dv sl/top/own.dv && ln -s ../real sl/top/linked && "
+         "ln -s .. sl/top/up && ln -s ../../sl sl/real/back && \"$T\" --header sl/top/",
+         0,
+         "sl/top/linked/back: not followed: a loop\nsl/top/up: not followed: a loop\n",
+         {"sl/top/linked/t.dv" + head, "sl/top/own.dv" + head, "sl/top/up: not followed: a loop\n"},
+         {"sl/top/up/"}},
         {"a folder linked twice is read once",
          "mkdir -p tw/real && cp X.dv tw/real/t.dv && ln -s real tw/twin && \"$T\" --header tw",
          0,

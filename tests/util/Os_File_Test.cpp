@@ -414,6 +414,15 @@ TEST_F(Os_Directory_Test, FollowingLinksReadsLinkedFoldersOnceAndTellsTheOthers)
     EXPECT_EQ(Relative_Sorted(not_followed, Folder.Path),
               (std::vector<std::string>{"sub/deeper/self", "sub/up", "twin"}));
     EXPECT_TRUE(unreadable.empty());
+    // A link to the folder that holds the one listed leads back into it too.
+    ASSERT_EQ(::symlink("../..", (Folder / "sub/deeper/above").c_str()), 0);
+    not_followed.clear();
+    EXPECT_EQ(Relative_Sorted(Os_Directory::List_File_Names(Widen(Folder / "sub"), options, nullptr, &not_followed),
+                              Folder.Path),
+              (std::vector<std::string>{"sub/b.txt", "sub/deeper/c.txt"}));
+    EXPECT_EQ(Relative_Sorted(not_followed, Folder.Path),
+              (std::vector<std::string>{"sub/deeper/above", "sub/deeper/self", "sub/up"}));
+    ASSERT_EQ(::unlink((Folder / "sub/deeper/above").c_str()), 0);
     // Without the option nothing changes: links are not descended into and not told.
     EXPECT_EQ(List(Folder.Path, Os_Directory::List_Files | Os_Directory::List_Recursive),
               (std::vector<std::string>{"a.txt", "dangling", "sub/b.txt", "sub/deeper/c.txt"}));
