@@ -2,6 +2,9 @@
 
 #include "Frontend_Text.h"
 
+#include "config/Analysis_Config.h"
+#include "framework/Url_Display_Form.h"
+
 #include "Os_File.h"
 
 #include <algorithm>
@@ -67,11 +70,14 @@ int Parse_Command_Line_Argument(Frontend_Core& core, const vosk::WideString& low
         core.FinalCut_V5 = true;
         return Argument_Consumed;
     }
-    if (Begins_With(lowered, u"--verbosity")) return Set_Verbosity_Option(core, lowered);
+    if (Begins_With(lowered, u"--verbosity")) return Set_Verbosity_Option(core, lowered, &state.Warnings);
     if (Begins_With(lowered, u"--logfile")) {
         // The name follows "--logfile="; an argument without "=" names no file, so none is written.
         const bool named = lowered.find(u'=') != vosk::WideString::npos && lowered.size() > 10;
         state.Log_File_Name = named ? vosk::WideString(lowered.substr(10)) : vosk::WideString();
+        if (!named)
+            state.Warnings.push_back("trelvox: " + Name_For_Display(lowered) +
+                                     " names no file (--logfile=NAME), no log is written\n");
         return Argument_Consumed;
     }
     if (Begins_With(lowered, u"--version")) {
@@ -79,7 +85,7 @@ int Parse_Command_Line_Argument(Frontend_Core& core, const vosk::WideString& low
         return 0;
     }
     if (lowered.size() < 2) return Argument_Is_File_Name; // "-" is standard input
-    if (Begins_With(lowered, u"--")) return Pass_Option_To_Library(core, lowered);
+    if (Begins_With(lowered, u"--")) return Pass_Option_To_Library(core, lowered, &state.Warnings);
     return Argument_Is_File_Name;
 }
 
@@ -100,12 +106,36 @@ int Print_Help_Page(const vosk::WideString& lowered, const Console_Writer& conso
     return 1;
 }
 
-int Set_Verbosity_Option(Frontend_Core& core, const vosk::WideString& lowered) {
+namespace {
+
+// Whether a text is a decimal number: a sign, digits with at most one "." among or after them, at least one digit.
+bool Is_Decimal_Number(std::u16string_view text) {
+    if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) text.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (const char16_t c : text) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+int Set_Verbosity_Option(Frontend_Core& core, const vosk::WideString& lowered, std::vector<std::string>* warnings) {
     vosk::WideString value;
     if (lowered.size() < 12) {
         value = u"1";
     } else {
         value = lowered.substr(12);
+        // A value that is no number reads 0 (no frame line): said, so that an empty report is not taken for a clean
+        // tape. Nothing at all after "=" is 0 as asked.
+        if (warnings && !value.empty() && !Is_Decimal_Number(value))
+            warnings->push_back("trelvox: " + Name_For_Display(lowered) + ": not a number\n");
         // A single digit is a tenth: "5" is 0.5 (and nothing at all is 0).
         if (value.size() < 2) value.insert(0, u"0.");
     }
@@ -128,7 +158,7 @@ bool Is_Refused_Library_Option(const vosk::WideString& name, const vosk::WideStr
     return false;
 }
 
-int Pass_Option_To_Library(Frontend_Core& core, const vosk::WideString& lowered) {
+int Pass_Option_To_Library(Frontend_Core& core, const vosk::WideString& lowered, std::vector<std::string>* warnings) {
     const std::size_t equal = lowered.find(u'=');
     vosk::WideString name;
     vosk::WideString value;
@@ -139,8 +169,28 @@ int Pass_Option_To_Library(Frontend_Core& core, const vosk::WideString& lowered)
         name = lowered.substr(2, equal - 2);
         value = lowered.substr(equal + 1);
     }
-    if (Is_Refused_Library_Option(name, value)) return Argument_Consumed;
-    core.Analyses().Set_Option(name, value); // the library's answer is not shown
+    const std::string shown = Name_For_Display(vosk::WideString(lowered.substr(0, equal)));
+    if (Is_Refused_Library_Option(name, value)) {
+        if (warnings) warnings->push_back("trelvox: " + shown + " is not taken from the command line, ignored\n");
+        return Argument_Consumed;
+    }
+    // The list keeps the options of every file for the files it opens and answers them only there: such an option
+    // is tried on a configuration of its own first, for the answer.
+    vosk::WideString answer;
+    const std::u16string_view key(name);
+    // "file_seek" and "file_details_clear" act on an analysis itself, not on its configuration.
+    if (key.starts_with(u"file_") && !key.starts_with(u"file_seek") && !key.starts_with(u"file_details_clear")) {
+        orbicle::Analysis_Config scratch;
+        answer = scratch.Set_Option(name, value);
+    }
+    const vosk::WideString list_answer = core.Analyses().Set_Option(name, value);
+    if (answer.empty()) answer = list_answer;
+    // Other answers (a version text, a query's result) are no trouble and are not shown.
+    if (!warnings) return Argument_Consumed;
+    if (answer == u"Option not known")
+        warnings->push_back("trelvox: unknown option " + shown + "\n");
+    else if (answer == u"Invalid value")
+        warnings->push_back("trelvox: " + Name_For_Display(lowered) + ": invalid value\n");
     return Argument_Consumed;
 }
 
@@ -168,7 +218,14 @@ std::string Compose_Options_Help() {
            "--Help-Summary     Display more info about the output format (short)\n"
            "--Help-Details     Display more info about the output format (long)\n"
            "--Help-Verbosity   Display more info about the verbosity option\n"
-           "--LogFile=...      Save the output in the specified file\n";
+           "--LogFile=...      Save the output in the specified file\n"
+           "\n"
+           "FileName           A DV file; a folder (its files and sub-folders, hidden ones left out);\n"
+           "                   - for standard input; a named pipe or device (read as a stream)\n"
+           "--                 End of the options: every later argument is a file name\n"
+           "\n"
+           "Exit codes: 0 when every file was analysed, 1 when one was not (said on standard error),\n"
+           "            129, 130 or 143 when SIGHUP, Ctrl+C or SIGTERM stopped it, 141 when standard output closed\n";
 }
 
 std::string Compose_Verbosity_Help() {
@@ -294,6 +351,7 @@ bool Log_File::Open(const vosk::WideString& name, std::string& reason) {
     Discard();
     Write_Error = 0;
     Replaced = false;
+    Existed = false;
     if (!vosk::Encode_Os_Name(name, Target)) {
         reason = "the name cannot be written in the locale's character set";
         return false;
@@ -305,6 +363,7 @@ bool Log_File::Open(const vosk::WideString& name, std::string& reason) {
     }
     struct stat status {};
     const bool exists = ::stat(Target.c_str(), &status) == 0;
+    Existed = exists;
     if (exists && S_ISDIR(status.st_mode)) {
         reason = std::strerror(EISDIR);
         return false;
@@ -369,7 +428,44 @@ bool Log_File::Commit(std::string& reason, bool interrupted) {
     }
     Replaced = !Temporary.empty();
     Temporary.clear();
+    // The log of an earlier run of the same log that was interrupted is out of date now: a batch that redoes the
+    // interrupted logs would redo this finished one. Only a log, and one that this run did not read.
+    if (Replaced && !interrupted) {
+        const std::string stale = Target + Interrupted_Log_Suffix;
+        struct stat status {};
+        if (::lstat(stale.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            !vosk::Os_File::Was_Read(static_cast<std::uint64_t>(status.st_dev),
+                                     static_cast<std::uint64_t>(status.st_ino)) &&
+            Is_Earlier_Log(vosk::Decode_Os_Name(stale)))
+            ::unlink(stale.c_str());
+    }
     return true;
+}
+
+bool Is_Earlier_Log(const vosk::WideString& name) {
+    std::string bytes;
+    if (!vosk::Encode_Os_Name(name, bytes)) return false;
+    const int descriptor = ::open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    char head[256] = {};
+    ssize_t got = -1;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) got = ::read(descriptor, head, sizeof head);
+    ::close(descriptor);
+    if (got < 0) return false;
+    // A report without any line (no frame at that verbosity) is empty. A text report without header begins with its
+    // first source's frame lines, or with the line that says what went wrong with it, or with the separator before
+    // the next source.
+    const std::string_view start(head, static_cast<std::size_t>(got));
+    if (start.empty() || Is_Report_Start(start) || Is_Frame_Line_Start(start)) return true;
+    if (start.starts_with("\n" + std::string(Separator_Width, '*') + "\n")) return true;
+    const std::string_view first_line = start.substr(0, start.find('\n'));
+    if (first_line.size() == start.size()) return false; // a line longer than what was read: no line of a report
+    for (const char* said :
+         {": cannot open: ", ": no DV stream found", ": no DV frame analysed", ": cannot be analysed from a stream",
+          ": not analysed, the analysis was interrupted", ": the analysis was interrupted after ", ": not followed: "})
+        if (first_line.find(said) != std::string_view::npos) return true;
+    return false;
 }
 
 bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::WideString>& sources) {
@@ -399,14 +495,30 @@ std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name) {
     return "trelvox: log file " + Name_For_Display(log_name) + " is an input file, not written\n";
 }
 
-std::string Compose_Log_Interrupted_Line(const vosk::WideString& log_name) {
+std::string Compose_Log_Interrupted_Line(const vosk::WideString& log_name, bool earlier_log) {
     return "trelvox: the analysis was interrupted: its log is " + Name_For_Display(log_name) + Interrupted_Log_Suffix +
-           ", " + Name_For_Display(log_name) + " is left as it was\n";
+           (earlier_log ? ", " + Name_For_Display(log_name) + " is left as it was\n"
+                        : ", there was no earlier " + Name_For_Display(log_name) + "\n");
+}
+
+std::string Compose_Logs_Skipped_Line(const vosk::WideString& folder, std::uint64_t count) {
+    return Name_For_Display(orbicle::Url_Display_Form(folder)) + ": skipped " + std::to_string(count) +
+           (count == 1 ? " log" : " logs") + " written by trelvox\n";
 }
 
 std::string Compose_Log_Not_Written_Line(const vosk::WideString& log_name, const std::string& reason) {
     return "trelvox: cannot write log file " + Name_For_Display(log_name) + ": " + reason + "\n";
 }
+
+namespace {
+
+vosk::WideString Wide_Text(const char* utf8) {
+    vosk::WideString text;
+    text.Decode_Utf8(utf8);
+    return text;
+}
+
+} // namespace
 
 int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console,
                 const Console_Writer& error_output) {
@@ -424,9 +536,15 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
             continue;
         }
         const int result = Parse_Command_Line_Argument(core, Lower_Option_Name(argument), state, console);
-        if (result >= 0) return result;
+        if (result >= 0) {
+            for (const std::string& warning : state.Warnings)
+                error_output(warning);
+            return result;
+        }
         if (result == Argument_Is_File_Name) state.File_Names.push_back(argument);
     }
+    for (const std::string& warning : state.Warnings)
+        error_output(warning);
     if (state.File_Names.empty()) {
         console(Compose_Usage_Text());
         return 0;
@@ -443,6 +561,16 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
         failed = true;
     }
 
+    // The log being written (and that of an interrupted run of it) is no input of its own run: a folder that holds
+    // it does not give it, so that the same command can be run again on that folder. Only a log, though: a file of
+    // any other kind (a tape named by mistake) stays an input, and the log is refused.
+    if (log_wanted) {
+        vosk::WideString interrupted_log = log_name;
+        interrupted_log += Wide_Text(Interrupted_Log_Suffix);
+        for (const vosk::WideString& name : {log_name, interrupted_log})
+            if (Is_Earlier_Log(name)) core.Analyses().Set_Option(u"Folder_Skip_File", name);
+    }
+
     core.Prepare_Open();
     std::uint64_t opened = 0;
     for (const vosk::WideString& name : state.File_Names) {
@@ -455,11 +583,7 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
     const bool interrupted = core.Was_Interrupted() || orbicle::AnalysisList::Is_Interruption_Requested();
     // An interrupted analysis never replaces a log: its own goes beside it, under a name that says so.
     vosk::WideString written_log = log_name;
-    if (interrupted) {
-        vosk::WideString suffix;
-        suffix.Decode_Utf8(Interrupted_Log_Suffix);
-        written_log += suffix;
-    }
+    if (interrupted) written_log += Wide_Text(Interrupted_Log_Suffix);
     // A folder's file, or a file that a source refers to, may be the log too.
     if (log_wanted && (Log_Is_Input(log_name, core.Analysed_Names()) ||
                        (interrupted && Log_Is_Input(written_log, core.Analysed_Names())))) {
@@ -494,13 +618,29 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
         error_output(Compose_Log_Not_Written_Line(written_log, reason));
         failed = true;
     } else if (log_wanted && interrupted && log.Was_Renamed()) {
-        error_output(Compose_Log_Interrupted_Line(log_name));
+        error_output(Compose_Log_Interrupted_Line(log_name, log.Had_Earlier_Log()));
     }
 
-    // Every source's trouble, the interruption's included (the caller sets the interruption's exit code).
-    for (const Frontend_Core::Source_Failure& failure : core.Source_Failures()) {
-        error_output(Compose_Failure_Line(failure));
+    // Every source's trouble, the interruption's included (the caller sets the interruption's exit code). The logs
+    // of this command that a folder holds are counted in one line after the folder's other lines, so that a re-run
+    // over a collection's logs does not bury its failures.
+    const std::vector<Frontend_Core::Source_Failure> failures = core.Source_Failures();
+    std::uint64_t logs = 0;
+    // A folder of nothing but logs says so in a line of its own.
+    bool only_logs = false;
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const Frontend_Core::Source_Failure& failure = failures[i];
         if (Frontend_Core::Is_Failure(failure.Kind)) failed = true;
+        if (failure.Kind == Frontend_Core::Failure_Kind::Own_Log)
+            ++logs;
+        else
+            error_output(Compose_Failure_Line(failure));
+        if (!failure.Position && failure.Kind == Frontend_Core::Failure_Kind::Cannot_Open) only_logs = true;
+        // The failures of one source come one after the other.
+        if (i + 1 < failures.size() && failures[i + 1].Source_Index == failure.Source_Index) continue;
+        if (logs && !only_logs) error_output(Compose_Logs_Skipped_Line(core.Noted_Name(failure.Source_Index), logs));
+        logs = 0;
+        only_logs = false;
     }
     return failed || opened == 0 ? 1 : 0;
 }

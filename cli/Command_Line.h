@@ -30,6 +30,9 @@ using Console_Writer = std::function<void(std::string_view)>;
 struct Command_Line_State {
     vosk::WideString Log_File_Name;
     std::vector<vosk::WideString> File_Names;
+    // One line each (with its line end) for the error output: an option that does nothing (one that the library
+    // does not know, one refused, "--logfile" without a name) or a value that cannot be read.
+    std::vector<std::string> Warnings;
 };
 
 // The argument with its characters before the first "=" lower-cased (all of it when it has no "=").
@@ -38,10 +41,13 @@ vosk::WideString Lower_Option_Name(const vosk::WideString& argument);
 int Parse_Command_Line_Argument(Frontend_Core& core, const vosk::WideString& lowered, Command_Line_State& state,
                                 const Console_Writer& console);
 int Print_Help_Page(const vosk::WideString& lowered, const Console_Writer& console);
-int Set_Verbosity_Option(Frontend_Core& core, const vosk::WideString& lowered);
+int Set_Verbosity_Option(Frontend_Core& core, const vosk::WideString& lowered,
+                         std::vector<std::string>* warnings = nullptr);
 // Sets "--name=value" ("--name": value "1") on the list. Options that carry addresses ("callback", "pointer",
-// "memory:") and the list's own thread are refused and dropped: the run goes on without them.
-int Pass_Option_To_Library(Frontend_Core& core, const vosk::WideString& lowered);
+// "memory:") and the list's own thread are refused and dropped: the run goes on without them. An option that is
+// refused, that the library does not know or whose value it cannot take gets a line in warnings.
+int Pass_Option_To_Library(Frontend_Core& core, const vosk::WideString& lowered,
+                           std::vector<std::string>* warnings = nullptr);
 bool Is_Refused_Library_Option(const vosk::WideString& name, const vosk::WideString& value);
 
 // The fixed texts; every line ends with "\n".
@@ -76,11 +82,14 @@ public:
     bool Open(const vosk::WideString& name, std::string& reason);
     void Write(std::string_view bytes);
     // Puts the complete log in its place (the log of an interrupted analysis beside it, its name followed by
-    // Interrupted_Log_Suffix, the log in place left as it was); false, with the reason of the first failure, when a
+    // Interrupted_Log_Suffix, the log in place left as it was; a complete log removes such a file of an earlier
+    // interrupted run, which it replaces); false, with the reason of the first failure, when a
     // write, the close or the renaming failed (the temporary file is removed then).
     bool Commit(std::string& reason, bool interrupted = false);
     // Whether the commit put a new file in place (not so for a name written in place, such as a device).
     bool Was_Renamed() const { return Replaced; }
+    // Whether a file of the log's name was there when it was opened.
+    bool Had_Earlier_Log() const { return Existed; }
 
 private:
     void Discard();
@@ -90,8 +99,12 @@ private:
     std::string Temporary; // the bytes of the temporary file's name; empty when written in place
     int Write_Error = 0;   // errno of the first failed write
     bool Replaced = false;
+    bool Existed = false;
 };
 
+// Whether the file of that name (links followed) is a regular file that begins as a report of this command, its
+// text without header included, or is empty: a log of an earlier run, no media.
+bool Is_Earlier_Log(const vosk::WideString& name);
 // Whether the log-file name is, after following links, the same file (device and inode) as one of the named
 // sources, as what standard input reads when "-" is among them, or as any file that the run opened for reading
 // (Os_File::Was_Read). A log that does not exist yet is no input.
@@ -101,8 +114,10 @@ bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::Wide
 // the command that a folder holds), the log file's troubles.
 std::string Compose_Failure_Line(const Frontend_Core::Source_Failure& failure);
 std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name);
-// The line that tells where the log of an interrupted analysis went.
-std::string Compose_Log_Interrupted_Line(const vosk::WideString& log_name);
+// The line that tells where the log of an interrupted analysis went, and whether an earlier log was left as it was.
+std::string Compose_Log_Interrupted_Line(const vosk::WideString& log_name, bool earlier_log = true);
+// The line that counts the logs of this command that a folder named on the command line held, skipped.
+std::string Compose_Logs_Skipped_Line(const vosk::WideString& folder, std::uint64_t count);
 std::string Compose_Log_Not_Written_Line(const vosk::WideString& log_name, const std::string& reason);
 
 // The whole run over the arguments (the program's own name excluded). Answers the exit code: 0 when every named

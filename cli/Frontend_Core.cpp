@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -72,8 +73,8 @@ Frontend_Core::Frontend_Core()
     // Every file is read to its end, so that every frame is analysed.
     Analysis_List->Set_Option(Wide("ParseSpeed"), Wide("1.000"));
     Analysis_List->Set_Option(Wide("File_DvDif_Analysis"), Wide("1"));
-    // The command answers Ctrl+C and SIGTERM itself, for every kind of source (its handler asks every analysis to
-    // stop and the report is still written); the library's own handler would end only a reading of standard input.
+    // The command answers Ctrl+C, SIGTERM and SIGHUP itself, for every kind of source (its handler asks every analysis
+    // to stop and the report is still written); the library's own handler would end only a reading of standard input.
     Analysis_List->Set_Option(Wide("AcceptSignals"), Wide("0"));
 }
 
@@ -253,6 +254,44 @@ std::string Open_Failure_Reason(const vosk::WideString& name) {
     return folder ? "the folder holds no file to read" : "it cannot be read";
 }
 
+// Why a folder of a folder run that the listing did not read again (it can be opened: a folder that cannot is
+// told with the system's reason) was not: empty when it is no such folder. The listing of the named folder does not
+// descend into a folder that is, or holds, one of the folders it is listing at that point (the named one and those
+// between it and the folder's place), after following links: a loop; any other such folder was read under another
+// name.
+std::string Not_Followed_Reason(const vosk::WideString& name, const vosk::WideString& named_folder) {
+    std::string bytes;
+    std::string root;
+    if (!vosk::Encode_Os_Name(name, bytes) || !vosk::Encode_Os_Name(named_folder, root)) return {};
+    // A disc's BDMV folder is the one folder that a listing gives to be read as a source (a package).
+    if (std::string_view(bytes).ends_with("/BDMV")) return {};
+    const int descriptor = ::open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    ::close(descriptor);
+    // The listing names the files of the folder by its name without its last slashes, then "/".
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    if (bytes.size() <= root.size() + 1 || bytes.compare(0, root.size() + 1, root + "/") != 0) return {};
+    const auto real = [](const std::string& path) {
+        char* resolved = ::realpath(path.empty() ? "/" : path.c_str(), nullptr);
+        std::string result = resolved ? resolved : std::string();
+        std::free(resolved);
+        return result;
+    };
+    const std::string target = real(bytes);
+    if (target.empty()) return {};
+    // The folders being listed: the named one, then each folder of the name down to the one that holds it.
+    for (std::size_t end = root.size(); end != std::string::npos && end < bytes.size();
+         end = bytes.find('/', end + 1)) {
+        const std::string listed = real(bytes.substr(0, end));
+        if (listed == target || target == "/" ||
+            (listed.size() > target.size() && listed.compare(0, target.size(), target) == 0 &&
+             listed[target.size()] == '/'))
+            return "a loop";
+    }
+    return "read under another name";
+}
+
 } // namespace
 
 namespace {
@@ -282,8 +321,6 @@ std::string Missing_Media_Text(const vosk::WideString& first, std::uint64_t coun
 
 } // namespace
 
-namespace {
-
 // Whether a file begins as a report of this command does: its own XML, its Final Cut XML, or its text with a header
 // (a text without header begins with a frame line, like any text).
 bool Is_Report_Start(std::string_view start) {
@@ -298,7 +335,20 @@ bool Is_Report_Start(std::string_view start) {
     return first_line.starts_with(Banner_Head) && first_line.find(", verbosity is ") != std::string_view::npos;
 }
 
-} // namespace
+bool Is_Frame_Line_Start(std::string_view start) {
+    // "%8u\tHH:MM:SS.mmm\t": the frame number right-aligned in 8 characters, then the absolute time.
+    if (start.size() < 22 || start[8] != '\t' || start[21] != '\t') return false;
+    const std::string_view number = start.substr(0, 8);
+    const std::size_t digits = number.find_first_not_of(' ');
+    if (digits == std::string_view::npos || number.find_first_not_of("0123456789", digits) != std::string_view::npos)
+        return false;
+    constexpr std::string_view Time_Shape = "00:00:00.000";
+    for (std::size_t i = 0; i < Time_Shape.size(); ++i) {
+        const char c = start[9 + i];
+        if (Time_Shape[i] == '0' ? c < '0' || c > '9' : c != Time_Shape[i]) return false;
+    }
+    return true;
+}
 
 bool Frontend_Core::Is_Own_Log(std::uint64_t file_position) {
     if (Own_Logs.size() <= file_position) Own_Logs.resize(file_position + 1, 0);
@@ -359,7 +409,11 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
                 continue;
             }
             if (!Fields->Was_Opened(position)) {
-                add(name, Open_Failure_Reason(name), Failure_Kind::Cannot_Open, position);
+                std::string reason = source.Folder ? Not_Followed_Reason(name, source.Name) : std::string();
+                if (!reason.empty())
+                    add(name, std::move(reason), Failure_Kind::Not_Followed, position);
+                else
+                    add(name, Open_Failure_Reason(name), Failure_Kind::Cannot_Open, position);
                 continue;
             }
             const bool missing = position < Missing.size() && Missing[position].Count != 0;
@@ -425,6 +479,8 @@ std::string Frontend_Core::Failure_Text(const Source_Failure& failure) {
         return "not analysed, the analysis was interrupted";
     case Failure_Kind::Own_Log:
         return "skipped, a log written by trelvox";
+    case Failure_Kind::Not_Followed:
+        return "not followed: " + failure.Reason;
     }
     return {};
 }
@@ -453,6 +509,8 @@ const char* Frontend_Core::Failure_Kind_Name(Failure_Kind kind) {
         return "not_analysed";
     case Failure_Kind::Own_Log:
         return "own_log";
+    case Failure_Kind::Not_Followed:
+        return "not_followed";
     }
     return "";
 }
@@ -464,7 +522,11 @@ bool Report_Entry::Was_Interrupted() const {
 }
 
 bool Frontend_Core::Is_Failure(Failure_Kind kind) {
-    return kind != Failure_Kind::Other_Dv_Stream && kind != Failure_Kind::Own_Log;
+    return kind != Failure_Kind::Other_Dv_Stream && kind != Failure_Kind::Own_Log && kind != Failure_Kind::Not_Followed;
+}
+
+vosk::WideString Frontend_Core::Noted_Name(std::size_t source_index) const {
+    return source_index < Noted_Sources.size() ? Noted_Sources[source_index].Name : vosk::WideString();
 }
 
 std::vector<vosk::WideString> Frontend_Core::Analysed_Names() {
@@ -533,7 +595,24 @@ vosk::WideString Frontend_Core::Entry_Field(const Report_Entry& entry, StreamKin
 
 // A URL is shown without its password and query, also when the name comes from the command line (a source that
 // could not be opened) or the library gave it as it was written.
+// The library's name fields show a line end as " / " and another control character as U+FFFD: a local name that
+// holds one is shown by the bytes the system gave, like any other name ("\x0A").
+vosk::WideString Frontend_Core::Control_Named_Source(const Report_Entry& entry) {
+    if (!entry.Position) return {};
+    vosk::WideString source = Fields->Get_Source_Name(*entry.Position);
+    const bool control =
+        std::any_of(source.begin(), source.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+    return control && source.find(u"://") == vosk::WideString::npos ? source : vosk::WideString();
+}
+
+vosk::WideString Frontend_Core::Entry_File_Name(const Report_Entry& entry) {
+    const vosk::WideString source = Control_Named_Source(entry);
+    return source.empty() ? Entry_Field(entry, StreamKind::General, "FileName") : vosk::Get_Path_Base_Name(source);
+}
+
 vosk::WideString Frontend_Core::Entry_Complete_Name(const Report_Entry& entry) {
+    const vosk::WideString source = Control_Named_Source(entry);
+    if (!source.empty()) return source;
     vosk::WideString name = Entry_Field(entry, StreamKind::General, "CompleteName");
     if (name.empty()) name = entry.Name;
     // A file of a folder that could not be opened: the name it was listed by.

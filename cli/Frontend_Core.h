@@ -26,6 +26,15 @@
 
 namespace trelvox {
 
+// Whether the first bytes of a file are those of a report of this command: its own XML, its Final Cut XML, or its
+// text with a header.
+bool Is_Report_Start(std::string_view start);
+// Whether they begin with a frame line of the text report (a text report without header).
+bool Is_Frame_Line_Start(std::string_view start);
+
+// The width of the line of "*" between two sources of the text report.
+inline constexpr std::size_t Separator_Width = 75;
+
 // The command's one-line identification.
 inline constexpr const char* Version_Banner = "Trelvox v.1.4.2.20261107 by Orvane, Inc. https://orvane.example";
 
@@ -130,7 +139,9 @@ public:
     //   missing or was not opened (Reason names it); a failure, the source was not analysed whole;
     // - Interrupted: the source was being read when the run was interrupted; Frames were analysed;
     // - Not_Analysed: the run was interrupted before the source was opened;
-    // - Own_Log: a file of a folder that is a log written by this command; skipped (no report entry), no failure.
+    // - Own_Log: a file of a folder that is a log written by this command; skipped (no report entry), no failure;
+    // - Not_Followed: a folder of a folder that is not read again: a link back to a folder being read (Reason "a
+    //   loop"), or one read already under another name; no failure, its files are read once.
     // A source without analysed frame whose referenced files are missing is No_Dv_Frame, the files named in the
     // Reason, not No_Dv_Stream: the stream may be in them.
     // The name is the one given for a name that is one file, the library's complete name for each file of a folder.
@@ -143,7 +154,8 @@ public:
         Missing_Media,
         Interrupted,
         Not_Analysed,
-        Own_Log
+        Own_Log,
+        Not_Followed
     };
     struct Source_Failure {
         vosk::WideString Name;
@@ -157,12 +169,14 @@ public:
         std::size_t Source_Index = 0;
     };
     std::vector<Source_Failure> Source_Failures();
+    // The name given on the command line that a failure's Source_Index names; empty when there is none.
+    vosk::WideString Noted_Name(std::size_t source_index) const;
     // What the failure says after the source's name (UTF-8, no line end): "cannot open: <reason>", "no DV stream
     // found", ...
     static std::string Failure_Text(const Source_Failure& failure);
     // The source's name as shown (a URL without password and query), ": " and the text.
     static std::string Failure_Line(const Source_Failure& failure);
-    // Whether it makes the run fail (all but Other_Dv_Stream and Own_Log).
+    // Whether it makes the run fail (all but Other_Dv_Stream, Own_Log and Not_Followed).
     static bool Is_Failure(Failure_Kind kind);
     // The kind's name in the XML report: "cannot_open", "no_dv_stream", ...
     static const char* Failure_Kind_Name(Failure_Kind kind);
@@ -185,6 +199,8 @@ public:
     void Format_Frame_Lines(std::string& output, std::uint64_t file_position);
     void Append_File_Name(Report_Sink& sink, const Report_Entry& entry);
     void Check_Frame_Count(Report_Sink& sink, const Report_Entry& entry, std::size_t index, std::size_t count);
+    // The Final Cut clip's duration in frames.
+    std::string Clip_Duration(const Report_Entry& entry);
 
     // The files of the report, in command-line order.
     std::vector<Report_Entry> Collect_Report_Entries();
@@ -192,6 +208,9 @@ public:
     vosk::WideString Entry_Field(const Report_Entry& entry, orbicle::StreamKind kind, const char* name);
     // "CompleteName", or the entry's own name when the library has none; a URL in its display form.
     vosk::WideString Entry_Complete_Name(const Report_Entry& entry);
+    // "FileName" (the name without folder and extension), from the name the system gave where Entry_Complete_Name
+    // takes that.
+    vosk::WideString Entry_File_Name(const Report_Entry& entry);
     // The verbosity threshold of the frame levels (Verbosity x 10, halves up).
     std::int32_t Level_Threshold() const;
     // Verbosity x 10 without decimals.
@@ -209,6 +228,9 @@ private:
     bool Is_Own_Log(std::uint64_t file_position);
 
     const std::string& Compose_Text(const std::function<void(Report_Sink&)>& write);
+    // The name the source at the entry's position was opened by, when it is local and holds a control character
+    // (which the library's name fields do not keep); else empty.
+    vosk::WideString Control_Named_Source(const Report_Entry& entry);
 
     std::unique_ptr<orbicle::AnalysisList> Analysis_List;
     std::unique_ptr<Field_Source> List_Fields;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace trelvox {
@@ -71,6 +72,24 @@ std::string Current_Folder() {
 }
 
 } // namespace
+
+// The clip's length in frames: the count of the report (the frames the analysis found, a last frame that the
+// capture cut included, where the container's or the size's count leaves it out), else the declared one; that of
+// an interrupted analysis, which counts only what it read, is the declared one. Never shorter than the frames kept,
+// so that every marker lies inside the clip.
+std::string Frontend_Core::Clip_Duration(const Report_Entry& entry) {
+    vosk::WideString duration = Entry_Field(entry, StreamKind::Video, "FrameCount_Speed");
+    if (duration.empty() || entry.Was_Interrupted()) {
+        const vosk::WideString declared = Entry_Field(entry, StreamKind::Video, "FrameCount");
+        if (!declared.empty()) duration = declared;
+    }
+    const std::uint64_t kept = entry.Position ? Frame_Events_Of(*entry.Position).size() : 0;
+    const std::string text = To_Utf8(duration);
+    const bool digits = !text.empty() && text.size() <= 18 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (kept && (!digits || std::stoull(text) < kept)) return std::to_string(kept);
+    return Xml_Escape(text);
+}
 
 const std::string& Frontend_Core::Compose_FinalCut_Report(int version) {
     return Compose_Text([this, version](Report_Sink& sink) { Write_FinalCut_Report(sink, version); });
@@ -147,15 +166,11 @@ void Frontend_Core::Write_FinalCut_Report(Report_Sink& out, int version) {
             continue;
         }
         const std::string complete_name = Name_For_Display(Entry_Complete_Name(entry));
-        const std::string file_name = Xml_Escape(Name_For_Display(Entry_Field(entry, StreamKind::General, "FileName")));
+        const std::string file_name = Xml_Escape(Name_For_Display(Entry_File_Name(entry)));
 
         out += "\t<clip id=\"" + Xml_Escape(complete_name) + "\">\n";
         out += "\t\t<name>" + file_name + "</name>\n";
-        // A stream read to its end (standard input) has no frame count from a size: its length is the frames
-        // analysed.
-        vosk::WideString duration = Entry_Field(entry, StreamKind::Video, "FrameCount");
-        if (duration.empty()) duration = Entry_Field(entry, StreamKind::Video, "FrameCount_Speed");
-        out += "\t\t<duration>" + Xml_Escape(To_Utf8(duration)) + "</duration>\n";
+        out += "\t\t<duration>" + Clip_Duration(entry) + "</duration>\n";
         out += "\t\t<rate>\n";
         out += Entry_Field(entry, StreamKind::Video, "Standard") == u"NTSC" ? "\t\t\t<ntsc>TRUE</ntsc>\n"
                                                                             : "\t\t\t<ntsc>FALSE</ntsc>\n";
@@ -168,9 +183,10 @@ void Frontend_Core::Write_FinalCut_Report(Report_Sink& out, int version) {
         out += "\t\t<file id=\"" + Xml_Escape(complete_name) + " " + std::to_string(i) + "\">\n";
         out += "\t\t\t<name>" + file_name + "</name>\n";
         // The name's own bytes (those of a name that did not decode included), so that the URL opens that file: the
-        // name as given when the entry has one (the library's name field shows a line end as " / "), else the
-        // library's complete name.
-        const vosk::WideString source = entry.Name.empty() ? Entry_Complete_Name(entry) : entry.Name;
+        // name the source was opened by (a folder's file by its own name, not by the folder's; the library's name
+        // field shows a line end as " / "), else the name as given, else the library's complete name.
+        vosk::WideString source = entry.Position ? Fields->Get_Source_Name(*entry.Position) : vosk::WideString();
+        if (source.empty()) source = entry.Name.empty() ? Entry_Complete_Name(entry) : entry.Name;
         std::string name_bytes;
         if (source.find(u"://") != vosk::WideString::npos)
             name_bytes = orbicle::Url_Display_Form(source).Encode_Utf8(); // a URL without password and query

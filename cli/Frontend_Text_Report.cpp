@@ -11,8 +11,6 @@ namespace {
 
 using orbicle::StreamKind;
 
-constexpr std::size_t Separator_Width = 75;
-
 } // namespace
 
 const std::string& Frontend_Core::Compose_Text(const std::function<void(Report_Sink&)>& write) {
@@ -84,9 +82,11 @@ void Frontend_Core::Append_File_Name(Report_Sink& sink, const Report_Entry& entr
 void Frontend_Core::Check_Frame_Count(Report_Sink& sink, const Report_Entry& entry, std::size_t index,
                                       std::size_t count) {
     const vosk::WideString frame_count = Entry_Field(entry, StreamKind::Video, "FrameCount");
-    // An interrupted analysis counts fewer frames than the file has: it says so itself.
-    if (!entry.Was_Interrupted() && Entry_Field(entry, StreamKind::Video, "Format") == u"DV" && !frame_count.empty() &&
-        Entry_Field(entry, StreamKind::Video, "FrameCount_Speed") != frame_count) {
+    // An interrupted analysis counts fewer frames than the file has: it says so itself; so does a source that gave
+    // no frame at all ("no DV frame analysed"), whose count of none is no count to compare.
+    const bool gave_frames = entry.Position && !Frame_Events_Of(*entry.Position).empty();
+    if (!entry.Was_Interrupted() && gave_frames && Entry_Field(entry, StreamKind::Video, "Format") == u"DV" &&
+        !frame_count.empty() && Entry_Field(entry, StreamKind::Video, "FrameCount_Speed") != frame_count) {
         sink += "\nWarning, frame count is maybe incoherant (reported by Orbicle: ";
         sink += To_Utf8(frame_count);
         sink += ")\n";

@@ -16,12 +16,12 @@
 
 namespace {
 
-// The signal that stopped the run (SIGINT or SIGTERM), 0 while none came.
+// The signal that stopped the run (SIGINT, SIGTERM or SIGHUP), 0 while none came.
 volatile std::sig_atomic_t Stopping_Signal = 0;
 
-// The first SIGINT or SIGTERM asks every analysis to stop: what was analysed is still reported and logged. A
-// second one ends the process at once, by the signal's default action (the signal is blocked while this runs, so
-// the raised one comes as soon as it returns).
+// The first SIGINT, SIGTERM or SIGHUP (the terminal or ssh session of the run closed) asks every analysis to stop:
+// what was analysed is still reported and logged. A second one ends the process at once, by the signal's default action
+// (the signal is blocked while this runs, so the raised one comes as soon as it returns).
 extern "C" void Stop_On_Signal(int signal_number) {
     if (Stopping_Signal != 0) {
         struct sigaction default_action {};
@@ -43,6 +43,9 @@ void Install_Signal_Handlers() {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // Not when the run was started to ignore it (nohup): it goes on then, as asked.
+    struct sigaction hangup {};
+    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
     // A console pipe that closes early (trelvox ... | head) makes writes to it fail instead of ending the process,
     // so that the log file is still written; the run then ends quietly with the code of a closed pipe.
     std::signal(SIGPIPE, SIG_IGN);

@@ -7,10 +7,11 @@
 #                                        e.g. scripts/fuzz.sh 600 dvdif before a parser's change is done
 #   scripts/fuzz.sh --budget SECONDS     CI: a fixed total of about SECONDS of wall time however many targets there
 #                                        are; each target runs for an equal share of the cores' time, at least
-#                                        MIN_SECONDS (default 5); when they do not all fit, the targets that the
-#                                        change touched run first (files changed since FUZZ_BASE, default HEAD~1,
-#                                        against the paths of fuzz/targets), then the others in a turn that moves on
-#                                        with every commit
+#                                        MIN_SECONDS (default 5); when they do not all fit, the two DV targets
+#                                        (dvdif and trelvox, what the tool is for) and the targets that the change
+#                                        touched run first (files changed since FUZZ_BASE, default HEAD~1, against
+#                                        the paths of fuzz/targets), then the others in a turn that moves on with
+#                                        every commit
 #
 # Prints one line per target with its runs, executions per second and coverage. A crash, an input that runs longer
 # than 5 s, a leak, more than 2 GB of memory or a sanitizer report fails the run (exit code 1); the input that caused
@@ -75,6 +76,7 @@ if [ -n "$budget" ]; then
         if [[ -n "$file" && "$file" == "$path"* ]]; then hit=1; fi
       done
     done <<<"$changed"
+    case "$name" in dvdif | trelvox) hit=1 ;; esac
     if [ $hit -eq 1 ]; then touched+=("$name"); else others+=("$name"); fi
   done
   if [ ${#others[@]} -gt 0 ]; then

@@ -13,8 +13,9 @@
 #           libFuzzer targets (preset "asan")
 #   tests   the test suite in that tree, the replays of the fuzz corpus and of fuzz/regressions/ included; no test
 #           found is a failure
-#   fuzz    every libFuzzer target within a fixed total time, the targets the change touched first
-#           (scripts/fuzz.sh --budget FUZZ_BUDGET, default 25 s)
+#   fuzz    the libFuzzer targets that fit a fixed total time of the cores (scripts/fuzz.sh --budget FUZZ_BUDGET,
+#           default 25 s, at least 5 s a target): the two DV targets and those the change touched every time, the
+#           others in turn
 # At the end, also after a failure, the time of each stage and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."

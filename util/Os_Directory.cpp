@@ -2,11 +2,13 @@
 
 #include "Os_File.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,7 +25,25 @@ struct Listing {
     std::set<Directory_Id> Visited;
     WideStringList Names;
     WideStringList* Unreadable = nullptr;
+    WideStringList* Not_Followed = nullptr;
+    // With List_Follow_Links: the real paths of the directories being listed, from the top one down.
+    std::vector<std::string> Being_Listed;
 };
+
+// Whether the directory, links followed, is one of those being listed or holds one of them: descending into it
+// would list them again, without end.
+bool Leads_Back(const Listing& listing, const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return false;
+    const std::string target = real;
+    ::free(real);
+    for (const std::string& listed : listing.Being_Listed)
+        if (listed == target || target == "/" ||
+            (listed.size() > target.size() && listed.compare(0, target.size(), target) == 0 &&
+             listed[target.size()] == '/'))
+            return true;
+    return false;
+}
 
 // Only "*" and "?" are wildcards: brackets and backslashes in a name are ordinary characters.
 std::string Make_Match_Pattern(const std::string& pattern) {
@@ -65,12 +85,20 @@ void List_Directory(Listing& listing, const std::string& directory, const std::s
             entry.Is_Directory = true;
             entry.Id = {status.st_dev, status.st_ino};
             struct stat link_status;
-            entry.Descend = ::fstatat(descriptor, name.c_str(), &link_status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISDIR(link_status.st_mode);
+            entry.Descend = (listing.Options & Os_Directory::List_Follow_Links) ||
+                            (::fstatat(descriptor, name.c_str(), &link_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISDIR(link_status.st_mode));
         }
         entries.push_back(std::move(entry));
     }
     ::closedir(stream);
+    const bool follow = (listing.Options & Os_Directory::List_Follow_Links) != 0;
+    if (follow) {
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Name < b.Name; });
+        char* real = ::realpath(directory.empty() ? "/" : directory.c_str(), nullptr);
+        listing.Being_Listed.push_back(real ? real : directory);
+        ::free(real);
+    }
 
     WideString prefix = Decode_Os_Name(directory);
     prefix += u'/';
@@ -81,10 +109,18 @@ void List_Directory(Listing& listing, const std::string& directory, const std::s
             continue;
         }
         if (listing.Options & Os_Directory::List_Directories) listing.Names.push_back(full_name);
-        if ((listing.Options & Os_Directory::List_Recursive) && entry.Descend &&
-            listing.Visited.insert(entry.Id).second)
-            List_Directory(listing, directory + '/' + entry.Name, std::string(), false);
+        if (!(listing.Options & Os_Directory::List_Recursive) || !entry.Descend) continue;
+        const std::string path = directory + '/' + entry.Name;
+        if (follow && Leads_Back(listing, path)) {
+            if (listing.Not_Followed) listing.Not_Followed->push_back(std::move(full_name));
+            continue;
+        }
+        if (listing.Visited.insert(entry.Id).second)
+            List_Directory(listing, path, std::string(), false);
+        else if (follow && listing.Not_Followed)
+            listing.Not_Followed->push_back(std::move(full_name));
     }
+    if (follow) listing.Being_Listed.pop_back();
 }
 
 } // namespace
@@ -95,8 +131,9 @@ bool Os_Directory::Test_Exists(const WideString& name) {
     return Encode_Os_Name(name, path) && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-WideStringList Os_Directory::List_File_Names(const WideString& path, uint32_t options, WideStringList* unreadable) {
-    Listing listing{options, {}, {}, unreadable};
+WideStringList Os_Directory::List_File_Names(const WideString& path, uint32_t options, WideStringList* unreadable,
+                                             WideStringList* not_followed) {
+    Listing listing{options, {}, {}, unreadable, not_followed, {}};
     std::string bytes;
     if (!Encode_Os_Name(path, bytes)) return listing.Names;
 

@@ -339,6 +339,15 @@ bool Os_File::Test_Stream(const WideString& name) {
            (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
 }
 
+bool Os_File::Get_Identity(const WideString& name, uint64_t& device, uint64_t& inode) {
+    std::string path;
+    struct stat status;
+    if (!Encode_Os_Name(name, path) || ::stat(path.c_str(), &status) != 0) return false;
+    device = static_cast<uint64_t>(status.st_dev);
+    inode = static_cast<uint64_t>(status.st_ino);
+    return true;
+}
+
 int Os_File::Open_Stream(const WideString& name) {
     std::string path;
     if (!Encode_Os_Name(name, path)) {

@@ -93,6 +93,8 @@ public:
     static bool Test_Stream(const WideString& name);
     // Opens a stream for reading (blocking until a pipe has a writer); the descriptor, or -1 with errno set.
     static int Open_Stream(const WideString& name);
+    // The device and inode of the named entry, links followed; false when it does not exist.
+    static bool Get_Identity(const WideString& name, uint64_t& device, uint64_t& inode);
     // The size of the named file; 0 when it cannot be opened, No_Value when its size cannot be read.
     static uint64_t Get_Size_Of_Named(const WideString& name);
     // Copies a regular file with its permission bits and modification time. Without overwrite an existing
@@ -112,7 +114,7 @@ private:
     uint64_t Position = No_Value;
     uint64_t Size = No_Value;
     int Descriptor = -1;
-    bool Appending = false; // every write goes to the end, wherever a seek put the position
+    bool Appending = false;  // every write goes to the end, wherever a seek put the position
     bool Positioned = false; // a regular file read at Position (pread): the system's position is not used
 };
 

@@ -8,6 +8,7 @@
 #include "framework/Field_Rows.h"
 
 #include "Os_Directory.h"
+#include "Os_File.h"
 
 #include <algorithm>
 #include <iterator>
@@ -57,17 +58,36 @@ OrbicleList_Internal::~OrbicleList_Internal() {
 vosk::WideStringList OrbicleList_Internal::Expand_Folder(const vosk::WideString& folder, std::uint32_t flags) {
     // Hidden entries and names beginning with "." are left out (sub-folders included): the listing is asked
     // without List_Hidden.
+    // A linked sub-folder (a network share linked into an archive) is read like any other.
     const std::uint32_t options = (flags & Open_Flat_Folder)
                                       ? vosk::Os_Directory::List_Files
-                                      : vosk::Os_Directory::List_Files | vosk::Os_Directory::List_Recursive;
-    // A sub-folder that cannot be read is queued as a name of its own: its opening fails, and it is told, in its
-    // place, instead of being passed over.
+                                      : vosk::Os_Directory::List_Files | vosk::Os_Directory::List_Recursive |
+                                            vosk::Os_Directory::List_Follow_Links;
+    // A sub-folder that cannot be read, and one that is not read again (a link back to a folder above, a folder
+    // already listed under another name), is queued as a name of its own: its opening fails, and it is told, in
+    // its place, instead of being passed over.
     vosk::WideStringList unreadable;
-    vosk::WideStringList names = vosk::Os_Directory::List_File_Names(folder, options, &unreadable);
+    vosk::WideStringList not_followed;
+    vosk::WideStringList names = vosk::Os_Directory::List_File_Names(folder, options, &unreadable, &not_followed);
     if (Global_Config::Instance().Is_Known_Extensions_Only()) Filter_Known_Extensions(names);
     names.insert(names.end(), unreadable.begin(), unreadable.end());
+    names.insert(names.end(), not_followed.begin(), not_followed.end());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void OrbicleList_Internal::Remove_Skipped_Files(vosk::WideStringList& names) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> skipped;
+    {
+        vosk::Mutex_Guard guard(Lock);
+        skipped = Skipped_Files;
+    }
+    if (skipped.empty()) return;
+    std::erase_if(names, [&skipped](const vosk::WideString& name) {
+        std::pair<std::uint64_t, std::uint64_t> identity;
+        return vosk::Os_File::Get_Identity(name, identity.first, identity.second) &&
+               std::find(skipped.begin(), skipped.end(), identity) != skipped.end();
+    });
 }
 
 void OrbicleList_Internal::Filter_Known_Extensions(vosk::WideStringList& names) {
@@ -84,9 +104,10 @@ std::uint64_t OrbicleList_Internal::Open(const vosk::WideString& name, std::uint
     if (flags & Open_Replace_All) Close(All_Files);
 
     vosk::WideStringList names;
-    if (vosk::Os_Directory::Test_Exists(name))
+    if (vosk::Os_Directory::Test_Exists(name)) {
         names = Expand_Folder(name, flags);
-    else
+        Remove_Skipped_Files(names);
+    } else
         names.push_back(name); // a file, a URL, "-" or a missing name: queued as it is
     // A disc or card package is analysed once, through its index folder or its clip files.
     Reader_Directory::Remove_Package_Members(names);
@@ -418,6 +439,14 @@ vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString& name, 
             }
             Analyses.push_back(std::move(dummy));
             return {};
+        } else if (lower == u"folder_skip_file") {
+            // A file of the caller's own (the log it is about to write) that no folder it opens gives as a source;
+            // an empty value forgets them all. A name that does not exist names nothing to skip.
+            if (value.empty()) Skipped_Files.clear();
+            std::pair<std::uint64_t, std::uint64_t> identity;
+            if (!value.empty() && vosk::Os_File::Get_Identity(value, identity.first, identity.second))
+                Skipped_Files.push_back(identity);
+            return {};
         } else if (lower == u"thread") {
             Threaded = 1;
             return {};
@@ -426,6 +455,7 @@ vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString& name, 
             answer_of_target = true;
         } else if (List_Begins_With(lower, u"reset")) {
             Stored_Options.clear();
+            Skipped_Files.clear();
             ++Options_Version;
             Global_Config::Instance().Reset_To_Defaults(true);
             return {};

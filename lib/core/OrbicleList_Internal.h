@@ -29,6 +29,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orbicle {
@@ -68,6 +69,8 @@ public:
     // code-unit order, filtered by the known extensions when "parseonlyknownextensions" is set, package members
     // removed; a sub-folder that cannot be read is among them (its opening fails).
     static vosk::WideStringList Expand_Folder(const vosk::WideString& folder, std::uint32_t flags);
+    // Removes the names of the files that "Folder_Skip_File" named (device and inode, links followed).
+    void Remove_Skipped_Files(vosk::WideStringList& names);
     // Removes the names whose extension (the text after the last "." of the whole name, compared exactly) is not
     // in the set of known extensions. Names are examined from the last to the first.
     static void Filter_Known_Extensions(vosk::WideStringList& names);
@@ -113,6 +116,8 @@ private:
     std::deque<vosk::WideString> Pending_Names;
     std::map<vosk::WideString, vosk::WideString> Stored_Options; // the caller's spelling, code-unit order
     std::uint64_t Options_Version = 0;                           // counts the changes of Stored_Options
+    // The files that no folder listing gives ("Folder_Skip_File"): device and inode.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Skipped_Files;
     std::uint64_t Files_Done = 0;
     std::uint64_t Files_Total = 0;
     std::uint64_t Threaded = 0;

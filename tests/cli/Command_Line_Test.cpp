@@ -68,7 +68,7 @@ TEST(CommandLine, AnswerOptionsPrintTheirTextAndEndTheRun) {
 TEST(CommandLine, HelpTextsHaveTheirLineCounts) {
     const auto lines = [](const std::string& text) { return cli_test::Split_Lines(text).size(); };
     EXPECT_EQ(lines(Compose_Usage_Text()), 2u);
-    EXPECT_EQ(lines(Compose_Options_Help()), 19u);
+    EXPECT_EQ(lines(Compose_Options_Help()), 26u);
     EXPECT_EQ(lines(Compose_Verbosity_Help()), 5u);
     EXPECT_EQ(lines(Compose_Summary_Help()), 22u);
     EXPECT_EQ(lines(Compose_Details_Help()), 43u);
@@ -223,6 +223,46 @@ TEST(CommandLine, MissingSourceGivesExitOneAndKeepsItsPlace) {
     EXPECT_NE(result.Out.find("/nonexistent/trelvox/missing.dv\n\n"), std::string::npos) << result.Out;
     // Told on the error output with the system's reason.
     EXPECT_EQ(result.Err, "/nonexistent/trelvox/missing.dv: cannot open: No such file or directory\n");
+}
+
+TEST(CommandLine, OptionsThatDoNothingAreToldInOneLine) {
+    const std::string missing = "/nonexistent/trelvox/missing.dv";
+    const std::string missing_line = missing + ": cannot open: No such file or directory\n";
+    const Run_Result plain = Run_In_Process({"--header", missing});
+    struct Case {
+        std::vector<std::string> Arguments;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {{"--verbos=3"}, "trelvox: unknown option --verbos\n"},
+        {{"--Bogus"}, "trelvox: unknown option --bogus\n"},
+        {{"--File_Bogus=1"}, "trelvox: unknown option --file_bogus\n"},
+        {{"--verbosity=abc"}, "trelvox: --verbosity=abc: not a number\n"},
+        {{"--verbosity=0.5x"}, "trelvox: --verbosity=0.5x: not a number\n"},
+        {{"--logfile"}, "trelvox: --logfile names no file (--logfile=NAME), no log is written\n"},
+        {{"--logfile="}, "trelvox: --logfile= names no file (--logfile=NAME), no log is written\n"},
+        {{"--Thread"}, "trelvox: --thread is not taken from the command line, ignored\n"},
+        // Options that the library takes, and values that read as numbers, are not told.
+        {{"--verbosity=5", "--verbosity=0.3", "--verbosity", "--verbosity=", "--File_ForceParser=DvDif",
+          "--ParseSpeed=1"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments[0]);
+        std::vector<std::string> arguments = c.Arguments;
+        arguments.insert(arguments.end(), {"--header", missing});
+        const Run_Result result = Run_In_Process(arguments);
+        EXPECT_EQ(result.Err, c.Err + missing_line);
+        EXPECT_EQ(result.Code, 1);
+        // The verbosity is in the header; nothing else of the report changes.
+        if (c.Arguments[0].starts_with("--verbosity")) continue;
+        EXPECT_EQ(result.Out, plain.Out);
+    }
+    // Alone, an unknown option leaves no name: the usage, as ever, and the line.
+    const Run_Result alone = Run_In_Process({"--bogus"});
+    EXPECT_EQ(alone.Out, Compose_Usage_Text());
+    EXPECT_EQ(alone.Err, "trelvox: unknown option --bogus\n");
+    EXPECT_EQ(alone.Code, 0);
 }
 
 TEST(CommandLine, AddressOptionsFromTheCommandLineChangeNothing) {

@@ -1,5 +1,5 @@
 // The built command with the mistakes and mishaps of daily use: a log name that is an input, a log that cannot be
-// written, missing or unreadable sources, Ctrl+C and SIGTERM, a console pipe that closes early, file names that
+// written, missing or unreadable sources, Ctrl+C, SIGTERM and SIGHUP, a console pipe that closes early, file names that
 // are not text in the locale, names with markup, and sources that are streams. Nothing is destroyed, every
 // failure is told on the error output and in the exit code, and every name is opened by its bytes.
 #include "Cli_Test_Support.h"
@@ -220,9 +220,8 @@ TEST(CommandSafety, FolderRunSkipsItsOwnLogs) {
                                       "\"$T\" --header --logfile=tape.txt tape.dv >/dev/null")
                   .Code,
               0);
-    const std::string skipped = "box/tape.dv.trelvox.xml: skipped, a log written by trelvox\n"
-                                "box/tape.fcp.xml: skipped, a log written by trelvox\n"
-                                "box/tape.txt: skipped, a log written by trelvox\n";
+    // One line counts them.
+    const std::string skipped = "box: skipped 3 logs written by trelvox\n";
     const auto result = Run_Script(folder.Path, "\"$T\" --xml box");
     EXPECT_EQ(result.Code, 0);
     EXPECT_EQ(result.Err, skipped);
@@ -237,7 +236,7 @@ TEST(CommandSafety, FolderRunSkipsItsOwnLogs) {
     const auto logs = Run_Script(folder.Path, "mkdir logs && cp box/tape.txt logs/ && \"$T\" logs");
     const std::string nothing = "logs: cannot open: the folder holds no file to read but logs written by trelvox\n";
     EXPECT_EQ(logs.Code, 1);
-    EXPECT_EQ(logs.Err, "logs/tape.txt: skipped, a log written by trelvox\n" + nothing);
+    EXPECT_EQ(logs.Err, nothing);
     EXPECT_EQ(logs.Out, nothing + "\n");
 }
 
@@ -328,6 +327,12 @@ TEST(CommandSafety, InterruptionReportsWhatWasAnalysed) {
          "\"$T\" --logfile=log.txt --verbosity=10 long.dv > out.txt 2> err.txt & pid=$!\n"
          "started_file $pid; kill -TERM $pid; wait $pid; code=$?; cat out.txt; exit $code",
          143, 25, "long.dv"},
+        // A closed terminal or ssh session (a run started to ignore it, under nohup, goes on: the signal's default
+        // is given back here, whatever the test's own caller ignores).
+        {"SIGHUP on a file",
+         "env --default-signal=HUP \"$T\" --logfile=log.txt --verbosity=10 long.dv > out.txt 2> err.txt & pid=$!\n"
+         "started_file $pid; kill -HUP $pid; wait $pid; code=$?; cat out.txt; exit $code",
+         129, 25, "long.dv"},
         // Standard input whose writer stays: only the signal ends the reading.
         {"Ctrl+C on standard input",
          "\"$T\" --logfile=log.txt --verbosity=10 - < in > out.txt 2> err.txt & pid=$!\n"
@@ -367,6 +372,20 @@ TEST(CommandSafety, InterruptionReportsWhatWasAnalysed) {
                                               told);
         EXPECT_TRUE(folder.Leftovers().empty());
     }
+    // Without an earlier log the run says so; a later complete run of the same log removes the interrupted one, so
+    // that a batch that redoes the interrupted logs does not redo a finished tape.
+    std::filesystem::remove(folder.Path + "/log.txt");
+    const auto first = Run_Script(folder.Path, started + cases[1].Script);
+    EXPECT_EQ(first.Code, 143);
+    EXPECT_EQ(folder.File("err.txt"),
+              "trelvox: the analysis was interrupted: its log is log.txt.interrupted, there was "
+              "no earlier log.txt\nlong.dv: the analysis was interrupted after 25 frames\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path + "/log.txt"));
+    ASSERT_TRUE(std::filesystem::exists(folder.Path + "/log.txt.interrupted"));
+    const auto complete = Run_Script(folder.Path, "\"$T\" --logfile=log.txt X.dv");
+    EXPECT_EQ(complete.Code, 0) << complete.Err;
+    EXPECT_EQ(folder.File("log.txt") + "\n", complete.Out);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path + "/log.txt.interrupted"));
     // The XML report says it in an element of its own.
     const auto xml = Run_Script(folder.Path, started + "\"$T\" --xml - < in > out.txt & pid=$!\n"
                                                        "exec 3> in; cat cut.dv >&3; started_stream $pid cut.dv; "

@@ -190,4 +190,37 @@ TEST_F(FinalCutReport, RelativeNameIsMadeAbsoluteFromTheCurrentFolder) {
         std::string::npos);
 }
 
+TEST_F(FinalCutReport, ClipLastsTheFramesOfTheReport) {
+    struct Case {
+        const char* Declared;
+        const char* Analysed;
+        std::size_t Kept;
+        const char* Duration;
+    };
+    const Case cases[] = {
+        {"24", "25", 25, "25"},  // a capture cut inside its last frame: its size holds one frame less
+        {"100", "60", 60, "60"}, // an index that names more frames than the file holds
+        {"10", "", 12, "12"},    // no count of the analysis: never fewer than the frames kept
+        {"", "7", 7, "7"},       // a stream, without declared count
+        {"10", "10", 0, "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Declared + std::string("/") + c.Analysed);
+        Frontend_Core core;
+        Fake_Field_Source fields;
+        core.Set_Field_Source(&fields);
+        fields.Files = 1;
+        fields.Set_Dv_File(0, "/v/a.dv", "25.000", false, c.Declared);
+        fields.Set(0, StreamKind::Video, "FrameCount_Speed", c.Analysed);
+        Send_File_Start(core);
+        for (std::size_t i = 0; i < c.Kept; ++i)
+            Send_Frame(core, Level_3(), i + 1 == c.Kept ? Error_Columns({{4, "10 NULL DIFs"}}).c_str() : nullptr);
+        const std::string report = core.Compose_FinalCut_Report(5);
+        EXPECT_NE(report.find(std::string("<duration>") + c.Duration + "</duration>"), std::string::npos) << report;
+        if (c.Kept) {
+            EXPECT_NE(report.find("<in>" + std::to_string(c.Kept - 1) + "</in>"), std::string::npos) << report;
+        }
+    }
+}
+
 } // namespace finalcut_report_test

@@ -103,6 +103,14 @@ TEST(NothingAnalysed, DeclaredDvWithoutAnalysedFrameFailsWithALine) {
         EXPECT_EQ(result.Code, 1);
         EXPECT_EQ(result.Err, c.Err);
         EXPECT_TRUE(Frame_Lines(result.Out).empty()) << result.Out;
+        // A source that gave no frame has no count of frames to doubt: the footer says what went wrong only.
+        for (const char* options : {" --footer", " --footer --xml"}) {
+            std::string script = c.Script;
+            script.insert(script.find("\"$T\"") + 4, options);
+            const auto with_footer = Run_Script(folder.Path, script);
+            EXPECT_EQ(with_footer.Out.find("incoherant"), std::string::npos) << with_footer.Out;
+            EXPECT_EQ(with_footer.Err, c.Err);
+        }
     }
     // The same movie read from the file is analysed.
     const auto from_file = Run_Command("--verbosity=10 index-first.mov", folder.Path);

@@ -181,6 +181,34 @@ TEST(AnalysisList, FolderFilesComeInCodeUnitOrder) {
                   W(folder.Path + "/" + std::vector<std::string>{"A.dv", "a.dv", "b.dv"}[position]));
 }
 
+TEST(AnalysisList, SkippedFilesAreGivenByNoFolder) {
+    Temp_Folder folder;
+    for (const char* name : {"a.dv", "log.xml", "sub/b.dv"})
+        folder.Add_File(name);
+    const auto positions = [&folder](OrbicleList_Internal& list) {
+        list.Close(AnalysisList::All_Files);
+        list.Open(W(folder.Path), 0);
+        std::vector<std::string> names;
+        for (std::uint64_t position = 0; position < list.Get_File_Count(); ++position)
+            names.push_back(
+                list.Get_Analysis(position)->Config.File_Names.at(0).Encode_Utf8().substr(folder.Path.size() + 1));
+        return names;
+    };
+    OrbicleList_Internal list(4);
+    // Named by any name of the file (a link to it too); a name that does not exist skips nothing.
+    std::filesystem::create_symlink(folder.Path + "/log.xml", folder.Path + "/link");
+    EXPECT_EQ(list.Set_Option(u"Folder_Skip_File", W(folder.Path + "/sub/../link")), u"");
+    EXPECT_EQ(list.Set_Option(u"Folder_Skip_File", W(folder.Path + "/missing.xml")), u"");
+    EXPECT_EQ(positions(list), (std::vector<std::string>{"a.dv", "sub/b.dv"}));
+    // Named on its own, it is opened as ever.
+    list.Close(AnalysisList::All_Files);
+    list.Open(W(folder.Path + "/log.xml"), 0);
+    EXPECT_EQ(list.Get_File_Count(), 1u);
+    // An empty value forgets them.
+    list.Set_Option(u"Folder_Skip_File", u"");
+    EXPECT_EQ(positions(list), (std::vector<std::string>{"a.dv", "link", "log.xml", "sub/b.dv"}));
+}
+
 TEST(AnalysisList, KnownExtensionsOnlyDropsTheOthers) {
     orbicle::Global_Config& global = orbicle::Global_Config::Instance();
     global.Reset_To_Defaults(false);

@@ -394,4 +394,38 @@ TEST_F(Os_Directory_Test, ListingNeverFollowsASymbolicLinkLoop) {
     EXPECT_EQ(List(Folder / "sub", Os_Directory::List_Directories), (std::vector<std::string>{"sub/deeper", "sub/up"}));
 }
 
+TEST_F(Os_Directory_Test, FollowingLinksReadsLinkedFoldersOnceAndTellsTheOthers) {
+    Temp_Folder outside;
+    ASSERT_FALSE(outside.Path.empty());
+    Write_File(outside / "e.txt", "x");
+    ASSERT_EQ(::symlink(outside.Path.c_str(), (Folder / "nas").c_str()), 0);
+    ASSERT_EQ(::symlink("..", (Folder / "sub/up").c_str()), 0);
+    ASSERT_EQ(::symlink(".", (Folder / "sub/deeper/self").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", (Folder / "twin").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", (Folder / "dangling").c_str()), 0);
+    const uint32_t options = Os_Directory::List_Files | Os_Directory::List_Recursive | Os_Directory::List_Follow_Links;
+    WideStringList unreadable;
+    WideStringList not_followed;
+    const WideStringList names = Os_Directory::List_File_Names(Widen(Folder.Path), options, &unreadable, &not_followed);
+    // A linked folder is read like any other; a link is listed as a file when it names none.
+    EXPECT_EQ(Relative_Sorted(names, Folder.Path),
+              (std::vector<std::string>{"a.txt", "dangling", "nas/e.txt", "sub/b.txt", "sub/deeper/c.txt"}));
+    // Links back to a folder being listed, and a second name of a folder listed already, are not read again.
+    EXPECT_EQ(Relative_Sorted(not_followed, Folder.Path),
+              (std::vector<std::string>{"sub/deeper/self", "sub/up", "twin"}));
+    EXPECT_TRUE(unreadable.empty());
+    // A link to the folder that holds the one listed leads back into it too.
+    ASSERT_EQ(::symlink("../..", (Folder / "sub/deeper/above").c_str()), 0);
+    not_followed.clear();
+    EXPECT_EQ(Relative_Sorted(Os_Directory::List_File_Names(Widen(Folder / "sub"), options, nullptr, &not_followed),
+                              Folder.Path),
+              (std::vector<std::string>{"sub/b.txt", "sub/deeper/c.txt"}));
+    EXPECT_EQ(Relative_Sorted(not_followed, Folder.Path),
+              (std::vector<std::string>{"sub/deeper/above", "sub/deeper/self", "sub/up"}));
+    ASSERT_EQ(::unlink((Folder / "sub/deeper/above").c_str()), 0);
+    // Without the option nothing changes: links are not descended into and not told.
+    EXPECT_EQ(List(Folder.Path, Os_Directory::List_Files | Os_Directory::List_Recursive),
+              (std::vector<std::string>{"a.txt", "dangling", "sub/b.txt", "sub/deeper/c.txt"}));
+}
+
 } // namespace os_file_test
