@@ -473,7 +473,12 @@ void File__Analyze::Run_Derived_Rules_Top_Level(StreamKind kind, std::uint64_t p
             const float rate = Query_Field_By_Index_Ref(kind, position, rate_row).Parse_Float32();
             const vosk::WideString nominal = Query_Field_By_Index_Ref(kind, position, rows[KF::BitRate_Nominal]);
             const float nominal_rate = nominal.Parse_Float32();
-            if (nominal_rate > rate * 0.95F && nominal_rate < rate * 1.05F) {
+            // A video encoder's target (x264's "bitrate=", an HRD rate) is no measure however close the measure
+            // comes to it: it stays nominal beside the rate measured or estimated, and goes only where it repeats it.
+            if (kind == StreamKind::Video) {
+                if (!nominal.empty() && nominal == Query_Field_By_Index_Ref(kind, position, rate_row))
+                    Clear_Field(kind, position, rows[KF::BitRate_Nominal]);
+            } else if (nominal_rate > rate * 0.95F && nominal_rate < rate * 1.05F) {
                 Clear_Field(kind, position, rows[KF::BitRate_Nominal]);
                 Fill_Field(kind, position, rate_row, nominal, true);
             }

@@ -54,14 +54,37 @@ TEST_F(Field_Derived, RelativeDelayToVideo) {
     EXPECT_EQ(Get(StreamKind::Audio, 2, "Video_Delay"), u"-30");
 }
 
-TEST_F(Field_Derived, BitRatesCloseToEachOtherMerge) {
-    Parser.Create_Stream(StreamKind::Video);
-    Set(StreamKind::Video, 0, "BitRate", u"1000000");
-    Set(StreamKind::Video, 0, "BitRate_Nominal", u"1020000");
-    EXPECT_EQ(Get(StreamKind::Video, 0, "BitRate_Nominal"), u"");
-    EXPECT_EQ(Get(StreamKind::Video, 0, "BitRate"), u"1020000");
-    Set(StreamKind::Video, 0, "BitRate_Nominal", u"2000000");
-    EXPECT_EQ(Get(StreamKind::Video, 0, "BitRate_Nominal"), u"2000000");
+// An audio nominal rate within 5 % of the rate is the rate; a video encoder's target stays nominal however close the
+// rate measured comes to it, and goes only where it repeats the rate.
+TEST_F(Field_Derived, NominalRateMergesIntoTheRateOfAudioOnly) {
+    const struct {
+        StreamKind Kind;
+        const char16_t* Rate;
+        const char16_t* Nominal;
+        const char16_t* Rate_After;
+        const char16_t* Nominal_After;
+    } cases[] = {
+        {StreamKind::Audio, u"1000000", u"1020000", u"1020000", u""},
+        {StreamKind::Audio, u"1000000", u"2000000", u"1000000", u"2000000"},
+        {StreamKind::Video, u"4237580", u"4000000", u"4237580", u"4000000"},
+        {StreamKind::Video, u"866793", u"900000", u"866793", u"900000"},
+        {StreamKind::Video, u"4000000", u"4000000", u"4000000", u""},
+    };
+    for (const auto& c : cases) {
+        Parser.Clear_All_Streams();
+        Parser.Create_Stream(c.Kind);
+        Set(c.Kind, 0, "BitRate", c.Rate);
+        Set(c.Kind, 0, "BitRate_Nominal", c.Nominal);
+        EXPECT_EQ(Get(c.Kind, 0, "BitRate"), c.Rate_After);
+        EXPECT_EQ(Get(c.Kind, 0, "BitRate_Nominal"), c.Nominal_After);
+        // The same filled the other way round.
+        Parser.Clear_All_Streams();
+        Parser.Create_Stream(c.Kind);
+        Set(c.Kind, 0, "BitRate_Nominal", c.Nominal);
+        Set(c.Kind, 0, "BitRate", c.Rate);
+        EXPECT_EQ(Get(c.Kind, 0, "BitRate"), c.Rate_After);
+        EXPECT_EQ(Get(c.Kind, 0, "BitRate_Nominal"), c.Nominal_After);
+    }
 }
 
 // A maximum within 1 % of the rate is the rate of a constant stream; a variable stream's peak stays its own, however
