@@ -240,6 +240,23 @@ TEST(AvcFiles, EncoderTargetIsOnlyTheNominalRate) {
     }
 }
 
+// MXF read in part: the stream's size is its essence's bytes, not the file less its header (the system items, KLV
+// keys and KAG fill of each edit unit are more than the pictures here), estimated from the edit units read; read
+// whole, exact. x264's target stays nominal.
+TEST(AvcFiles, MxfStreamSizeIsTheEssence) {
+    for (const char* speed : {"0.5", "1"}) {
+        SCOPED_TRACE(speed);
+        Library_Run run(Fixture_Path("avc-x264-40k-5s.mxf"), speed);
+        EXPECT_EQ(run.Video("BitRate_Nominal"), "40000");
+        if (std::string(speed) == "1") {
+            EXPECT_EQ(run.Video("StreamSize"), "30418");
+            EXPECT_EQ(run.Video("BitRate"), "48669");
+        }
+        EXPECT_NEAR(std::stod(run.Video("StreamSize")), 30418, 30418 * 0.05);
+        EXPECT_NEAR(std::stod(run.Video("BitRate")), 48669, 48669 * 0.05);
+    }
+}
+
 TEST(AvcFiles, MxfFrameCountIsTheTrackDuration) {
     const struct {
         const char* Name;
