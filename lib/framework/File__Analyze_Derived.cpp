@@ -474,11 +474,10 @@ void File__Analyze::Run_Derived_Rules_Top_Level(StreamKind kind, std::uint64_t p
             const vosk::WideString nominal = Query_Field_By_Index_Ref(kind, position, rows[KF::BitRate_Nominal]);
             const float nominal_rate = nominal.Parse_Float32();
             // A video encoder's target (x264's "bitrate=", an HRD rate) is no measure however close the measure
-            // comes to it: it stays nominal beside the rate measured or estimated, and goes only where it repeats it.
-            if (kind == StreamKind::Video) {
-                if (!nominal.empty() && nominal == Query_Field_By_Index_Ref(kind, position, rate_row))
-                    Clear_Field(kind, position, rows[KF::BitRate_Nominal]);
-            } else if (nominal_rate > rate * 0.95F && nominal_rate < rate * 1.05F) {
+            // comes to it: it stays nominal beside the rate measured or estimated. Within 0.1 % the two say the same
+            // (a container's declared average over rounded sizes and durations), and the declared text stays.
+            const float window = kind == StreamKind::Video ? 0.001F : 0.05F;
+            if (nominal_rate > rate * (1 - window) && nominal_rate < rate * (1 + window)) {
                 Clear_Field(kind, position, rows[KF::BitRate_Nominal]);
                 Fill_Field(kind, position, rate_row, nominal, true);
             }

@@ -54,8 +54,8 @@ TEST_F(Field_Derived, RelativeDelayToVideo) {
     EXPECT_EQ(Get(StreamKind::Audio, 2, "Video_Delay"), u"-30");
 }
 
-// An audio nominal rate within 5 % of the rate is the rate; a video encoder's target stays nominal however close the
-// rate measured comes to it, and goes only where it repeats the rate.
+// An audio nominal rate within 5 % of the rate is the rate; a video encoder's target stays nominal beside the rate
+// measured, unless the two are within 0.1 % (a declared average over rounded sizes).
 TEST_F(Field_Derived, NominalRateMergesIntoTheRateOfAudioOnly) {
     const struct {
         StreamKind Kind;
@@ -69,6 +69,7 @@ TEST_F(Field_Derived, NominalRateMergesIntoTheRateOfAudioOnly) {
         {StreamKind::Video, u"4237580", u"4000000", u"4237580", u"4000000"},
         {StreamKind::Video, u"866793", u"900000", u"866793", u"900000"},
         {StreamKind::Video, u"4000000", u"4000000", u"4000000", u""},
+        {StreamKind::Video, u"14077", u"14076", u"14076", u""},
     };
     for (const auto& c : cases) {
         Parser.Clear_All_Streams();
