@@ -71,21 +71,15 @@ TEST_F(Field_Derived, NominalRateMergesIntoTheRateOfAudioOnly) {
         {StreamKind::Video, u"4000000", u"4000000", u"4000000", u""},
         {StreamKind::Video, u"14077", u"14076", u"14076", u""},
     };
-    for (const auto& c : cases) {
-        Parser.Clear_All_Streams();
-        Parser.Create_Stream(c.Kind);
-        Set(c.Kind, 0, "BitRate", c.Rate);
-        Set(c.Kind, 0, "BitRate_Nominal", c.Nominal);
-        EXPECT_EQ(Get(c.Kind, 0, "BitRate"), c.Rate_After);
-        EXPECT_EQ(Get(c.Kind, 0, "BitRate_Nominal"), c.Nominal_After);
-        // The same filled the other way round.
-        Parser.Clear_All_Streams();
-        Parser.Create_Stream(c.Kind);
-        Set(c.Kind, 0, "BitRate_Nominal", c.Nominal);
-        Set(c.Kind, 0, "BitRate", c.Rate);
-        EXPECT_EQ(Get(c.Kind, 0, "BitRate"), c.Rate_After);
-        EXPECT_EQ(Get(c.Kind, 0, "BitRate_Nominal"), c.Nominal_After);
-    }
+    for (const auto& c : cases)
+        for (const bool rate_first : {true, false}) {
+            Parser.Clear_All_Streams();
+            Parser.Create_Stream(c.Kind);
+            Set(c.Kind, 0, rate_first ? "BitRate" : "BitRate_Nominal", rate_first ? c.Rate : c.Nominal);
+            Set(c.Kind, 0, rate_first ? "BitRate_Nominal" : "BitRate", rate_first ? c.Nominal : c.Rate);
+            EXPECT_EQ(Get(c.Kind, 0, "BitRate"), c.Rate_After) << rate_first;
+            EXPECT_EQ(Get(c.Kind, 0, "BitRate_Nominal"), c.Nominal_After) << rate_first;
+        }
 }
 
 // A maximum within 1 % of the rate is the rate of a constant stream; a variable stream's peak stays its own, however
