@@ -21,9 +21,9 @@ bool Nal_Input_Ends(const File__Analyze& parser);
 // The first 00 00 01 that lies whole in [begin, end), or end.
 const std::uint8_t* Find_Nal_Start_Code(const std::uint8_t* begin, const std::uint8_t* end);
 
-// Below parse speed 1 a raw stream read from the head on is counted, not parsed, after its head: a search for start
-// codes costs about what reading the file does. Whether the stream's pictures after the head are counted so (a
-// stream of its own whose size is known, at a parse speed that reads more than a few pictures).
+// Below parse speed 1 a raw stream is parsed for its head only and counted after it by its start codes alone, a
+// search that costs about what reading the file does. Whether the pictures after the head are counted so: a stream
+// of its own whose size is known, at a parse speed that reads more than a few pictures.
 bool Counts_Nal_Tail(const File__Analyze& parser);
 
 // The count of the tail: every unit from the cursor on goes to count(unit, held) with its bytes from the NAL unit
