@@ -6,16 +6,21 @@
 # the median of the paired ratios (target at most 4) and the maximum resident size. With --perf, a profile of a run
 # on the first 100 MB (call graphs unwound with DWARF) gives the share of the emulation-prevention handling: the
 # samples of reading a unit outside its payload reader (the search for 00 00 03 and the copy without it).
+# With --default-speed the library's own default parse speed is timed instead (print_report JSON, default
+# build/tests/print_report): the head of the stream parsed, the rest counted by its start codes; target at most 1.5.
 # The file is made in a temporary folder (FOLDER, or /dev/shm when it has room) and removed at the end.
 #
-#   bench/avc_raw_vs_dd.sh [--perf] [trelvox program, default build/cli/trelvox]
+#   bench/avc_raw_vs_dd.sh [--perf] [--default-speed] [program, default build/cli/trelvox]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 with_perf=0
 program=build/cli/trelvox
+form=()
+target=4
 for argument in "$@"; do
   case "$argument" in
     --perf) with_perf=1 ;;
+    --default-speed) program=build/tests/print_report form=(JSON) target=1.5 ;;
     *) program=$argument ;;
   esac
 done
@@ -47,17 +52,17 @@ echo "program: $program, $(stat -c %s "$raw") bytes of AVC in $folder"
 : >"$folder/pairs.txt"
 for _ in $(seq "$runs"); do
   read -r w1 c1 < <(timed dd if="$raw" of=/dev/null bs=64k)
-  read -r w2 c2 < <(timed "$program" "$raw")
+  read -r w2 c2 < <(timed "$program" "${form[@]}" "$raw")
   echo "$w1 $c1 $w2 $c2" >>"$folder/pairs.txt"
 done
 printf '%-16s wall %6.3f s  cpu %6.3f s\n' "dd bs=64k" "$(awk '{ print $1 }' "$folder/pairs.txt" | median)" \
   "$(awk '{ print $2 }' "$folder/pairs.txt" | median)"
-printf '%-16s wall %6.3f s  cpu %6.3f s\n' "trelvox" "$(awk '{ print $3 }' "$folder/pairs.txt" | median)" \
+printf '%-16s wall %6.3f s  cpu %6.3f s\n' "$(basename "$program")" "$(awk '{ print $3 }' "$folder/pairs.txt" | median)" \
   "$(awk '{ print $4 }' "$folder/pairs.txt" | median)"
-printf '%-16s wall %6.2f    cpu %6.2f    (median of the %d paired ratios, target at most 4)\n' "trelvox / dd" \
+printf '%-16s wall %6.2f    cpu %6.2f    (median of the %d paired ratios, target at most %s)\n' "$(basename "$program") / dd" \
   "$(awk '{ print ($1 > 0 ? $3 / $1 : 0) }' "$folder/pairs.txt" | median)" \
-  "$(awk '{ print ($2 > 0 ? $4 / $2 : 0) }' "$folder/pairs.txt" | median)" "$runs"
-/usr/bin/time -f "%M" -o "$folder/rss.txt" "$program" "$raw" >/dev/null 2>&1 || true
+  "$(awk '{ print ($2 > 0 ? $4 / $2 : 0) }' "$folder/pairs.txt" | median)" "$runs" "$target"
+/usr/bin/time -f "%M" -o "$folder/rss.txt" "$program" "${form[@]}" "$raw" >/dev/null 2>&1 || true
 echo "maximum resident size  $(cat "$folder/rss.txt" | tail -1) kB"
 
 if [ "$with_perf" = 1 ] && command -v perf >/dev/null; then

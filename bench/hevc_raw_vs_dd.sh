@@ -4,13 +4,22 @@
 # tests/fixtures/hevc-1080p.hevc repeated to over 1 GB (25 pictures of 1920x1080 each time) against dd
 # reading the same file with 64 KiB blocks, both from the page cache, in paired runs (dd, then trelvox, seven
 # times); prints the median wall and CPU time of each, the median of the paired ratios (target at most 4) and the
-# maximum resident size. The file is made in a temporary folder (FOLDER, or /dev/shm when it has room) and removed
-# at the end.
+# maximum resident size. With --default-speed the library's own default parse speed is timed instead (print_report
+# JSON, default build/tests/print_report): the head of the stream parsed, the rest counted by its start codes; target
+# at most 1.5. The file is made in a temporary folder (FOLDER, or /dev/shm when it has room) and removed at the end.
 #
-#   bench/hevc_raw_vs_dd.sh [trelvox program, default build/cli/trelvox]
+#   bench/hevc_raw_vs_dd.sh [--default-speed] [program, default build/cli/trelvox]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=${1:-build/cli/trelvox}
+program=build/cli/trelvox
+form=()
+target=4
+for argument in "$@"; do
+  case "$argument" in
+    --default-speed) program=build/tests/print_report form=(JSON) target=1.5 ;;
+    *) program=$argument ;;
+  esac
+done
 [ -x "$program" ] || { echo "hevc_raw_vs_dd: no program $program (build first, or name it)" >&2; exit 1; }
 fixture=tests/fixtures/hevc-1080p.hevc
 runs=7
@@ -41,16 +50,16 @@ echo "program: $program, $(stat -c %s "$raw") bytes of HEVC in $folder"
 : >"$folder/pairs.txt"
 for _ in $(seq "$runs"); do
   read -r w1 c1 < <(timed dd if="$raw" of=/dev/null bs=64k)
-  read -r w2 c2 < <(timed "$program" "$raw")
+  read -r w2 c2 < <(timed "$program" "${form[@]}" "$raw")
   echo "$w1 $c1 $w2 $c2" >>"$folder/pairs.txt"
 done
 printf '%-16s wall %6.3f s  cpu %6.3f s\n' "dd bs=64k" "$(awk '{ print $1 }' "$folder/pairs.txt" | median)" \
   "$(awk '{ print $2 }' "$folder/pairs.txt" | median)"
-printf '%-16s wall %6.3f s  cpu %6.3f s\n' "trelvox" "$(awk '{ print $3 }' "$folder/pairs.txt" | median)" \
+printf '%-16s wall %6.3f s  cpu %6.3f s\n' "$(basename "$program")" "$(awk '{ print $3 }' "$folder/pairs.txt" | median)" \
   "$(awk '{ print $4 }' "$folder/pairs.txt" | median)"
-printf '%-16s wall %6.2f    cpu %6.2f    (median of the %d paired ratios, target at most 4)\n' "trelvox / dd" \
+printf '%-16s wall %6.2f    cpu %6.2f    (median of the %d paired ratios, target at most %s)\n' "$(basename "$program") / dd" \
   "$(awk '{ print ($1 > 0 ? $3 / $1 : 0) }' "$folder/pairs.txt" | median)" \
-  "$(awk '{ print ($2 > 0 ? $4 / $2 : 0) }' "$folder/pairs.txt" | median)" "$runs"
-/usr/bin/time -f "%M" -o "$folder/rss.txt" "$program" "$raw" >/dev/null 2>&1 || true
+  "$(awk '{ print ($2 > 0 ? $4 / $2 : 0) }' "$folder/pairs.txt" | median)" "$runs" "$target"
+/usr/bin/time -f "%M" -o "$folder/rss.txt" "$program" "${form[@]}" "$raw" >/dev/null 2>&1 || true
 echo "maximum resident size  $(cat "$folder/rss.txt" | tail -1) kB"
 

@@ -1,5 +1,5 @@
-// The searches take 64 bytes a step with AVX2 where the processor has it, with SSE2 otherwise on x86-64, 8 bytes a
-// step elsewhere, and finish byte by byte.
+// The searches take 64 bytes a step with AVX2 where the processor has it (the start-code prefix 32), with SSE2
+// otherwise on x86-64, 8 bytes a step elsewhere, and finish byte by byte.
 #include "Byte_Scan.h"
 
 #include <cstring>
@@ -86,6 +86,25 @@ __attribute__((target("avx2"))) const std::uint8_t* Zero_Pair_Avx2(const std::ui
     }
     return at;
 }
+// The prefix itself, 32 places a step: the zero bytes, the zero bytes one further and the 1 bytes two further.
+// Emulation prevention (00 00 03) and zero runs make pairs of zeros far more common in coded video than prefixes,
+// which a search for pairs would stop at each time. Answers the first prefix, or where fewer than 34 bytes are left.
+__attribute__((target("avx2"))) const std::uint8_t* Start_Code_Avx2(const std::uint8_t* at, const std::uint8_t* end) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi8(1);
+    while (end - at >= 34) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+        const __m256i hits =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, zero), _mm256_cmpeq_epi8(b, zero)),
+                             _mm256_cmpeq_epi8(c, one));
+        const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+        if (mask != 0) return at + __builtin_ctz(mask);
+        at += 32;
+    }
+    return at;
+}
 #endif
 
 } // namespace
@@ -114,6 +133,12 @@ const std::uint8_t* Find_Zero_Pair(const std::uint8_t* begin, const std::uint8_t
 
 const std::uint8_t* Find_Start_Code_Prefix(const std::uint8_t* begin, const std::uint8_t* end) {
     const std::uint8_t* at = begin;
+#if defined(VOSK_BYTE_SCAN_AVX2)
+    if (Has_Avx2 && end - at >= 34) {
+        at = Start_Code_Avx2(at, end);
+        if (end - at >= 34) return at;
+    }
+#endif
     while (end - at >= 3) {
         const std::uint8_t* pair = Find_Zero_Pair(at, end - 1);
         if (end - pair < 3) return end;

@@ -473,7 +473,11 @@ void File__Analyze::Run_Derived_Rules_Top_Level(StreamKind kind, std::uint64_t p
             const float rate = Query_Field_By_Index_Ref(kind, position, rate_row).Parse_Float32();
             const vosk::WideString nominal = Query_Field_By_Index_Ref(kind, position, rows[KF::BitRate_Nominal]);
             const float nominal_rate = nominal.Parse_Float32();
-            if (nominal_rate > rate * 0.95F && nominal_rate < rate * 1.05F) {
+            // A video encoder's target (x264's "bitrate=", an HRD rate) is no measure however close the measure
+            // comes to it: it stays nominal beside the rate measured or estimated. Within 0.1 % the two say the same
+            // (a container's declared average over rounded sizes and durations), and the declared text stays.
+            const float window = kind == StreamKind::Video ? 0.001F : 0.05F;
+            if (nominal_rate > rate * (1 - window) && nominal_rate < rate * (1 + window)) {
                 Clear_Field(kind, position, rows[KF::BitRate_Nominal]);
                 Fill_Field(kind, position, rate_row, nominal, true);
             }

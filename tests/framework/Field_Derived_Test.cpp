@@ -54,14 +54,32 @@ TEST_F(Field_Derived, RelativeDelayToVideo) {
     EXPECT_EQ(Get(StreamKind::Audio, 2, "Video_Delay"), u"-30");
 }
 
-TEST_F(Field_Derived, BitRatesCloseToEachOtherMerge) {
-    Parser.Create_Stream(StreamKind::Video);
-    Set(StreamKind::Video, 0, "BitRate", u"1000000");
-    Set(StreamKind::Video, 0, "BitRate_Nominal", u"1020000");
-    EXPECT_EQ(Get(StreamKind::Video, 0, "BitRate_Nominal"), u"");
-    EXPECT_EQ(Get(StreamKind::Video, 0, "BitRate"), u"1020000");
-    Set(StreamKind::Video, 0, "BitRate_Nominal", u"2000000");
-    EXPECT_EQ(Get(StreamKind::Video, 0, "BitRate_Nominal"), u"2000000");
+// An audio nominal rate within 5 % of the rate is the rate; a video encoder's target stays nominal beside the rate
+// measured, unless the two are within 0.1 % (a declared average over rounded sizes).
+TEST_F(Field_Derived, NominalRateMergesIntoTheRateOfAudioOnly) {
+    const struct {
+        StreamKind Kind;
+        const char16_t* Rate;
+        const char16_t* Nominal;
+        const char16_t* Rate_After;
+        const char16_t* Nominal_After;
+    } cases[] = {
+        {StreamKind::Audio, u"1000000", u"1020000", u"1020000", u""},
+        {StreamKind::Audio, u"1000000", u"2000000", u"1000000", u"2000000"},
+        {StreamKind::Video, u"4237580", u"4000000", u"4237580", u"4000000"},
+        {StreamKind::Video, u"866793", u"900000", u"866793", u"900000"},
+        {StreamKind::Video, u"4000000", u"4000000", u"4000000", u""},
+        {StreamKind::Video, u"14077", u"14076", u"14076", u""},
+    };
+    for (const auto& c : cases)
+        for (const bool rate_first : {true, false}) {
+            Parser.Clear_All_Streams();
+            Parser.Create_Stream(c.Kind);
+            Set(c.Kind, 0, rate_first ? "BitRate" : "BitRate_Nominal", rate_first ? c.Rate : c.Nominal);
+            Set(c.Kind, 0, rate_first ? "BitRate_Nominal" : "BitRate", rate_first ? c.Nominal : c.Rate);
+            EXPECT_EQ(Get(c.Kind, 0, "BitRate"), c.Rate_After) << rate_first;
+            EXPECT_EQ(Get(c.Kind, 0, "BitRate_Nominal"), c.Nominal_After) << rate_first;
+        }
 }
 
 // A maximum within 1 % of the rate is the rate of a constant stream; a variable stream's peak stays its own, however

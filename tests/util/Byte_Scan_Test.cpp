@@ -70,6 +70,33 @@ TEST(Byte_Scan, FindsZeroPairsAndStartCodePrefixes) {
     }
 }
 
+// Bytes of coded video: zero runs, emulation prevention (00 00 03) and prefixes at random places, every range of
+// them searched against a search byte by byte.
+TEST(Byte_Scan, StartCodePrefixAsASearchByteByByteFindsIt) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    static constexpr std::uint8_t Values[] = {0, 0, 0, 1, 3, 0x55, 0xFF};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> bytes(next() % 300);
+        for (std::uint8_t& byte : bytes)
+            byte = Values[next() % sizeof(Values)];
+        for (std::size_t begin = 0; begin <= bytes.size(); begin += 1 + next() % 7) {
+            const std::uint8_t* first = bytes.data() + begin;
+            const std::uint8_t* end = bytes.data() + bytes.size();
+            const std::uint8_t* expected = end;
+            for (const std::uint8_t* at = first; end - at >= 3; ++at)
+                if (at[0] == 0 && at[1] == 0 && at[2] == 1) {
+                    expected = at;
+                    break;
+                }
+            EXPECT_EQ(vosk::Find_Start_Code_Prefix(first, end), expected) << round << " " << begin;
+        }
+    }
+}
+
 TEST(Byte_Scan, EmptyAndReversedRangesAnswerTheirEnd) {
     const std::uint8_t bytes[4] = {1, 2, 3, 4};
     EXPECT_EQ(vosk::Find_Non_Zero_Byte(bytes + 2, bytes + 2), bytes + 2);

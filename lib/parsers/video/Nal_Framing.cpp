@@ -8,7 +8,6 @@
 #include "config/Global_Config.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace orbicle {
 
@@ -30,16 +29,12 @@ bool Nal_Input_Ends(const File__Analyze& parser) {
            (parser.Source_Size != No_Value && parser.Source_Offset + parser.Buffer_Length >= parser.Source_Size);
 }
 
-double Estimate_Raw_Frame_Count(std::uint64_t source_size, std::uint64_t head_bytes, std::uint64_t head_frames,
-                                std::uint64_t second_frame_start) {
-    if (head_frames == 0 || head_bytes == 0 || source_size <= head_bytes) return 0;
-    if (head_frames >= 2 && second_frame_start < head_bytes) {
-        const double per_frame =
-            static_cast<double>(head_bytes - second_frame_start) / static_cast<double>(head_frames - 1);
-        return std::round(static_cast<double>(head_frames) + static_cast<double>(source_size - head_bytes) / per_frame);
-    }
-    return std::round(static_cast<double>(source_size) / static_cast<double>(head_bytes) *
-                      static_cast<double>(head_frames));
+bool Counts_Nal_Tail(const File__Analyze& parser) {
+    return !parser.Is_Sub_Parser && parser.Source_Size != No_Value && Nal_Parse_Speed(parser) >= 0.3F;
+}
+
+const std::uint8_t* Find_Nal_Start_Code(const std::uint8_t* begin, const std::uint8_t* end) {
+    return vosk::Find_Start_Code_Prefix(begin, end);
 }
 
 bool Find_Nal_Sync(File__Analyze& parser) {

@@ -15,11 +15,47 @@ namespace orbicle {
 // The parse speed of the parser's analysis (the process-wide one without an analysis).
 float Nal_Parse_Speed(const File__Analyze& parser);
 
-// Below parse speed 1 a raw stream is left after its head: the frames of the whole stream are estimated from the
-// head's bytes per frame after its first frame (the first is a key frame, larger than most), in whole frames. 0:
-// nothing to estimate.
-double Estimate_Raw_Frame_Count(std::uint64_t source_size, std::uint64_t head_bytes, std::uint64_t head_frames,
-                                std::uint64_t second_frame_start);
+// Whether the input ends with the bytes held: blocks are whole frames, or the source ends there.
+bool Nal_Input_Ends(const File__Analyze& parser);
+
+// The first 00 00 01 that lies whole in [begin, end), or end.
+const std::uint8_t* Find_Nal_Start_Code(const std::uint8_t* begin, const std::uint8_t* end);
+
+// Below parse speed 1 a raw stream is parsed for its head only and counted after it by its start codes alone, a
+// search that costs about what reading the file does. Whether the pictures after the head are counted so: a stream
+// of its own whose size is known, at a parse speed that reads more than a few pictures.
+bool Counts_Nal_Tail(const File__Analyze& parser);
+
+// The count of the tail: every unit from the cursor on goes to count(unit, held) with its bytes from the NAL unit
+// header on, at most look of them (fewer only where the input ends). The cursor is left where the next block goes
+// on (a start code that the block cuts, a unit whose first bytes are not all held). Always false: no unit is left
+// for the element loop, which only asks for more data.
+template <class Count> bool Scan_Nal_Tail(File__Analyze& parser, std::uint64_t look, Count&& count) {
+    if (parser.Buffer_Cursor > parser.Buffer_Length) return false;
+    const bool ends = Nal_Input_Ends(parser);
+    const std::uint8_t* const data = parser.Buffer_Data;
+    const std::uint8_t* const end = data + parser.Buffer_Length;
+    const std::uint8_t* at = data + parser.Buffer_Cursor;
+    for (;;) {
+        const std::uint8_t* found = Find_Nal_Start_Code(at, end);
+        if (found == end) {
+            // The last two bytes may begin a start code that the next block ends.
+            if (!ends && end - at > 2) at = end - 2;
+            if (ends) at = end;
+            break;
+        }
+        const std::uint8_t* unit = found + 3;
+        const auto held = static_cast<std::uint64_t>(end - unit);
+        if (held < look && !ends) {
+            at = found;
+            break;
+        }
+        count(unit, held < look ? held : look);
+        at = unit;
+    }
+    parser.Buffer_Cursor = static_cast<std::uint64_t>(at - data);
+    return false;
+}
 
 // Find_Sync: the next start code, a zero byte before it taken in. Without one up to the end of the input, the cursor
 // moves to the end: a unit passed over (filler data, say) ran to the end, and the stream was read to the end all
@@ -56,9 +92,6 @@ template <class Wanted> bool Check_Nal_Sync(File__Analyze& parser, const char* l
         if (!parser.Find_Sync()) return false;
     }
 }
-
-// Whether the input ends with the bytes held: blocks are whole frames, or the source ends there.
-bool Nal_Input_Ends(const File__Analyze& parser);
 
 // The size field of a length-prefixed unit at the read position: width bytes (1 to 4), big-endian, named "size".
 std::uint32_t Read_Nal_Size_Field(File__Analyze& parser, unsigned width);

@@ -81,9 +81,9 @@ TEST(AvcFiles, EncodedStreamThroughTheLibrary) {
         EXPECT_EQ(run.Field(kind, "Encoded_Library_Version"), "core 164 r3095 baee400");
         EXPECT_EQ(run.Field(kind, "Encoded_Library_Settings").rfind("cabac=1 / ref=1 / deblock=1:0:0", 0), 0u);
     }
-    // A one-second stream: the completion moves the nominal rate to "BitRate".
-    const std::string nominal = run.Video("BitRate_Nominal");
-    EXPECT_EQ(nominal.empty() ? run.Video("BitRate") : nominal, "5000000");
+    // x264's target is the nominal rate, the rate the one measured.
+    EXPECT_EQ(run.Video("BitRate_Nominal"), "5000000");
+    EXPECT_NE(run.Video("BitRate"), "5000000");
 }
 
 TEST(AvcFiles, EncodedStreamsOfOtherSettings) {
@@ -93,15 +93,42 @@ TEST(AvcFiles, EncodedStreamsOfOtherSettings) {
 
     Library_Run cbr(Fixture_Path("avc-cbr.h264"));
     EXPECT_EQ(cbr.Video("BitRate_Mode"), "CBR");
-    const std::string nominal = cbr.Video("BitRate_Nominal");
-    EXPECT_EQ(nominal.empty() ? cbr.Video("BitRate") : nominal, "1000000");
+    EXPECT_EQ(cbr.Video("BitRate_Nominal"), "1000000");
     EXPECT_EQ(cbr.Video("BufferSize"), "2000000");
 
-    // Left after 8 of its 25 IDR pictures of one size at the default parse speed: the rest is estimated from them.
+    // Filled after 8 of its 25 IDR pictures at the default parse speed: the rest is counted.
     Library_Run intra(Fixture_Path("avc-intra.h264"));
     EXPECT_EQ(intra.Video("Format_Settings_GOP"), "N=1");
     EXPECT_EQ(intra.Video("FrameCount"), "25");
     EXPECT_EQ(intra.Video("Duration"), "1000");
+}
+
+// At the default parse speed a raw stream is parsed for its head and counted to its end by its start codes: the
+// counts of the stream parsed whole, where the head's bytes per picture made 119 frames of the 125 of x264's HRD
+// stream. x264's target ("bitrate=40") stays nominal beside the rate measured.
+TEST(AvcFiles, RawStreamCountedToItsEnd) {
+    const struct {
+        const char* Name;
+        const char* Frames;
+        const char* Duration;
+        const char* Bit_Rate;
+        const char* Nominal;
+    } cases[] = {
+        {"avc-x264-hrd-vbr-5s.h264", "125", "5000", "47061", "40000"},
+        {"avc-mbaff-5s.h264", "125", "5000", "41670", "40000"},
+        {"avc-intra.h264", "25", "1000", "", ""},
+    };
+    for (const auto& c : cases)
+        for (const char* speed : {"0.5", "1"}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + speed);
+            Library_Run run(Fixture_Path(c.Name), speed);
+            EXPECT_EQ(run.Video("FrameCount"), c.Frames);
+            EXPECT_EQ(run.Video("Duration"), c.Duration);
+            EXPECT_EQ(run.General("Duration"), c.Duration);
+            if (*c.Bit_Rate == 0) continue;
+            EXPECT_EQ(run.Video("BitRate"), c.Bit_Rate);
+            EXPECT_EQ(run.Video("BitRate_Nominal"), c.Nominal);
+        }
 }
 
 // x264 clears fixed_frame_rate_flag on constant-rate streams: the VUI timing still gives the rate and its exact
@@ -210,6 +237,23 @@ TEST(AvcFiles, EncoderTargetIsOnlyTheNominalRate) {
         // Every measure or estimate says more than the target: the stream holds more than 6,250 bytes.
         EXPECT_GT(std::stod("0" + run.Video("BitRate")), 52000);
         EXPECT_GT(std::stod("0" + run.Video("StreamSize")), 6500);
+    }
+}
+
+// MXF read in part: the stream's size is its essence's bytes, not the file less its header (the system items, KLV
+// keys and KAG fill of each edit unit are more than the pictures here), estimated from the edit units read; read
+// whole, exact. x264's target stays nominal.
+TEST(AvcFiles, MxfStreamSizeIsTheEssence) {
+    for (const char* speed : {"0.5", "1"}) {
+        SCOPED_TRACE(speed);
+        Library_Run run(Fixture_Path("avc-x264-40k-5s.mxf"), speed);
+        EXPECT_EQ(run.Video("BitRate_Nominal"), "40000");
+        if (std::string(speed) == "1") {
+            EXPECT_EQ(run.Video("StreamSize"), "30418");
+            EXPECT_EQ(run.Video("BitRate"), "48669");
+        }
+        EXPECT_NEAR(std::stod(run.Video("StreamSize")), 30418, 30418 * 0.05);
+        EXPECT_NEAR(std::stod(run.Video("BitRate")), 48669, 48669 * 0.05);
     }
 }
 

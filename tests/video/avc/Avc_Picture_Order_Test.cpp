@@ -106,6 +106,41 @@ TEST(AvcPictureOrder, TopFirstFieldPairs) {
     EXPECT_EQ(run.Parser.Field_Count, 12u);
 }
 
+// Frame pictures and field pairs in turn, an I picture every 10 frames: the default parse speed fills after the 8th
+// and counts the rest by its start codes, pairing fields as the head does (a second field of the other parity,
+// wherever a block ends). Every count is the one of the stream parsed whole.
+TEST(AvcPictureOrder, FieldPairsAfterTheHeadCountedOnce) {
+    Avc_Sets sets = Timed_Sets();
+    sets.Sps.frame_mbs_only = false;
+    sets.Sps.pic_height_in_map_units_minus1 = 33;
+    std::string stream = sets.Units();
+    constexpr std::uint32_t frames = 300;
+    for (std::uint32_t k = 0; k < frames; ++k) {
+        const bool intra = k % 10 == 0;
+        for (const bool bottom : {false, true}) {
+            aw::Slice picture;
+            picture.nal_unit_type = k == 0 && !bottom ? 5 : 1;
+            picture.nal_ref_idc = 2;
+            picture.slice_type = intra ? I : P;
+            picture.frame_num = k % 16;
+            picture.field_pic = k % 3 != 0;
+            picture.bottom_field = picture.field_pic && bottom;
+            picture.pic_order_cnt_lsb = (2 * k + (bottom ? 1 : 0)) % 256;
+            stream += aw::Annex_B({picture.Unit(sets.Sps, sets.Pps)});
+            if (!picture.field_pic) break;
+        }
+    }
+    for (const float speed : {1.0F, 0.5F})
+        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{7}}) {
+            SCOPED_TRACE(std::to_string(speed) + " " + std::to_string(chunk));
+            Avc_Run run(speed);
+            run.Run(Padded(stream), orbicle::No_Value, chunk);
+            EXPECT_EQ(run.Parser.Frame_Count < frames, speed < 1); // the head parsed, the rest counted
+            EXPECT_EQ(run.Video("FrameCount"), "300");
+            EXPECT_EQ(run.Video("Duration"), "12000");
+        }
+}
+
 TEST(AvcPictureOrder, OrderCountType1GivesNoPresentationTimesAndNoSeek) {
     Avc_Sets sets = Timed_Sets();
     sets.Sps.pic_order_cnt_type = 1;

@@ -23,11 +23,13 @@ vosk::WideString Wide(const std::string& text) {
     return wide;
 }
 
-// An analysis of a fixture, copied under a name without extension when the trials alone must find the format.
+// An analysis of a fixture (at a parse speed), copied under a name without extension when the trials alone must
+// find the format.
 struct Library_Run {
     trelvox_test::Scratch_Folder Folder;
     orbicle::Orbicle_Internal Analysis;
-    explicit Library_Run(const char* fixture, const char* name = nullptr) {
+    explicit Library_Run(const char* fixture, const char* name = nullptr, const char* parse_speed = nullptr) {
+        if (parse_speed) Analysis.Set_Option(u"File_ParseSpeed", Wide(parse_speed));
         const std::string bytes = trelvox_test::Read_Fixture(fixture);
         const std::string path =
             Folder.Write(name ? name : fixture, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -199,22 +201,29 @@ TEST(HevcFields, FieldCodedStreamInMkvmergeMatroskaIsDescribedByFrames) {
     EXPECT_EQ(run.Video("ScanOrder"), "TFF");
 }
 
-// At the default parse speed a raw stream is filled after 16 pictures, and the frames of the rest are estimated from
-// the head's bytes per picture after the first (an IDR picture, larger than the others): within a frame of the 25
-// and 30 each file holds.
-TEST(HevcFields, FilledAfterSixteenPictures) {
+// At the default parse speed a raw stream is filled after 16 pictures, and the pictures of the rest are counted by
+// their start codes: the counts of the stream parsed whole (the head's bytes per picture made 184 frames of the 125
+// of the x265 stream, and 71 of the 50 of its field-coded one).
+TEST(HevcFields, FilledAfterSixteenPicturesCountedToTheEnd) {
     Hevc_Run run(0.5F);
     run.Run(trelvox_test::Read_Fixture("hevc-1080p.hevc"));
     EXPECT_TRUE(run.Parser.Is_Filled());
     EXPECT_EQ(run.Parser.Frame_Count, 16u);
-    const std::pair<const char*, double> cases[] = {{"hevc-1080p.hevc", 25}, {"hevc-5994.hevc", 30}};
-    for (const auto& [name, frames] : cases) {
-        Library_Run estimated(name);
-        EXPECT_NEAR(std::stod(estimated.Video("FrameCount")), frames, 1) << name;
-        EXPECT_NEAR(std::stod(estimated.Video("Duration")),
-                    std::stod(estimated.Video("FrameCount")) * 1000 / std::stod(estimated.Video("FrameRate")), 1)
-            << name;
-    }
+    const struct {
+        const char* Name;
+        const char* Frames;
+        const char* Duration;
+    } cases[] = {{"hevc-1080p.hevc", "25", "1000"},
+                 {"hevc-5994.hevc", "30", "501"},
+                 {"hevc-x265-40k-5s.hevc", "125", "5000"},
+                 {"hevc-x265-fields-4s.hevc", "50", "4000"}};
+    for (const auto& c : cases)
+        for (const char* speed : {"0.5", "1"}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + speed);
+            Library_Run counted(c.Name, nullptr, speed);
+            EXPECT_EQ(counted.Video("FrameCount"), c.Frames);
+            EXPECT_EQ(counted.Video("Duration"), c.Duration);
+        }
 }
 
 TEST(HevcFields, ContainersThroughTheCreationPoints) {

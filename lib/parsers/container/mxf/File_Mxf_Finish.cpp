@@ -38,10 +38,10 @@ double Rate_Left_For_Video(File_Mxf& parser, std::uint64_t video, double duratio
     return rest > 0 ? rest * 8000 / duration : 0;
 }
 
-// The rate of the file's one video stream from the essence read: the share its elements' values took of the bytes
-// read in order from the first essence element (the other essences, KLV keys and lengths, fill items and body
-// partitions between them the rest), applied to the essence area of the whole file (up to the footer) over the
-// stream's duration. 0 when the video is not the first essence or too little of it was read.
+// The rate of the file's one video stream from the essence read: the bytes read in order from the first essence
+// element that are not its elements' values (the other essences, KLV keys and lengths, fill items and body
+// partitions between them) tell what the essence area of the whole file (up to the footer) holds besides the
+// stream, over the stream's duration. 0 when the video is not the first essence or too little of it was read.
 double Sampled_Video_Rate(File_Mxf& parser, double duration) {
     if (parser.Count_Streams(StreamKind::Video) != 1 || parser.Source_Size == No_Value || duration <= 0 ||
         parser.First_Essence_Offset < 0)
@@ -58,9 +58,19 @@ double Sampled_Video_Rate(File_Mxf& parser, double duration) {
     if (parser.Sample_End <= first || area_end < parser.Sample_End ||
         essence->second.Sample_Bytes > parser.Sample_End - first)
         return 0;
-    const double share =
-        static_cast<double>(essence->second.Sample_Bytes) / static_cast<double>(parser.Sample_End - first);
-    return share * static_cast<double>(area_end - first) * 8000 / duration;
+    // What surrounds each element (its KLV key and length, the system items and fill items of its edit unit) hardly
+    // depends on the element's size: with the stream's frame count known, the bytes around the elements read, per
+    // element, are taken off the area once per frame. A share of the bytes would take the small pictures' edit
+    // units for the large ones' (ffmpeg's KAG fill of up to 511 bytes a frame).
+    const double frames = parser.Query_Field_By_Name_Ref(StreamKind::Video, 0, "FrameCount").Parse_Float64();
+    const auto sampled = static_cast<double>(parser.Sample_End - first);
+    const auto values = static_cast<double>(essence->second.Sample_Bytes);
+    const auto count = static_cast<double>(essence->second.Sample_Count);
+    if (frames >= count) {
+        const double bytes = static_cast<double>(area_end - first) - (sampled - values) / count * frames;
+        if (bytes > 0) return bytes * 8000 / duration;
+    }
+    return values / sampled * static_cast<double>(area_end - first) * 8000 / duration;
 }
 
 } // namespace
@@ -419,8 +429,10 @@ void File_Mxf::Conclude_Streams() {
         } else {
             continue;
         }
-        // Rounded sizes and durations: within 1 % the two say the same.
-        if (std::fabs(measured - rate) <= rate / 100) continue;
+        // Rounded sizes and durations: within 1 % the two say the same of a constant rate; a variable stream's
+        // declared rate is its encoder's target, which is no measure however close.
+        if (!variable && std::fabs(measured - rate) <= rate / 100) continue;
+        if (measured == rate) continue;
         // A declared rate below the measured one is no maximum (ffmpeg's default target of 200 kb/s, which its
         // MPEG-2 encoder does not hold to without a -maxrate).
         const char* companion = variable && rate > measured ? "BitRate_Maximum" : "BitRate_Nominal";
@@ -429,6 +441,17 @@ void File_Mxf::Conclude_Streams() {
         if (Query_Field_By_Name_Ref(StreamKind::Video, position, companion).empty())
             Fill_Field_By_Name(StreamKind::Video, position, companion, declared);
         if (estimated > 0) Fill_Field_By_Name_Float(StreamKind::Video, position, "BitRate", estimated, 0);
+    }
+
+    // A lone video essence read in part, of no size and rate of its own yet: its size is the share its elements'
+    // values took of the essence read, over the whole essence area. The KLV keys and lengths, fill items, partitions
+    // and index tables between its elements are not the stream's, which the file's size less its header would
+    // count; the completion measures the rate from the size.
+    if (Count_Streams(StreamKind::Video) == 1 && Query_Field_By_Name_Ref(StreamKind::Video, 0, "StreamSize").empty() &&
+        Query_Field_By_Name_Ref(StreamKind::Video, 0, "BitRate").empty()) {
+        const double duration = Query_Field_By_Name_Ref(StreamKind::Video, 0, "Duration").Parse_Float64();
+        const double estimated = Sampled_Video_Rate(*this, duration);
+        if (estimated > 0) Fill_Field_By_Name_Float(StreamKind::Video, 0, "StreamSize", estimated * duration / 8000, 0);
     }
 
     // A constant-rate stream whose rate is known only as the maximum its sequence header gives (D-10 read in part):

@@ -16,6 +16,10 @@ namespace {
 // The slice header is all that is read of a slice: emulation prevention is removed from its first bytes only.
 constexpr std::uint64_t Avc_Slice_Header_Window = 4096;
 
+// The bytes of a unit that the count of a raw stream's tail reads: the NAL unit header and the slice header up to
+// bottom_field_flag (at most 47 bits, and emulation prevention bytes).
+constexpr std::uint64_t Avc_Tail_Look = 16;
+
 // ITU-T H.264 Table 7-3.
 constexpr const char* Avc_Primary_Pic_Types[8] = {"I",      "I, P",  "I, P, B",      "SI",
                                                   "SI, SP", "I, SI", "I, SI, P, SP", "I, SI, P, SP, B"};
@@ -102,6 +106,9 @@ bool File_Avc::Find_Sync() {
 }
 
 bool File_Avc::Check_Sync() {
+    if (Counting_Tail)
+        return Scan_Nal_Tail(*this, Avc_Tail_Look,
+                             [this](const std::uint8_t* unit, std::uint64_t held) { Count_Tail_Unit(unit, held); });
     if (Nal_Type_Flags.size() < 256) Nal_Type_Flags.resize(256);
     return Check_Nal_Sync(*this, "AVC, Synchronization lost", [this](std::uint8_t header) {
         const Nal_Type_Flag& flag = Nal_Type_Flags[header & 0x1F];
@@ -483,12 +490,70 @@ void File_Avc::Fill_And_Finish_If_Due(std::uint8_t type) {
     if (Is_Filled() || Frame_Count < Frames_To_Parse) return;
     Run_Fill("AVC");
     if (!Is_Sub_Parser && !Nal_Type_Flags[type].Duplicate && Parse_Speed_Value() < 1.0F) {
-        if (Source_Size != No_Value && Last_Unit_End < Source_Size) {
-            Head_Bytes = Last_Unit_End;
-            Head_Frames = Frame_Count;
+        if (Counts_Nal_Tail(*this) && !Length_Prefixed_Nal && Last_Unit_End < Source_Size) {
+            Counting_Tail = true;
+            Tail_Frames_Only = true;
+            for (const auto* store : {&Sps_Store, &Subset_Sps_Store})
+                for (const auto& sps : *store)
+                    if (sps && (!sps->frame_mbs_only_flag || sps->separate_colour_plane_flag)) Tail_Frames_Only = false;
+            return;
         }
         Request_Finish("AVC");
     }
+}
+
+// One unit of the tail: a frame begins at the first slice of a picture (first_mb_in_slice 0, ITU-T H.264 7.4.3) of
+// the base view (types 1 and 5; a second view's slices are type 20), at its first colour plane, and for field
+// pictures at the first field of a pair (a field of the other parity completes it), as the slices of the head are
+// counted.
+void File_Avc::Count_Tail_Unit(const std::uint8_t* unit, std::uint64_t held) {
+    if (held < 2) return;
+    const std::uint8_t type = unit[0] & 0x1F;
+    if ((type != 1 && type != 5) || (unit[1] & 0x80) == 0) return;
+    if (Tail_Frames_Only) {
+        ++Tail_Frames;
+        return;
+    }
+    // The slice header's first fields, without emulation prevention bytes.
+    std::uint8_t bytes[Avc_Tail_Look];
+    std::size_t size = 0;
+    unsigned zeros = 0;
+    for (std::uint64_t k = 1; k < held; ++k) {
+        if (zeros >= 2 && unit[k] == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = unit[k] == 0 ? zeros + 1 : 0;
+        bytes[size++] = unit[k];
+    }
+    vosk::Msb_Bit_Reader reader;
+    reader.Attach(bytes, size);
+    const auto exp_golomb = [&reader]() {
+        unsigned leading = 0;
+        while (leading < 32 && !reader.Underrun && !reader.Read_Bit())
+            ++leading;
+        return leading >= 32 ? 0xFFFFFFFFu : (1u << leading) - 1 + reader.Read_Bits(static_cast<std::uint8_t>(leading));
+    };
+    exp_golomb(); // first_mb_in_slice, 0
+    exp_golomb(); // slice_type
+    const std::uint32_t pps_id = exp_golomb();
+    const Avc_Pic_Parameter_Set* pps = pps_id < Pps_Store.size() ? Pps_Store[pps_id].get() : nullptr;
+    const Avc_Seq_Parameter_Set* sps = pps ? Find_Sps(pps->seq_parameter_set_id) : nullptr;
+    if (!sps || reader.Underrun) {
+        ++Tail_Frames;
+        Open_Field_Parity = 0;
+        return;
+    }
+    if (sps->separate_colour_plane_flag && reader.Read_Bits(2) != 0) return; // colour_plane_id
+    reader.Read_Bits(static_cast<std::uint8_t>(sps->log2_max_frame_num_minus4 + 4)); // frame_num
+    const bool field_pic_flag = !sps->frame_mbs_only_flag && reader.Read_Bit();
+    const std::uint8_t parity = !field_pic_flag ? 0 : reader.Read_Bit() ? 2 : 1;
+    if (parity != 0 && Open_Field_Parity != 0 && Open_Field_Parity != parity) {
+        Open_Field_Parity = 0;
+        return;
+    }
+    ++Tail_Frames;
+    Open_Field_Parity = parity;
 }
 
 const Avc_Seq_Parameter_Set* File_Avc::Find_Sps(std::uint64_t id) const {

@@ -275,10 +275,12 @@ private:
     std::uint64_t Unit_Raw_Size = 0;
     std::uint64_t Unit_Block_Size = 0; // the bytes held when the unit was read (a whole frame from a container)
     std::uint64_t Last_Unit_End = 0;   // source position after the last unit read
-    // The bytes and the frames read when the quick parse left the file before its end; 0: it did not.
-    std::uint64_t Head_Bytes = 0;
-    std::uint64_t Head_Frames = 0;
-    std::uint64_t Second_Frame_Start = No_Value; // where the second frame's units began
+    // After the head of a raw stream the quick parse counts the frames of the rest by their start codes alone.
+    bool Counting_Tail = false;
+    bool Tail_Frames_Only = false;      // no parameter set allows field pictures or colour planes
+    std::uint64_t Tail_Frames = 0;      // frames counted after the head
+    std::uint8_t Open_Field_Parity = 0; // 1 top, 2 bottom: the first field of a pair whose second is due
+    void Count_Tail_Unit(const std::uint8_t* unit, std::uint64_t held);
     bool Unit_Ends_Source = false;
     std::uint8_t Nal_Ref_Idc = 0;
     bool Svc_Extension = false; // of types 14 and 20

@@ -338,11 +338,18 @@ void File_Avc::Conclude_Streams() {
         else if (First_PTS != No_Value && Last_PTS > First_PTS)
             span = Last_PTS - First_PTS;
         if (span != 0) Fill_Field_By_Name_UInt64(Avc_Video, 0, "Duration", (span + 500000) / 1000000, 10, true);
-    } else if (!Is_Sub_Parser && Count_Streams(Avc_Video) != 0 && Head_Bytes != 0 && Source_Size != No_Value) {
-        // Left before its end: the whole size at the rate of the head, in whole frames.
-        const double rate = Query_Field_By_Name_Ref(Avc_Video, 0, "FrameRate").Parse_Float64();
-        const double frames = Estimate_Raw_Frame_Count(Source_Size, Head_Bytes, Head_Frames, Second_Frame_Start);
-        if (rate > 0 && frames > 0) Fill_Field_By_Name_Float(Avc_Video, 0, "Duration", frames * 1000 / rate, 0);
+    } else if (Counting_Tail && Count_Streams(Avc_Video) != 0) {
+        // The head parsed and the rest counted: the frames of the whole stream, at the head's frame rate (its
+        // fraction where it has one).
+        const std::uint64_t frames = Frame_Count + Tail_Frames;
+        Fill_Field_By_Name_UInt64(Avc_Video, 0, "FrameCount", frames, 10, true);
+        const double numerator = Query_Field_By_Name_Ref(Avc_Video, 0, "FrameRate_Num").Parse_Float64();
+        const double denominator = Query_Field_By_Name_Ref(Avc_Video, 0, "FrameRate_Den").Parse_Float64();
+        const double rate = numerator > 0 && denominator > 0
+                                ? numerator / denominator
+                                : Query_Field_By_Name_Ref(Avc_Video, 0, "FrameRate").Parse_Float64();
+        if (rate > 0)
+            Fill_Field_By_Name_Float(Avc_Video, 0, "Duration", static_cast<double>(frames) * 1000 / rate, 0, true);
     }
 
     Flush_Reordered_Captions();

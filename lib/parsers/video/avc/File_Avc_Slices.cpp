@@ -414,11 +414,11 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
     if (counted && !field_pic_flag && Picture_Pic_Struct <= 8) ++Pic_Struct_Counts[Picture_Pic_Struct];
     if (counted) {
         if (Unit_Ends_Source) Frames_To_Parse = Frame_Count;
-        if (Frame_Count == 1 && Second_Frame_Start == No_Value) Second_Frame_Start = Unit_Position;
         ++Frame_Count;
         ++Frames_In_Block;
         if (I_Picture_Count != 0 && Frame_Number != No_Value) ++Frame_Number;
     }
+    if (first_slice && !mvc_slice) Open_Field_Parity = counted && field_pic_flag ? (bottom_field_flag ? 2 : 1) : 0;
     if (first_slice && field_pic_flag && sps->pic_order_cnt_type == 0) {
         ++Field_Count;
         ++Fields_In_Block;
@@ -438,7 +438,9 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
         if (Timing_Current.PTS != No_Value) Timing_Current.PTS += step;
         if (Timing_Current.DTS != No_Value) Timing_Current.DTS += step;
     }
-    if (counted && Timing_Current.DTS != No_Value && (Last_DTS_End == No_Value || Timing_Current.DTS > Last_DTS_End))
+    // The end of a picture, a second field's too: a stream that ends with a field pair ends after both fields.
+    if (first_slice && !mvc_slice && Timing_Current.DTS != No_Value &&
+        (Last_DTS_End == No_Value || Timing_Current.DTS > Last_DTS_End))
         Last_DTS_End = Timing_Current.DTS;
     if (Timing_Current.PTS != No_Value &&
         (Timing_Current.PTS > Last_PTS || Timing_Current.PTS + 1000000000 <= Last_PTS))

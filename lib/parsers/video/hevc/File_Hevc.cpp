@@ -112,6 +112,14 @@ bool File_Hevc::Find_Sync() {
 }
 
 bool File_Hevc::Check_Sync() {
+    // The tail: a picture begins at a slice segment of the base layer (nuh_layer_id 0) with
+    // first_slice_segment_in_pic_flag (ITU-T H.265 7.3.1.2, 7.3.6.1), of the types the head reads.
+    if (Counting_Tail)
+        return Scan_Nal_Tail(*this, 3, [this](const std::uint8_t* unit, std::uint64_t held) {
+            if (held < 3 || (unit[0] & 1) != 0 || (unit[1] >> 3) != 0 || (unit[2] & 0x80) == 0) return;
+            const std::uint8_t type = (unit[0] >> 1) & 0x3F;
+            if (type <= 9 || (type >= 16 && type <= 21)) ++Tail_Pictures;
+        });
     if (Nal_Type_Flags.size() < 256) Nal_Type_Flags.resize(256);
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 6) return false;
     return Check_Nal_Sync(*this, "HEVC, Synchronization lost",
@@ -162,7 +170,6 @@ void File_Hevc::Handle_Discontinuity() {
 
 void File_Hevc::Count_Picture() {
     const bool first = Frame_Count == 0;
-    if (Frame_Count == 1 && Second_Frame_Start == No_Value) Second_Frame_Start = Source_Offset + Buffer_Cursor;
     ++Frame_Count;
     if (Idr_Count != 0 && Frame_Number != No_Value) ++Frame_Number;
     ++Frames_In_Block;
@@ -178,10 +185,10 @@ void File_Hevc::Count_Picture() {
     if (Frame_Count < Frames_To_Parse) return;
     Run_Fill("HEVC");
     if (!Is_Sub_Parser && Parse_Speed_Value() < 1.0F) {
-        const std::uint64_t here = Source_Offset + Buffer_Cursor + Element_Data_Size;
-        if (Source_Size != No_Value && here < Source_Size) {
-            Head_Bytes = here;
-            Head_Frames = Frame_Count;
+        if (Counts_Nal_Tail(*this) && !Length_Prefixed_Nal &&
+            Source_Offset + Buffer_Cursor + Element_Data_Size < Source_Size) {
+            Counting_Tail = true;
+            return;
         }
         Request_Finish("HEVC");
     }

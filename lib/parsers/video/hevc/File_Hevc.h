@@ -195,9 +195,9 @@ public:
 
     std::uint64_t Frames_To_Parse = 0;
     // The bytes and the pictures read when the quick parse left the file before its end; 0: it did not.
-    std::uint64_t Head_Bytes = 0;
-    std::uint64_t Head_Frames = 0;
-    std::uint64_t Second_Frame_Start = No_Value; // where the second frame's units began
+    // After the head of a raw stream the quick parse counts the pictures of the rest by their start codes alone.
+    bool Counting_Tail = false;
+    std::uint64_t Tail_Pictures = 0;
 
     // ---- Overrides ----
     void Handle_Discontinuity() override;

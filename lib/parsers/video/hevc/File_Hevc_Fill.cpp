@@ -362,17 +362,14 @@ void File_Hevc::Conclude_Streams() {
         }
     // A stream read to its end counts its pictures; coded as fields (field_seq_flag), two make a frame.
     if (!Is_Sub_Parser && Count_Streams(Hevc_Video) != 0 && Source_Size != No_Value &&
-        Source_Offset + Buffer_Cursor >= Source_Size && !Jumped_Forward && Frame_Count != 0 && field_coding)
+        Source_Offset + Buffer_Cursor >= Source_Size && !Jumped_Forward && !Counting_Tail && Frame_Count != 0 &&
+        field_coding)
         Fill_Field_By_Name_UInt64(Hevc_Video, 0, "FrameCount", Frame_Count / 2, 10, true);
-    // Left before its end: the whole size at the rate of the head, in whole frames.
-    if (!Is_Sub_Parser && Count_Streams(Hevc_Video) != 0 && Head_Bytes != 0 && Source_Size != No_Value &&
-        Query_Field_By_Name_Ref(Hevc_Video, 0, "Duration").empty()) {
-        const double rate = Query_Field_By_Name_Ref(Hevc_Video, 0, "FrameRate").Parse_Float64();
-        const double frames =
-            std::round(Estimate_Raw_Frame_Count(Source_Size, Head_Bytes, Head_Frames, Second_Frame_Start) /
-                       (field_coding ? 2 : 1));
-        if (rate > 0 && frames > 0) Fill_Field_By_Name_Float(Hevc_Video, 0, "Duration", frames * 1000 / rate, 0);
-    }
+    // The head parsed and the rest counted: the pictures of the whole stream, two fields a frame (the completion
+    // times them at the frame rate, as a stream parsed whole).
+    if (Counting_Tail && Count_Streams(Hevc_Video) != 0)
+        Fill_Field_By_Name_UInt64(Hevc_Video, 0, "FrameCount", (Frame_Count + Tail_Pictures) / (field_coding ? 2 : 1),
+                                  10, true);
     if (Captions_Present && Caption_Sps_Id != 255) Feed_Reordered_Captions(Caption_Sps_Id, true);
     if (!Caption_Parser || !Caption_Parser->Is_Accepted()) return;
     Clear_Streams_Of_Kind(StreamKind::Text);
