@@ -266,7 +266,9 @@ void File_Ogg::Decide_Stop() {
 }
 
 bool File_Ogg::Counting_Opus_Packets() const {
-    if (Is_Sub_Parser) return false;
+    // A file that the head holds whole: a longer one, or one of unknown size, would be read up to the head's limit
+    // for nothing.
+    if (Is_Sub_Parser || Source_Size == No_Value || Source_Size > Head_Limit) return false;
     bool opus_going_on = false;
     for (const auto& [serial, stream] : Logical_Streams) {
         if (!stream.Parser || stream.Parser->Stream_Kind != StreamKind::Audio) return false;

@@ -105,8 +105,8 @@ private:
     void Read_Page_Header();
     void Read_Laced_Block_Header();
     void Decide_Stop();
-    // An Opus stream of a file of sound alone, not yet at its last page: its packets are counted to its end (its
-    // header gives neither a rate nor a count).
+    // An Opus stream of a file of sound alone of at most Head_Limit, not yet at its last page: its packets are
+    // counted to its end (its header gives neither a rate nor a count).
     bool Counting_Opus_Packets() const;
     void Fill_Opus_Counts(const File_Ogg_SubElement& sub, const Ogg_Logical_Stream& stream);
     void Fill_Video_From_Granule(const File_Ogg_SubElement& sub, const Ogg_Logical_Stream& stream);
