@@ -113,8 +113,8 @@ TEST(Opus, MonoFixturesAgree) {
 // An Opus header gives neither a rate nor a count: the container counts the packets where it reads every one (an Ogg
 // stream to its last page; a Matroska file of sound alone up to 16 MiB, read to its end at every speed), their bytes
 // are the stream's, and they measure its rate. The counts and sizes are ffprobe's.
-template <typename Container> void Expect_Opus_Counts(const std::string& bytes, float speed, const char* frames,
-                                                      const char* size) {
+template <typename Container>
+void Expect_Opus_Counts(const std::string& bytes, float speed, const char* frames, const char* size) {
     Container_Run<Container> run(speed);
     run.Run(bytes);
     EXPECT_EQ(run.Field(A, "FrameCount"), frames);
@@ -132,8 +132,9 @@ TEST(Opus, PacketsCountedByTheContainer) {
         const char* Size;
         float Lowest_Speed; // with video beside, the quick reading leaves the Clusters
     } cases[] = {
-        {"opus-15s.ogg", "751", "11333", 0}, {"opus-15s.mka", "751", "11333", 0}, {"opus-15s.webm", "751", "11333", 0},
-        {"opus.ogg", "51", "12296", 0},      {"opus2.mka", "51", "19737", 0},     {"opus-quad.ogg", "51", "12662", 0},
+        {"opus-15s.ogg", "751", "11333", 0},    {"opus-15s.mka", "751", "11333", 0},
+        {"opus-15s.webm", "751", "11333", 0},   {"opus.ogg", "51", "12296", 0},
+        {"opus2.mka", "51", "19737", 0},        {"opus-quad.ogg", "51", "12662", 0},
         {"vp9-opus.webm", "51", "12296", 0.5F},
     };
     for (const auto& c : cases)

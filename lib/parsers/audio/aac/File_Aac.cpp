@@ -645,8 +645,9 @@ void File_Aac::Conclude_Streams() {
     // Read in part, an ADTS stream, or a LOAS file, gets the average rate of the frames read, as an MPEG audio
     // stream gets its header's: the stream's size then gives its duration. (The few frames a container hands over
     // before the fill, an encoder's quiet first ones among them, are no sample of a LOAS stream's rate.)
-    if ((Mode == Mode_ADTS || (Mode == Mode_LATM && !Is_Sub_Parser)) && !full && Frame_Count != 0 && Frame_Length != 0 && Stream_Clock_Rate != 0 &&
-        !Not_Parseable && Frame_Bytes_Total != 0 && Query_Field_By_Name_Ref(StreamKind::Audio, 0, "BitRate").empty())
+    if ((Mode == Mode_ADTS || (Mode == Mode_LATM && !Is_Sub_Parser)) && !full && Frame_Count != 0 &&
+        Frame_Length != 0 && Stream_Clock_Rate != 0 && !Not_Parseable && Frame_Bytes_Total != 0 &&
+        Query_Field_By_Name_Ref(StreamKind::Audio, 0, "BitRate").empty())
         Fill_Field_By_Name_Float(StreamKind::Audio, 0, "BitRate",
                                  static_cast<double>(Stream_Clock_Rate) / Frame_Length *
                                      static_cast<double>(Frame_Bytes_Total) * 8 / static_cast<double>(Frame_Count),

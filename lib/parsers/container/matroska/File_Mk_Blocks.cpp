@@ -291,7 +291,8 @@ void File_Mk::Read_Block_Header() {
     if (Getter_Bytes_Left() < 3 || (Getter_Position()[2] & 0x06) != 0)
         track.Laced = true;
     else if (block_size > header_size)
-        track.Unlaced_Frame_Bytes = std::min(track.Unlaced_Frame_Bytes, No_Value - block_size) + block_size - header_size;
+        track.Unlaced_Frame_Bytes =
+            std::min(track.Unlaced_Frame_Bytes, No_Value - block_size) + block_size - header_size;
     if (!track.Frames_For_Analysis) Cluster_Bytes_Most = std::max(Cluster_Bytes_Most, track.Cluster_Bytes);
 
     if (track.Parse_Frames || track.Collect_TimeCodes || track.Read_Block_Times) {
