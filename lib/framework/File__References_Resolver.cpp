@@ -812,7 +812,10 @@ void File__References_Resolver::Resolve_Current_Source() {
 void File__References_Resolver::Share_Names_Among_Pieces(Referenced_Source& source, const WideStringList& resolved,
                                                          const std::vector<std::size_t>& missing) {
     std::size_t index = 0, taken = 0, skipped = 0;
+    WideString decoded;
     for (const auto& piece : source.Pieces) {
+        if (!piece->FileNames.empty())
+            piece->Source_Text = Url_Display_Form(Decoded_Name(piece->FileNames[0], decoded));
         WideStringList own;
         own.Set_Separator(0, u",");
         for (std::size_t j = piece->FileNames.size(); j > 0; --j, ++index) {

@@ -411,9 +411,9 @@ void File__References_Resolver::Close_Current_Source(Referenced_Source& source) 
 
 bool File__References_Resolver::Drop_Parts_Outside(Referenced_Source& source) {
     std::uint64_t dropped = 0;
-    WideString file;
+    WideString file; // the first file that lost parts
     // The parts past the file's end, of a list of one file whose size is known; true when none is left.
-    const auto drop = [&](const vosk::WideStringList& names, Byte_Ranges& ranges) {
+    const auto drop = [&](const vosk::WideStringList& names, Byte_Ranges& ranges, const WideString& written) {
         if (names.size() != 1 || ranges.empty()) return false;
         const std::uint64_t size = Named_File_Size(names[0]);
         if (size == No_Value) return false;
@@ -421,16 +421,19 @@ bool File__References_Resolver::Drop_Parts_Outside(Referenced_Source& source) {
         std::erase_if(ranges.Parts, [size](const Byte_Range& part) { return part.End > size; });
         if (ranges.Parts.size() == before) return false;
         dropped += before - ranges.Parts.size();
-        if (file.empty()) file = names[0];
+        // Named as every other missing member is: as the reference writes it, not as it was found.
+        const WideString name = written.empty() ? Url_Display_Form(names[0]) : written;
+        if (file.empty()) file = name;
         for (std::size_t i = ranges.Parts.size(); i < before; ++i)
-            Config->Send_Missing_Reference_Event(Url_Display_Form(names[0]));
+            Config->Send_Missing_Reference_Event(name);
         return ranges.empty();
     };
     bool nothing_left = false;
     if (source.Pieces.empty()) {
-        nothing_left = drop(source.FileNames, source.Ranges);
+        nothing_left = drop(source.FileNames, source.Ranges, source.Source_Text);
     } else {
-        std::erase_if(source.Pieces, [&](const auto& piece) { return drop(piece->FileNames, piece->Ranges); });
+        std::erase_if(source.Pieces,
+                      [&](const auto& piece) { return drop(piece->FileNames, piece->Ranges, piece->Source_Text); });
         nothing_left = source.Pieces.empty();
         if (!nothing_left && dropped != 0) {
             source.Pieces[0]->Time_Offset = 0;
@@ -438,11 +441,13 @@ bool File__References_Resolver::Drop_Parts_Outside(Referenced_Source& source) {
         }
     }
     if (dropped == 0) return true;
-    Parent->Add_Conformance_Message("References",
-                                    std::to_string(dropped) + (dropped == 1 ? " byte range" : " byte ranges") +
-                                        " of \"" + Url_Display_Form(file).Encode_Utf8() +
-                                        "\" lie outside the file (or are no ranges), their segments are missing",
-                                    1, StreamKind::General, 0);
+    const std::string of_file = " of \"" + file.Encode_Utf8() + "\" ";
+    Parent->Add_Conformance_Message(
+        "References",
+        dropped == 1 ? "1 byte range" + of_file + "lies outside the file (or is no range), its segment is missing"
+                     : std::to_string(dropped) + " byte ranges" + of_file +
+                           "lie outside the file (or are no ranges), their segments are missing",
+        1, StreamKind::General, 0);
     source.Missing_Members += dropped;
     if (!nothing_left) return true;
     source.Status |= Referenced_Source::Status_Finished;

@@ -34,6 +34,9 @@ struct Referenced_Source_Piece {
     void Set_Field_By_Encoding(const std::string& id, const std::string& name, const std::string& value);
 
     vosk::WideStringList FileNames;
+    // Its first name as the creator wrote it (escapes decoded, a URL in its display form), kept when the names are
+    // resolved: what messages about the piece call it.
+    vosk::WideString Source_Text;
     std::vector<std::string> Encoding_IDs;     // essence descriptors the piece uses
     std::map<std::string, std::string> Fields; // per-piece stream fields ("Format_Profile")
     double EditRate = 0;                       // edit units per second, 0 unknown

@@ -110,6 +110,89 @@ TEST(Opus, MonoFixturesAgree) {
     EXPECT_EQ(Field_Of("opus.ogg", "ChannelLayout"), "M");
 }
 
+// An Opus header gives neither a rate nor a count: the container counts the packets where it reads every one (an Ogg
+// stream to its last page; a Matroska file of sound alone up to 16 MiB, read to its end at every speed), their bytes
+// are the stream's, and they measure its rate. The counts and sizes are ffprobe's.
+template <typename Container>
+void Expect_Opus_Counts(const std::string& bytes, float speed, const char* frames, const char* size) {
+    Container_Run<Container> run(speed);
+    run.Run(bytes);
+    EXPECT_EQ(run.Field(A, "FrameCount"), frames);
+    EXPECT_EQ(run.Field(A, "StreamSize"), size);
+    const double duration = std::stod("0" + run.Field(A, "Duration"));
+    ASSERT_GT(duration, 0);
+    const double measured = std::stod(size) * 8000 / duration;
+    EXPECT_NEAR(std::stod("0" + run.Field(A, "BitRate")), measured, measured * 0.002);
+}
+
+TEST(Opus, PacketsCountedByTheContainer) {
+    const struct {
+        const char* Name;
+        const char* Frames;
+        const char* Size;
+        float Lowest_Speed; // with video beside, the quick reading leaves the Clusters
+    } cases[] = {
+        {"opus-15s.ogg", "751", "11333", 0},    {"opus-15s.mka", "751", "11333", 0},
+        {"opus-15s.webm", "751", "11333", 0},   {"opus.ogg", "51", "12296", 0},
+        {"opus2.mka", "51", "19737", 0},        {"opus-quad.ogg", "51", "12662", 0},
+        {"vp9-opus.webm", "51", "12296", 0.5F},
+    };
+    for (const auto& c : cases)
+        for (const float speed : {0.0F, 0.5F, 1.0F}) {
+            if (speed < c.Lowest_Speed) continue;
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(speed));
+            const std::string bytes = Read_Fixture(c.Name);
+            if (std::string(c.Name).ends_with(".ogg"))
+                Expect_Opus_Counts<orbicle::File_Ogg>(bytes, speed, c.Frames, c.Size);
+            else
+                Expect_Opus_Counts<orbicle::File_Mk>(bytes, speed, c.Frames, c.Size);
+        }
+}
+
+// A longer Ogg stream (its audio pages written 30 times over, 372 kB) is counted to its last page, where the quick
+// reading used to go on with the file's tail.
+TEST(Opus, LongOggStreamCountedToItsEnd) {
+    const std::string file = Read_Fixture("opus-15s.ogg");
+    std::vector<std::string> pages;
+    for (std::size_t at = 0; at + 27 <= file.size();) {
+        const auto segments = static_cast<unsigned char>(file[at + 26]);
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            size += static_cast<unsigned char>(file[at + 27 + i]);
+        pages.push_back(file.substr(at, size));
+        at += size;
+    }
+    ASSERT_GT(pages.size(), 3u);
+    // Packets and bytes of a page: each lacing value below 255 ends one (no packet of this stream spans pages).
+    const auto packets_of = [](const std::string& page) {
+        std::pair<std::uint64_t, std::uint64_t> counted;
+        for (std::size_t i = 0; i < static_cast<unsigned char>(page[26]); ++i) {
+            const auto lacing = static_cast<unsigned char>(page[27 + i]);
+            counted.first += lacing < 255;
+            counted.second += lacing;
+        }
+        return counted;
+    };
+    std::string longer = pages[0] + pages[1];
+    std::uint64_t frames = 0, size = 0;
+    for (int copy = 0; copy < 30; ++copy)
+        for (std::size_t i = 2; i + 1 < pages.size(); ++i) {
+            longer += pages[i];
+            frames += packets_of(pages[i]).first;
+            size += packets_of(pages[i]).second;
+        }
+    longer += pages.back();
+    frames += packets_of(pages.back()).first;
+    size += packets_of(pages.back()).second;
+    ASSERT_GT(longer.size(), orbicle::File_Ogg::Tail_Size + 0x10000u);
+    for (const float speed : {0.5F, 1.0F}) {
+        Container_Run<orbicle::File_Ogg> run(speed);
+        run.Run(longer);
+        EXPECT_EQ(run.Field(A, "FrameCount"), std::to_string(frames)) << speed;
+        EXPECT_EQ(run.Field(A, "StreamSize"), std::to_string(size)) << speed;
+    }
+}
+
 TEST(Opus, IdentificationForms) {
     // Family 0 allows one or two channels only; family 255 has its N, M and mapping bytes, and no layout.
     Opus_Packets six({Opus_Head(6, 0)});

@@ -42,6 +42,20 @@ std::string Timed(const std::string& duration, const std::string& body) {
            duration + "\">" + body + "</MPD>\n";
 }
 
+// A stream's "BitRate" is what its bytes measure over its duration; the manifest's "bandwidth", a bound on its
+// delivery, is at most its "BitRate_Maximum".
+void Expect_Measured_Rate(refs_test::Run& run, StreamKind kind, const std::string& declared) {
+    const double size = std::stod("0" + run.Field(kind, 0, "StreamSize"));
+    const double duration = std::stod("0" + run.Field(kind, 0, "Duration"));
+    ASSERT_GT(size, 0);
+    ASSERT_GT(duration, 0);
+    const double measured = size * 8000 / duration;
+    EXPECT_NE(run.Field(kind, 0, "BitRate"), declared);
+    EXPECT_NEAR(std::stod("0" + run.Field(kind, 0, "BitRate")), measured, measured * 0.002);
+    const std::string maximum = run.Field(kind, 0, "BitRate_Maximum");
+    EXPECT_TRUE(maximum.empty() || maximum == declared || std::stod(maximum) > measured) << maximum;
+}
+
 std::string Names_Of(const std::string& document, const std::string& folder) {
     const auto read = Read_Document<File_DashMpd>(document, folder + "/manifest.mpd");
     return read.Count() == 1 ? read.Names(0) : "(" + std::to_string(read.Count()) + " references)";
@@ -103,7 +117,8 @@ TEST(DashMpd, AttributesOfTheSetAndTheRepresentation) {
     EXPECT_EQ(first.StreamKind, static_cast<std::int32_t>(StreamKind::Audio));
     EXPECT_EQ(first.Fields.at("Language").Encode_Utf8(), "en");
     EXPECT_EQ(first.Fields.at("CodecID").Encode_Utf8(), "mp4a.40");
-    EXPECT_EQ(first.Fields.at("BitRate").Encode_Utf8(), "64000");
+    EXPECT_EQ(first.Fields.at("BitRate_Maximum").Encode_Utf8(), "64000");
+    EXPECT_EQ(first.Fields.count("BitRate"), 0u);
     EXPECT_EQ(second.StreamKind, static_cast<std::int32_t>(StreamKind::Audio));
     EXPECT_EQ(second.Fields.at("Language").Encode_Utf8(), "fr");
     EXPECT_EQ(second.Fields.at("CodecID").Encode_Utf8(), "ec-3");
@@ -441,7 +456,7 @@ TEST(DashMpd, FfmpegNumberedTemplatesReadEndToEnd) {
     // segment of the Period.
     EXPECT_EQ(read.Names(0), "init-0.m4s chunk-0-00001.m4s chunk-0-00002.m4s chunk-0-00003.m4s chunk-0-00004.m4s");
     EXPECT_EQ(read.Names(1), "init-1.m4s chunk-1-00001.m4s chunk-1-00002.m4s chunk-1-00003.m4s chunk-1-00004.m4s");
-    EXPECT_EQ(read.Source(0).Fields.at("BitRate").Encode_Utf8(), "62084");
+    EXPECT_EQ(read.Source(0).Fields.at("BitRate_Maximum").Encode_Utf8(), "62084");
 }
 
 // ffmpeg's manifest with a second Period of the same AdaptationSets: each Representation is one stream over both
@@ -526,7 +541,10 @@ TEST(DashMpd, PeriodsAreTheSegmentsTheirTemplatesName) {
     for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-numbered"))
         if (entry.path().extension() == ".m4s")
             std::filesystem::copy_file(entry.path(), folder.Path + "/" + entry.path().filename().string());
-    const std::string manifest = trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/manifest.mpd");
+    // A packager's ladder rung, above what the segments hold.
+    std::string manifest = trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/manifest.mpd");
+    for (const char* declared : {"bandwidth=\"62084\"", "bandwidth=\"64000\""})
+        manifest.replace(manifest.find(declared), std::strlen(declared), "bandwidth=\"300000\"");
     const std::size_t begin = manifest.find("<Period");
     const std::size_t end = manifest.find("</Period>") + 9;
     const std::string period = manifest.substr(begin, end - begin);
@@ -579,7 +597,40 @@ TEST(DashMpd, PeriodsAreTheSegmentsTheirTemplatesName) {
         EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), c.General_Duration);
         EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(c.Size + text.size()));
         EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+        Expect_Measured_Rate(*run, StreamKind::Video, "300000");
+        // Alone, a Period's audio has the rate its MP4 track declares (ffmpeg's average, 64000).
+        if (c.Periods != first) Expect_Measured_Rate(*run, StreamKind::Audio, "300000");
     }
+}
+
+// ffmpeg's WebM Opus segments, one Period or two by their start numbers: the audio's packets are counted in every
+// piece (a file of Opus sound alone is read to its end at every speed), so the joined stream keeps its count.
+TEST(DashMpd, PeriodsOfWebmOpusKeepTheFrameCount) {
+    trelvox_test::Scratch_Folder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-webm-opus"))
+        if (entry.path().extension() == ".webm")
+            std::filesystem::copy_file(entry.path(), folder.Path + "/" + entry.path().filename().string());
+    const std::string manifest = trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-webm-opus/manifest.mpd");
+    const std::size_t begin = manifest.find("<Period");
+    const std::size_t end = manifest.find("</Period>") + 9;
+    const std::string period = manifest.substr(begin, end - begin);
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string first = replaced(period, "start=\"PT0.0S\"", "start=\"PT0.0S\" duration=\"PT2.0S\"");
+    const std::string second = replaced(replaced(first, "PT0.0S", "PT2.0S"), "startNumber=\"1\"", "startNumber=\"3\"");
+    for (const std::string& periods : {period, first + second})
+        for (const char* speed : {"0.5", "1"}) {
+            SCOPED_TRACE(std::string(speed) + " " + periods);
+            refs_test::Write_File(folder.Path + "/manifest.mpd",
+                                  manifest.substr(0, begin) + periods + manifest.substr(end));
+            auto run = refs_test::Analyse(folder.Path + "/manifest.mpd", {{"File_ParseSpeed", speed}});
+            ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "Opus");
+            EXPECT_EQ(run->Field(StreamKind::Audio, 0, "FrameCount"), "199");
+            Expect_Measured_Rate(*run, StreamKind::Audio, "6000");
+        }
 }
 
 TEST(DashMpd, FfmpegTimelineAndSingleFileManifests) {
@@ -610,7 +661,7 @@ TEST(DashMpd, PeriodsOfOneFileReadTheirOwnParts) {
     const auto period = [](const std::string& attributes, const std::string& segments) {
         return "<Period " + attributes +
                "><AdaptationSet id=\"0\" contentType=\"video\"><Representation id=\"0\" mimeType=\"video/mp4\" "
-               "codecs=\"avc1.64000a\"><BaseURL>one-stream0.mp4</BaseURL>" +
+               "codecs=\"avc1.64000a\" bandwidth=\"300000\"><BaseURL>one-stream0.mp4</BaseURL>" +
                segments + "</Representation></AdaptationSet></Period>";
     };
     const char* media[] = {"868-3328", "3329-5206", "5207-7072", "7073-8830"};
@@ -654,7 +705,25 @@ TEST(DashMpd, PeriodsOfOneFileReadTheirOwnParts) {
             EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), c.Duration);
             EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(c.Size + text.size()));
             EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+            Expect_Measured_Rate(*run, StreamKind::Video, "300000");
         }
+
+    // A range of the second Period past the file's end: its segment is missing, the file named as the manifest
+    // names it.
+    {
+        const std::string text =
+            Timed("PT4S", period(first, list(0, 1)) +
+                              period(second, "<SegmentList timescale=\"1000000\" duration=\"1000000\"><Initialization "
+                                             "range=\"0-867\"/><SegmentURL mediaRange=\"90000-90999\"/>"
+                                             "<SegmentURL mediaRange=\"7073-8830\"/></SegmentList>"));
+        refs_test::Write_File(folder.Path + "/manifest.mpd", text);
+        auto run = refs_test::Analyse(folder.Path + "/manifest.mpd");
+        EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"one-stream0.mp4"});
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "ConformanceWarnings References")
+                      .find("1 byte range of \"one-stream0.mp4\" lies outside the file (or is no range), its segment "
+                            "is missing"),
+                  0u);
+    }
 
     // Ranges as the manifest writes them: both bytes included; anything else is no range.
     const struct {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -561,8 +562,11 @@ TEST(Hls, RangesOutsideTheirFileAreMissingSegments) {
             if (alone) text = std::string("#EXTM3U\n#EXTINF:1,\n#EXT-X-BYTERANGE:") + range + "\nlist.ts\n";
             refs_test::Write_File(folder.Path + "/list.m3u8", text);
             auto run = refs_test::Analyse(folder.Path + "/list.m3u8");
-            EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 1u);
-            EXPECT_NE(run->Field(StreamKind::General, 0, "ConformanceWarnings References").find("outside the file"),
+            EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"list.ts"});
+            // The file as the playlist names it, not as it was found.
+            EXPECT_NE(run->Field(StreamKind::General, 0, "ConformanceWarnings References")
+                          .find("1 byte range of \"list.ts\" lies outside the file (or is no range), its segment is "
+                                "missing"),
                       std::string::npos);
             if (alone) {
                 EXPECT_EQ(run->Count(StreamKind::Video), 0u);
@@ -573,6 +577,18 @@ TEST(Hls, RangesOutsideTheirFileAreMissingSegments) {
             EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
         }
     }
+    // Two ranges outside: one message, in the plural.
+    std::string text = list;
+    for (const char* range : {"8648@9400", "9024@18048"})
+        text.replace(text.find(range), std::strlen(range), "1000@99999999");
+    refs_test::Write_File(folder.Path + "/list.m3u8", text);
+    auto run = refs_test::Analyse(folder.Path + "/list.m3u8");
+    EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 2u);
+    EXPECT_NE(run->Field(StreamKind::General, 0, "ConformanceWarnings References")
+                  .find("2 byte ranges of \"list.ts\" lie outside the file (or are no ranges), their segments are "
+                        "missing"),
+              std::string::npos);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "25");
 }
 
 // A time line of one or two segments holds too few GOPs to tell its structure alone: the joined stream has the GOP

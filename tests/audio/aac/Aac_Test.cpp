@@ -236,6 +236,39 @@ TEST(Aac, QuickParseThatJumpedCountsNoFrames) {
     }
 }
 
+// A LOAS file declares no rate: read to its end (at any speed) its frames give its count and length and its bytes
+// its rate; read in part (a longer file at the default speed), the rate of the frames read and the file's size give
+// its length, as for ADTS.
+TEST(Aac, LatmFileLengthAndRate) {
+    const std::string latm = trelvox_test::Read_Fixture("aac.latm");
+    std::string longer;
+    for (int i = 0; i < 20; ++i)
+        longer += latm;
+    const struct {
+        const char* Name;
+        const std::string* Bytes;
+        float Speed;
+        const char* Frames;
+        double Duration;
+    } cases[] = {
+        {"aac.latm", &latm, 0.5F, "48", 1024},
+        {"aac.latm", &latm, 1.0F, "48", 1024},
+        {"aac.latm 20 times", &longer, 1.0F, "960", 20480},
+        {"aac.latm 20 times, read in part", &longer, 0.5F, "", 20480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Speed));
+        trelvox_test::Container_Run<File_Aac> run(c.Speed);
+        run.Run(*c.Bytes);
+        EXPECT_EQ(run.Field(StreamKind::Audio, "FrameCount"), c.Frames);
+        EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), std::to_string(c.Bytes->size()));
+        const double duration = std::stod("0" + run.Field(StreamKind::Audio, "Duration"));
+        EXPECT_NEAR(duration, c.Duration, c.Duration * (*c.Frames ? 0.001 : 0.02));
+        const double measured = static_cast<double>(c.Bytes->size()) * 8000 / c.Duration;
+        EXPECT_NEAR(std::stod("0" + run.Field(StreamKind::Audio, "BitRate")), measured, measured * 0.02);
+    }
+}
+
 TEST(Aac, LatmFileAndSubParser) {
     const std::string latm = trelvox_test::Read_Fixture("aac.latm");
     trelvox_test::Container_Run<File_Aac> run;

@@ -149,8 +149,9 @@ TEST(OggPages, StopDecisionReadsHeadAndTail) {
 
 // A source of unknown size (standard input) cannot be read from its tail: once the head is read, a stream whose last
 // page was not met gets no duration rather than the granule position of the head's last page (the Opus stream
-// stops at its headers: 1,000 ms of a stream that goes on). A stream that ended in the head keeps its own; read to
-// its end (parse speed 1), the file has its duration.
+// stops at its headers: 1,000 ms of a stream that goes on; its packets are counted only in a file known to be
+// short). A stream that ended in the head keeps its own; read to its end (parse speed 1), the file has its duration
+// and its packets are counted.
 TEST(OggPages, HeadOfAStreamOfUnknownSize) {
     const std::string file = Read_Fixture("opus.ogg");
     {
@@ -158,11 +159,13 @@ TEST(OggPages, HeadOfAStreamOfUnknownSize) {
         run.Run_Once(file);
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
         EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "FrameCount"), "");
     }
     {
         Ogg_Run run(1.0F);
         run.Run_Once(file);
         EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "1007");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "FrameCount"), "51");
     }
     {
         const std::string ended = Page(4, 0, Bos, {Vorbis_Identification(2, 44100)}) +

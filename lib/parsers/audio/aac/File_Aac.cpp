@@ -361,8 +361,12 @@ void File_Aac::Read_Element_Payload() {
     End_BitReading();
 
     if (Is_Element_Usable()) {
-        if (Ends_At_File_End(frame_end)) Frames_To_Fill = Frame_Count;
-        if (Mode == Mode_LATM) Frame_Bytes_Total += Element_Data_Size;
+        if (Ends_At_File_End(frame_end)) {
+            Frames_To_Fill = Frame_Count;
+            Read_To_End = !Is_Sub_Parser;
+        }
+        // Whole LOAS frames, their headers with them, as an ADTS frame's length counts its header.
+        if (Mode == Mode_LATM) Frame_Bytes_Total += frame_size;
         if (First_Sync_Offset == No_Value) First_Sync_Offset = Source_Offset + Buffer_Cursor - Header_Size;
         Accept_Parser();
         Count_Frame(Frame_Length);
@@ -597,7 +601,7 @@ void File_Aac::Conclude_Streams() {
     if (Adif_Blocks) Frame_Count = 0;
     // Noise substitution in a channel stream of the last raw data block read.
     if (Section_Codebook_Record.Noise_Streams != 0) Fill_Field_By_Name(StreamKind::Audio, 0, "Format_Settings", u"PNS");
-    if (Mode == Mode_ADIF || Mode == Mode_ADTS) Fill_Stream_Sizes();
+    if (Mode == Mode_ADIF || Mode == Mode_ADTS || Mode == Mode_LATM) Fill_Stream_Sizes();
     const bool full = Aac_Parse_Speed() >= 1;
     if (Frame_Size_Max != 0) {
         const bool measurable = !Not_Parseable && Frame_Length != 0 && Stream_Clock_Rate != 0;
@@ -618,16 +622,32 @@ void File_Aac::Conclude_Streams() {
         } else if (full) {
             Fill_Field_By_Name(StreamKind::Audio, 0, "BitRate_Mode", u"CBR", true);
         }
+        // A LOAS stream declares no rate: counted to its end, at any speed, its frames give its length, whatever
+        // their sizes.
+        if (Mode == Mode_LATM && measurable && (full || Read_To_End)) {
+            if (Query_Field_By_Name_Ref(StreamKind::Audio, 0, "Duration").empty()) {
+                Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "SamplingCount", Frame_Length * Frame_Count, 10, true);
+                Fill_Field_By_Name_Float(StreamKind::Audio, 0, "Duration",
+                                         static_cast<double>(Frame_Count) * Frame_Length * 1000 /
+                                             static_cast<double>(Stream_Clock_Rate),
+                                         0, true);
+            }
+            // A file's frames, all counted (in a container, the container counts them).
+            if (Read_To_End || (full && !Is_Sub_Parser))
+                Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "FrameCount", Frame_Count, 10, true);
+        }
     }
     // Access units of sizes that differ as ADTS frames' would are a variable stream (a container's equal average
     // and maximum rates are only its encoder's target): its rate is never rounded to a standard one.
     if (Access_Unit_Size_Max != 0 &&
         static_cast<double>(Access_Unit_Size_Max) > static_cast<double>(Access_Unit_Size_Min) * 1.02)
         Fill_Field_By_Name(StreamKind::Audio, 0, "BitRate_Mode", u"VBR", true);
-    // Read in part, an ADTS stream gets the average rate of the frames read, as an MPEG audio stream gets its
-    // header's: the stream's size then gives its duration.
-    if (Mode == Mode_ADTS && !full && Frame_Count != 0 && Frame_Length != 0 && Stream_Clock_Rate != 0 &&
-        !Not_Parseable && Frame_Bytes_Total != 0 && Query_Field_By_Name_Ref(StreamKind::Audio, 0, "BitRate").empty())
+    // Read in part, an ADTS stream, or a LOAS file, gets the average rate of the frames read, as an MPEG audio
+    // stream gets its header's: the stream's size then gives its duration. (The few frames a container hands over
+    // before the fill, an encoder's quiet first ones among them, are no sample of a LOAS stream's rate.)
+    if ((Mode == Mode_ADTS || (Mode == Mode_LATM && !Is_Sub_Parser)) && !full && Frame_Count != 0 &&
+        Frame_Length != 0 && Stream_Clock_Rate != 0 && !Not_Parseable && Frame_Bytes_Total != 0 &&
+        Query_Field_By_Name_Ref(StreamKind::Audio, 0, "BitRate").empty())
         Fill_Field_By_Name_Float(StreamKind::Audio, 0, "BitRate",
                                  static_cast<double>(Stream_Clock_Rate) / Frame_Length *
                                      static_cast<double>(Frame_Bytes_Total) * 8 / static_cast<double>(Frame_Count),

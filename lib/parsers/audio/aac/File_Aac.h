@@ -150,6 +150,8 @@ public:
     std::uint64_t Access_Unit_Size_Max = 0;
     bool Adts_Vbr = false;
     std::uint64_t Frame_Bytes_Total = 0;
+    // A frame read ended at the end of the file: every frame of a top-level stream was counted.
+    bool Read_To_End = false;
     std::int32_t Macroblocks_Parse = 0;
     std::uint64_t Adts_Channel_Count = 0;
     // Channel streams completed in the raw data block being read (the last one, once parsing ended).

@@ -44,6 +44,10 @@ struct Mk_Track {
     std::uint64_t Timed_Last_Bytes = 0;
     std::uint64_t Timed_First = No_Value;
     std::uint64_t Timed_Last = No_Value;
+    // The bytes of the frames of the blocks read, while none was laced (a laced block makes them unknown).
+    std::uint64_t Unlaced_Frame_Bytes = 0;
+    bool Laced = false;
+    bool Opus = false; // "A_OPUS": a block is an Opus packet
     std::uint32_t AvgBytesPerSec = 0;
     float DisplayAspectRatio = 0;
     double FrameRate = 0;
@@ -210,6 +214,9 @@ public:
     // The fill once the frames read are enough; below ParseSpeed 1 the parser then leaves the Clusters of the
     // Segment (Jump_After_Fill). from: the end of the current block or the start of the current Cluster.
     void Fill_After_Frames(std::uint64_t from);
+    // A file of sound alone, Opus among it, of at most Cluster_Bytes_Per_Track: its Clusters are read to their end
+    // at every speed, for the count and the size of its Opus packets (its header gives neither a rate nor a count).
+    bool Reads_Sound_To_End() const;
     // After the fill below ParseSpeed 1: the next SeekHead target after from, else the Segment end.
     void Jump_After_Fill(std::uint64_t from);
     // Below ParseSpeed 1: a Cluster met at position, before the fill once a track's blocks reached

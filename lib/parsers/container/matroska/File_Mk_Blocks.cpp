@@ -211,6 +211,7 @@ void File_Mk::Create_Track_Parser() {
         parser = Make_Flac_Parser();
     } else if (codec_id.starts_with(u"A_OPUS")) {
         parser = Make_Opus_Parser();
+        track.Opus = true;
     } else if (format == u"WavPack") {
         parser = Make_Wvpk_Parser(true);
     } else if (format == u"TTA") {
@@ -286,6 +287,12 @@ void File_Mk::Read_Block_Header() {
     if (Trace_Active && track.Trace_Block_Count <= Trace_Block_Maximum) ++track.Trace_Block_Count;
     ++track.Block_Count;
     track.Cluster_Bytes = std::min(track.Cluster_Bytes, No_Value - block_size) + block_size;
+    // The flags byte after the 16-bit time: lacing (bits 1 and 2) puts a header of sizes before the frames.
+    if (Getter_Bytes_Left() < 3 || (Getter_Position()[2] & 0x06) != 0)
+        track.Laced = true;
+    else if (block_size > header_size)
+        track.Unlaced_Frame_Bytes =
+            std::min(track.Unlaced_Frame_Bytes, No_Value - block_size) + block_size - header_size;
     if (!track.Frames_For_Analysis) Cluster_Bytes_Most = std::max(Cluster_Bytes_Most, track.Cluster_Bytes);
 
     if (track.Parse_Frames || track.Collect_TimeCodes || track.Read_Block_Times) {
@@ -625,7 +632,7 @@ void File_Mk::Hand_Frame_To_Track() {
 
 void File_Mk::Fill_After_Frames(std::uint64_t from) {
     Run_Fill();
-    if (Blocks_Parse_Speed(*this) >= 1) return;
+    if (Blocks_Parse_Speed(*this) >= 1 || Reads_Sound_To_End()) return;
     Fill_Segment_End = Segment_End;
     Clusters_Left_Unread = from < Segment_End && (Source_Size == No_Value || from < Source_Size);
     // The frames of the Clusters left are not counted: the count is not the file's.
@@ -666,6 +673,16 @@ void File_Mk::Jump_After_Fill(std::uint64_t from) {
         Navigation_Targets.insert(Segment_End);
         Abandon_Crc32_And_Jump(Segment_End);
     }
+}
+
+bool File_Mk::Reads_Sound_To_End() const {
+    if (Source_Size == No_Value || Source_Size > Cluster_Bytes_Per_Track || Tracks.empty()) return false;
+    bool opus = false;
+    for (const auto& [number, track] : Tracks) {
+        if (track.StreamKind != StreamKind::Audio) return false;
+        opus = opus || track.Opus;
+    }
+    return opus;
 }
 
 bool File_Mk::Pass_Over_Cluster(std::uint64_t position) {

@@ -226,6 +226,14 @@ void File_Mk::Import_Track_Parser(Mk_Track& track) {
     }
     Import_Stream(parser, kind, 0, position);
     if (kind == StreamKind::Video && !codec.empty()) Fill_Field_By_Name(kind, position, "Codec", codec, true);
+    // Every block of an Opus track read, none laced: each block is one Opus packet (RFC 7845's mapping, as in
+    // Ogg), and the bytes after the block headers are the stream's.
+    if (kind == StreamKind::Audio && track.Opus && !Clusters_Left_Unread && !track.Laced && track.Block_Count != 0) {
+        if (Query_Field_By_Name_Ref(StreamKind::Audio, position, "FrameCount").empty())
+            Fill_Field_By_Name_UInt64(StreamKind::Audio, position, "FrameCount", track.Block_Count);
+        if (Query_Field_By_Name_Ref(StreamKind::Audio, position, "StreamSize").empty())
+            Fill_Field_By_Name_UInt64(StreamKind::Audio, position, "StreamSize", track.Unlaced_Frame_Bytes);
+    }
     // A variable-rate sound without a rate of its own (ffmpeg's AAC, Vorbis or Opus, no statistics tags): the blocks
     // read before the quick parse left the Clusters give the completion an estimate of its rate, not shown, for
     // the rate of the video beside it.

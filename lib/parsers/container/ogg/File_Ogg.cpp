@@ -3,6 +3,7 @@
 // file, and the durations from the last granule positions.
 #include "parsers/container/ogg/File_Ogg.h"
 
+#include "parsers/audio/xiph/File_Opus.h"
 #include "parsers/video/File_Theora.h"
 
 #include "WideString.h"
@@ -190,6 +191,16 @@ Ogg_Logical_Stream& File_Ogg::Logical_Stream(std::uint64_t serial) {
 void File_Ogg::Read_Element_Payload() {
     ++Frame_Count;
     Ogg_Logical_Stream& stream = Logical_Stream(Current_Element_Code);
+    // Each packet ends at a lacing value below 255 (RFC 3533, section 6), on this page or a later one.
+    if (!Length_Prefixed_Mode && !Laced_Block_Mode)
+        for (std::size_t i = 0; i < Packet_Sizes.size(); ++i) {
+            stream.Pending_Bytes += Packet_Sizes[i];
+            if (i + 1 == Packet_Sizes.size() && !Last_Packet_Complete) break;
+            if (stream.Packets < 2) stream.Header_Bytes += stream.Pending_Bytes;
+            stream.Packet_Bytes += stream.Pending_Bytes;
+            stream.Pending_Bytes = 0;
+            ++stream.Packets;
+        }
     if (!stream.Parser) {
         if (Stop_Decided) return;
         stream.Parser = std::make_unique<File_Ogg_SubElement>();
@@ -234,7 +245,7 @@ void File_Ogg::Read_Element_Payload() {
 // with its tail, whose pages give the last granule positions.
 void File_Ogg::Decide_Stop() {
     const std::uint64_t after = Source_Offset + Buffer_Cursor + Element_Data_Size;
-    if (Streams_Left != 0 && after <= Head_Limit) return;
+    if ((Streams_Left != 0 || Counting_Opus_Packets()) && after <= Head_Limit) return;
     if (Is_Sub_Parser) {
         Request_Finish("OGG");
     } else if (Source_Size == No_Value || (Source_Size > after && Source_Size - after > Tail_Size)) {
@@ -246,10 +257,38 @@ void File_Ogg::Decide_Stop() {
         Resync_After_Jump();
         Jump_From_End(Tail_Size, "OGG");
     }
-    if (Goto_Offset != No_Value)
+    if (Goto_Offset != No_Value) {
+        Tail_Jumped = true;
         for (auto& [serial, stream] : Logical_Streams)
             stream.Last_Granule_Position = 0;
+    }
     Stop_Decided = true;
+}
+
+bool File_Ogg::Counting_Opus_Packets() const {
+    // A file that the head holds whole: a longer one, or one of unknown size, would be read up to the head's limit
+    // for nothing.
+    if (Is_Sub_Parser || Source_Size == No_Value || Source_Size > Head_Limit) return false;
+    bool opus_going_on = false;
+    for (const auto& [serial, stream] : Logical_Streams) {
+        if (!stream.Parser || stream.Parser->Stream_Kind != StreamKind::Audio) return false;
+        if (!stream.Ended && dynamic_cast<const File_Opus*>(stream.Parser->Codec_Parser.get())) opus_going_on = true;
+    }
+    return opus_going_on;
+}
+
+// Every page of the stream read, up to its last: each packet after the identification and comment headers is an
+// Opus packet (RFC 7845, section 3), and the stream's bytes are theirs.
+void File_Ogg::Fill_Opus_Counts(const File_Ogg_SubElement& sub, const Ogg_Logical_Stream& stream) {
+    if (Tail_Jumped || !stream.Ended || stream.Packets <= 2 || stream.Stream_Kind != StreamKind::Audio ||
+        stream.Stream_Pos >= Count_Streams(StreamKind::Audio) ||
+        !dynamic_cast<const File_Opus*>(sub.Codec_Parser.get()))
+        return;
+    if (Query_Field_By_Name_Ref(StreamKind::Audio, stream.Stream_Pos, "FrameCount").empty())
+        Fill_Field_By_Name_UInt64(StreamKind::Audio, stream.Stream_Pos, "FrameCount", stream.Packets - 2);
+    if (Query_Field_By_Name_Ref(StreamKind::Audio, stream.Stream_Pos, "StreamSize").empty())
+        Fill_Field_By_Name_UInt64(StreamKind::Audio, stream.Stream_Pos, "StreamSize",
+                                  stream.Packet_Bytes - stream.Header_Bytes);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -311,6 +350,7 @@ void File_Ogg::Conclude_Streams() {
             stream.Stream_Pos != No_Value)
             Import_Stream(sub, stream.Stream_Kind, 0, stream.Stream_Pos);
         Import_Stream(sub, StreamKind::General, 0, 0);
+        Fill_Opus_Counts(sub, stream);
     }
     if (!Source_Name.empty()) {
         Logical_Streams.clear();

@@ -57,6 +57,12 @@ struct Ogg_Logical_Stream {
     std::uint64_t Last_Granule_Position = 0;
     std::uint64_t Granule_Rate = 0;
     bool Ended = false; // its last page was read: its last granule position is its end
+    // The packets that end on the pages read and their bytes, the first two apart (an Opus stream's headers), and
+    // the bytes of the packet that goes on to the next page.
+    std::uint64_t Packets = 0;
+    std::uint64_t Packet_Bytes = 0;
+    std::uint64_t Header_Bytes = 0;
+    std::uint64_t Pending_Bytes = 0;
 };
 
 class File_Ogg : public File__Analyze {
@@ -91,12 +97,18 @@ public:
     bool Last_Packet_Complete = true;
     // Laced-block mode: the first block (the codec headers) was cut; every later block is one packet.
     bool First_Block_Done = false;
+    // The reading went on at the tail: the packets counted are not all the streams'.
+    bool Tail_Jumped = false;
 
 private:
     Ogg_Logical_Stream& Logical_Stream(std::uint64_t serial);
     void Read_Page_Header();
     void Read_Laced_Block_Header();
     void Decide_Stop();
+    // An Opus stream of a file of sound alone of at most Head_Limit, not yet at its last page: its packets are
+    // counted to its end (its header gives neither a rate nor a count).
+    bool Counting_Opus_Packets() const;
+    void Fill_Opus_Counts(const File_Ogg_SubElement& sub, const Ogg_Logical_Stream& stream);
     void Fill_Video_From_Granule(const File_Ogg_SubElement& sub, const Ogg_Logical_Stream& stream);
 };
 

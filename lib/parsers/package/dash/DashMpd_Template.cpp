@@ -261,7 +261,9 @@ void DashMpd_Template::Read_AdaptationSet_Attributes(const tinyxml2::XMLElement*
 
 void DashMpd_Template::Read_Representation_Attributes(const tinyxml2::XMLElement* element) {
     if (const char* text = element->Attribute("id")) Source->StreamID = Utf8_Text(text).Parse_Int64u(16);
-    if (const char* text = element->Attribute("bandwidth")) Source->Fields["BitRate"] = Utf8_Text(text);
+    // "bandwidth" is the rate of a channel that delivers the Representation without a stall after minBufferTime
+    // (ISO/IEC 23009-1, 5.3.5.2): a bound on its delivery, often a ladder's rung, never what its bytes measure.
+    if (const char* text = element->Attribute("bandwidth")) Source->Fields["BitRate_Maximum"] = Utf8_Text(text);
     if (const char* text = element->Attribute("width")) Source->Fields["Width"] = Utf8_Text(text);
     if (const char* text = element->Attribute("height")) Source->Fields["Height"] = Utf8_Text(text);
     Read_AdaptationSet_Attributes(element);
