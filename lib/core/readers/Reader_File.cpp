@@ -234,7 +234,9 @@ int Reader_File::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideStri
         Release_Spares(analysis->Config);
         return Result_Done;
     }
-    if (!parser_name.empty() && analysis->Config.Forced_Parser_Only) {
+    // A stop asked meanwhile (a Close) ends the analysis here: the trials of the other parsers would each stop at
+    // once, and a package's parser tried again would open its references again.
+    if ((!parser_name.empty() && analysis->Config.Forced_Parser_Only) || Stop_Wanted(*analysis)) {
         Release_Spares(analysis->Config);
         return Result_Not_Accepted;
     }
