@@ -12,9 +12,9 @@ namespace vosk {
 // A recursive POSIX mutex: the thread that holds it may lock it again and must unlock it as many times. The
 // configuration objects rely on this, as their getters call one another under their own lock.
 //
-// A mutex made Released_Around_Calls is let go, whatever its depth, while the thread that holds it runs a call
-// through Mutex_Release_Scope (a callback into the embedding program, which may wait for other threads that need
-// the lock), and taken again when the call returns.
+// A mutex made Released_Around_Calls and taken inside a run (Mutex_Run_Scope.h) is let go, whatever its depth, while
+// the thread that holds it runs a call through Mutex_Release_Scope (a callback into the embedding program, which may
+// wait for other threads that need the lock), and taken again when the call returns.
 class Mutex {
 public:
     enum class Kind : std::uint8_t { Plain, Released_Around_Calls };
@@ -55,10 +55,10 @@ private:
     Mutex* Locked;
 };
 
-// For its life, the calling thread holds none of the Released_Around_Calls mutexes that it held when the scope began;
-// they are taken again, each to its former depth and in the order in which the thread first took them, when the
-// scope ends. What such a mutex guards may change meanwhile: the holder makes the call only where it is ready for
-// that (as for a call from the callback itself).
+// For its life, the calling thread holds none of the Released_Around_Calls mutexes that it took in a run and held when
+// the scope began; they are taken again, each to its former depth and in the order in which the thread first took
+// them, when the scope ends. What such a mutex guards may change meanwhile: the holder makes the call only where it
+// is ready for that (as for a call from the callback itself); those it took outside a run it keeps.
 class Mutex_Release_Scope {
 public:
     Mutex_Release_Scope();

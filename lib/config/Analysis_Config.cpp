@@ -1,4 +1,5 @@
 #include "config/Analysis_Config.h"
+#include "config/Run_Stop_Scope.h"
 
 #include "config/Event_Sender.h"
 #include "config/Global_Config.h"
@@ -241,6 +242,40 @@ bool Analysis_Config::Get_Flush_Stopped_Early() const {
 
 void Analysis_Config::Set_Flush_Stopped_Early(bool stopped) {
     Events->Set_Flush_Stopped_Early(stopped);
+}
+
+} // namespace orbicle
+
+namespace orbicle {
+
+namespace {
+
+// The configurations of the analyses whose runs the calling thread is in, the outermost first.
+thread_local std::vector<const Analysis_Config*> Runs_Entered;
+
+} // namespace
+
+Run_Stop_Scope::Run_Stop_Scope(const Analysis_Config& config) {
+    Runs_Entered.push_back(&config);
+}
+
+Run_Stop_Scope::~Run_Stop_Scope() {
+    Runs_Entered.pop_back();
+}
+
+Outside_Run_Scope::Outside_Run_Scope() : Runs_Before(std::move(Runs_Entered)) {
+    Runs_Entered.clear();
+}
+
+Outside_Run_Scope::~Outside_Run_Scope() {
+    Runs_Entered = std::move(Runs_Before);
+}
+
+bool Is_Stop_Requested(const Analysis_Config& config) {
+    if (config.Is_Terminate_Requested()) return true;
+    for (const Analysis_Config* outer : Runs_Entered)
+        if (outer->Is_Terminate_Requested()) return true;
+    return false;
 }
 
 } // namespace orbicle

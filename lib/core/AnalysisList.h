@@ -13,7 +13,10 @@
 // list or of any other (also one whose callbacks call this list); none of them deadlocks or waits for the analysis
 // that sent the event:
 // - Get_File_Count, Get_Stream_Count, Get_Source_Name, Get_Field and Set_Option answer as from any other thread
-//   (the analysis that sends the event answers what it holds so far).
+//   (the analysis that sends the event answers what it holds so far). A "File_Seek" made while the analysis's own
+//   thread is inside a callback (from there or from another thread) is made by the analysis before its next buffer
+//   and answers the empty text; a seek of another thread at any other time is made at once, the callbacks of the
+//   events it sends running on that thread with the analysis waiting.
 // - Close takes the positions out of the list at once (the positions behind move down, the names still waiting
 //   are dropped) and asks their analyses to stop: the one sending the event ends its input as at the end of the
 //   stream. The analyses are deleted once the callback has returned, by the call that runs them (Open, or the

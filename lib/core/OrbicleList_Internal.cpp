@@ -359,6 +359,13 @@ void OrbicleList_Internal::Close(std::uint64_t file_position) {
     }
 
     if (Is_Running() || Is_Stop_Requested()) {
+        // The analyses closed stop first: the worker may be waiting for one of them (for its lock), which a server
+        // that never answers or a package of many references would keep for as long as it reads them.
+        {
+            vosk::Mutex_Guard guard(Lock);
+            for (std::size_t index = 0; index < Analyses.size(); ++index)
+                if (file_position == All_Files || index == file_position) Analyses[index]->Config.Request_Terminate();
+        }
         Request_Stop();
         while (!Is_Finished())
             Yield_Time_Slice();

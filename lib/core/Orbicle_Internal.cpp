@@ -207,7 +207,9 @@ std::uint64_t Orbicle_Internal::Open_File(const vosk::WideString& name) {
     return 0;
 }
 
-Orbicle_Internal::Run_Scope::Run_Scope(Orbicle_Internal& analysis) : Analysis(analysis) {
+Orbicle_Internal::Run_Scope::Run_Scope(Orbicle_Internal& analysis, Entry entry)
+    : Analysis(analysis), Stopping(analysis.Config) {
+    if (entry == Entry::Run) In_Run.emplace();
     const std::lock_guard<std::mutex> guard(Analysis.Run_Mutex);
     Analysis.Running_Threads.push_back(std::this_thread::get_id());
 }

@@ -18,14 +18,19 @@
 // The run (Run_Analysis, or the reader that Parse_Next_Packet drives) uses its reader and parser without the lock.
 // Close from another thread therefore asks a run in progress to stop and waits until it has left before it releases
 // anything; from inside the run (the same thread) it asks the run to stop and the run releases them when it ends.
+// A seek of another thread is waited for in the same way. It keeps the lock through the callbacks of the events it
+// causes; while the run's thread has let the lock go for a callback of its own (in the middle of a buffer), a seek
+// is handed to the run, which makes it before its next buffer, and a field query does not refresh the fields.
 #pragma once
 
 #include "config/Analysis_Config.h"
+#include "config/Run_Stop_Scope.h"
 #include "config/Stream_Kind.h"
 #include "framework/File__Base.h"
 #include "framework/Nested_Analysis.h"
 
 #include "Mutex.h"
+#include "Mutex_Run_Scope.h"
 #include "Thread.h"
 #include "WideString.h"
 
@@ -34,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,8 +166,16 @@ protected:
     void Run_Body() override;
 
 private:
-    // Marks the calling thread as inside a run of this analysis for the length of a scope.
+    // Marks the calling thread as inside a run of this analysis, or inside a call of another thread that Close
+    // waits for as for a run, for the length of a scope.
     class Run_Scope;
+    // A seek asked while the run's thread was inside a callback, made by the run before its next buffer.
+    struct Handed_Seek {
+        std::uint64_t Method;
+        std::uint64_t Value;
+        std::uint64_t Id;
+    };
+    void Make_Handed_Seek_Locked();
     // Releases parser, reader and stream tables, the lock taken.
     void Release_Source();
 
@@ -183,17 +197,24 @@ private:
     std::condition_variable Run_Left;
     std::vector<std::thread::id> Running_Threads;
     bool Release_When_Run_Ends = false;
+    // Guarded by Analysis_Lock.
+    std::optional<Handed_Seek> Seek_Handed_To_Run;
 };
 
 class Orbicle_Internal::Run_Scope {
 public:
-    explicit Run_Scope(Orbicle_Internal& analysis);
+    // Run: the work of the analysis, whose locks the thread lets go around event callbacks. Call: a call of another
+    // thread into it (a seek), which keeps them.
+    enum class Entry : std::uint8_t { Run, Call };
+    explicit Run_Scope(Orbicle_Internal& analysis, Entry entry = Entry::Run);
     ~Run_Scope();
     Run_Scope(const Run_Scope&) = delete;
     Run_Scope& operator=(const Run_Scope&) = delete;
 
 private:
     Orbicle_Internal& Analysis;
+    std::optional<vosk::Mutex_Run_Scope> In_Run;
+    Run_Stop_Scope Stopping;
 };
 
 // The stream kind named by a field name without its last suffix_length characters ("Video" 1 ... "Menu" 6);

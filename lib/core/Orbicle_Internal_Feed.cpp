@@ -253,8 +253,19 @@ std::uint32_t Orbicle_Internal::Feed_Buffer(const std::uint8_t* data, std::uint6
     return Parser->Status_Word;
 }
 
+void Orbicle_Internal::Make_Handed_Seek_Locked() {
+    const Handed_Seek seek = *Seek_Handed_To_Run;
+    Seek_Handed_To_Run.reset();
+    if (Reader)
+        Reader->Seek_Source(this, seek.Method, seek.Value, seek.Id);
+    else if (Parser)
+        Parser->Request_Seek(seek.Method, seek.Value, seek.Id);
+}
+
 std::uint64_t Orbicle_Internal::Get_Seek_Request() {
     vosk::Mutex_Guard guard(Analysis_Lock);
+    // Between two buffers of the run: a seek handed over meanwhile is made now.
+    if (Seek_Handed_To_Run && !vosk::Is_Let_Go_Around_Call(Analysis_Lock)) Make_Handed_Seek_Locked();
     if (!Parser) return No_Value;
     const std::uint64_t target = Parser->Goto_Offset;
     const std::uint64_t offset = Parser->Source_Offset;

@@ -102,7 +102,8 @@ StreamKind Get_StreamKind_From_Field_Name(const vosk::WideString& name, std::siz
 }
 
 void Orbicle_Internal::Refresh_Locked() {
-    if (Parser && Parser->Is_Updated()) Parser->Run_Update();
+    // In the middle of a buffer of the run (its thread is inside a callback) the fields are answered as they are.
+    if (Parser && Parser->Is_Updated() && !vosk::Is_Let_Go_Around_Call(Analysis_Lock)) Parser->Run_Update();
 }
 
 std::uint64_t Orbicle_Internal::Get_Stream_Count(StreamKind kind, std::uint64_t stream_pos) {

@@ -185,16 +185,19 @@ vosk::WideString Orbicle_Internal::Seek_Option(const vosk::WideString& value) {
         }
     }
 
-    // The reader and the parser take the lock themselves while they seek.
-    Analysis_Lock.Unlock();
-    std::uint64_t result;
-    if (reader) {
-        result = reader->Seek_Source(this, method, target, id);
-    } else {
-        vosk::Mutex_Guard guard(Analysis_Lock);
-        result = Parser ? static_cast<std::uint64_t>(Parser->Request_Seek(method, target, id)) : 0;
+    // The run's thread is inside a callback, in the middle of a buffer: the seek waits for the run's next one.
+    if (vosk::Is_Let_Go_Around_Call(Analysis_Lock)) {
+        Seek_Handed_To_Run = Handed_Seek{method, target, id};
+        return {};
     }
-    Analysis_Lock.Lock();
+    // The lock stays held (also through the callbacks of the events the seek sends): the run waits, and a Close
+    // waits as for a run.
+    const Run_Scope seeking(*this, Run_Scope::Entry::Call);
+    std::uint64_t result;
+    if (reader)
+        result = reader->Seek_Source(this, method, target, id);
+    else
+        result = Parser ? static_cast<std::uint64_t>(Parser->Request_Seek(method, target, id)) : 0;
 
     switch (result) {
     case 1:

@@ -1,5 +1,6 @@
 #include "core/Parser_Registry.h"
 
+#include "config/Run_Stop_Scope.h"
 #include "core/Orbicle_Internal.h"
 #include "framework/File__Analyze.h"
 
@@ -19,6 +20,8 @@ bool Run_Parser_Trials(Orbicle_Internal& analysis, const std::function<int()>& t
         std::unique_ptr<File__Analyze> parser = entry.Factory();
         analysis.Install_Parser(parser.release());
         if (test_current_parser && test_current_parser() != 0) return true;
+        // Stopped (a Close): the candidates left are not tried.
+        if (analysis.Is_Stop_Requested() || Is_Stop_Requested(analysis.Config)) break;
     }
     return false;
 }

@@ -154,7 +154,8 @@ std::int64_t File__Analyze::Seek_In_File_Sequence(std::uint64_t method, std::uin
 }
 
 std::int64_t File__Analyze::Request_Seek(std::uint64_t method, std::uint64_t value, std::uint64_t id) {
-    if (Per_File_Config) Per_File_Config->Packet_Ready = false;
+    // Cleared only when set (packet-by-packet mode): a seek of another thread leaves the reader's flag alone.
+    if (Per_File_Config && Per_File_Config->Packet_Ready) Per_File_Config->Packet_Ready = false;
     const std::int64_t answer = Seek_To(method, value, id);
     if (Goto_Offset != No_Value) Reset_Buffer_State();
     return answer;
@@ -201,7 +202,7 @@ void File__Analyze::Resync_After_Jump() {
     Frame_Check_Offset = 0;
     Passed_Element_From = No_Value;
     Demux_Restart_Flag = 1;
-    if (Per_File_Config) Per_File_Config->Packet_Ready = false;
+    if (Per_File_Config && Per_File_Config->Packet_Ready) Per_File_Config->Packet_Ready = false;
 
     if (In_Sync) {
         // Durations measured before the jump no longer hold.

@@ -22,8 +22,9 @@ constexpr std::uint64_t Stream_Id_Parent_Maximum = File__Analyze::Stream_Id_Capa
 class Pause_Suspended {
 public:
     explicit Pause_Suspended(Analysis_Config* config) : Config(config) {
-        if (Config) {
-            Was_Paused = Config->Packet_Ready;
+        // Written only when set (packet-by-packet mode): the reader reads it between buffers without the lock.
+        if (Config && Config->Packet_Ready) {
+            Was_Paused = true;
             Config->Packet_Ready = false;
         }
     }

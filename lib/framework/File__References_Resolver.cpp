@@ -408,7 +408,11 @@ File__References_Resolver::File__References_Resolver(File__Analyze* parent, Anal
 // The analyses kept for reuse hold the shared record themselves (each one's options share it): the resolver that
 // made the record lets them go, so that the record and they are freed.
 File__References_Resolver::~File__References_Resolver() {
-    if (Owned_Record) Owned_Record->References.Clear_Done();
+    if (!Owned_Record) return;
+    Owned_Record->References.Clear_Done();
+    // The analysis may try another parser of references (one that did not accept goes, the next is tried): that one
+    // makes a record of its own and clears it in turn, else the analyses it kept would keep the record, and it them.
+    if (Config && Config->Shared_Callback == Owned_Record) Config->Shared_Callback.reset();
 }
 
 bool File__References_Resolver::Add_Source(std::unique_ptr<Referenced_Source> source) {

@@ -5,6 +5,7 @@
 #include "config/Event_Records.h"
 #include "config/Event_Sender.h"
 #include "config/Piece_Sequence.h"
+#include "config/Run_Stop_Scope.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
 #include "framework/Url_Display_Form.h"
@@ -522,6 +523,8 @@ bool File__References_Resolver::Open_Current_Source() {
         }
         Piece_Durations durations;
         for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
+            // A stop request (a Close) ends the work on the references too, whatever their number.
+            if (Is_Stop_Requested(*Config)) break;
             Place_Piece_On_Timeline(source, i, durations);
             if (i == 0) continue;
             if (share) {
@@ -580,6 +583,7 @@ bool File__References_Resolver::Open_Current_Source() {
         const bool read_whole = !Config->Get_File_NextPacket() && !Keeps_Analyses();
         std::size_t kept = 0;
         for (std::size_t i = 1; i < source.Pieces.size(); ++i) {
+            if (Is_Stop_Requested(*Config)) break;
             std::unique_ptr<Nested_Analysis>& analysis = source.Pieces[i]->Analysis;
             if (!analysis) continue;
             analysis->Open_File(source.Pieces[i]->FileNames.Join_Text());

@@ -1,4 +1,5 @@
 #include "core/AnalysisList.h"
+#include "support/Url_Fixture_Server.h"
 
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
@@ -12,11 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -820,6 +823,166 @@ TEST(AnalysisList, LibraryOptionsSetThroughOneListFreeNothingAnotherReads) {
     opener.join();
     EXPECT_EQ(wrong, 0);
     orbicle::Global_Config::Instance().Reset_To_Defaults(true);
+}
+
+// ---- Seeks from another thread while an analysis sends events ----
+
+// Counts every event of the analysis.
+struct Counting_Callback {
+    std::atomic<std::uint64_t> Events{0};
+    static void Receive(const unsigned char*, std::uint64_t, std::uint64_t handle) {
+        ++reinterpret_cast<Counting_Callback*>(handle)->Events;
+    }
+    WideString Registration() const {
+        return W("CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Receive)) +
+                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    }
+};
+
+// A list whose callback counts the events opens a source again and again on one thread while another thread sets
+// "File_Seek" every millisecond. The seek sends events of its own (the go-to request, the references a package
+// announces) from inside the parser, on the seeking thread; that thread let go of the analysis's lock for the callback,
+// so the run went on, deleted the parser or a package's nested analysis the seek was in, and the seek came back into
+// freed memory (the address sanitizer tree tells), or the run's Close of a nested analysis and the seek waited for each
+// other for ever. The seeking thread now keeps the lock through its callbacks, and a seek asked while the run's own
+// thread is inside a callback is made by the run between two buffers. Both modes of the list, one row per kind of
+// source.
+class SeekFromAnotherThread : public testing::TestWithParam<std::tuple<const char*, bool>> {};
+
+TEST_P(SeekFromAnotherThread, NeverMeetsFreedObjectsAndEnds) {
+    const auto [relative, threaded] = GetParam();
+    const std::string source = std::string(TRELVOX_FIXTURES) + "/" + relative;
+    OrbicleList_Internal list(4);
+    Counting_Callback callback;
+    if (threaded) list.Set_Option(u"Thread", u"1");
+    list.Set_Option(u"File_DvDif_Analysis", u"1");
+    ASSERT_EQ(list.Set_Option(u"File_Event_CallBackFunction", callback.Registration()), u"");
+    std::atomic<bool> seeking{true};
+    std::atomic<int> seeks{0};
+    std::thread seeker([&] {
+        for (int round = 0; round < 400; ++round) {
+            list.Set_Option(u"File_Seek", W(std::to_string(round * 37 % 100) + "%"));
+            ++seeks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        seeking = false;
+    });
+    // The source is opened again and again while the seeks go on, each time in place of the one before.
+    do {
+        list.Open(W(source), OrbicleList_Internal::Open_Replace_All);
+        if (threaded) {
+            ASSERT_TRUE(Eventually([&] { return list.Get_Progress() == OrbicleList_Internal::Progress_Done; }));
+        }
+    } while (seeking);
+    seeker.join();
+    EXPECT_EQ(seeks, 400);
+    EXPECT_GT(callback.Events, 0u);
+    // The analysis opened last ran to its end after the seeks stopped.
+    list.Open(W(source), OrbicleList_Internal::Open_Replace_All);
+    if (threaded) {
+        ASSERT_TRUE(Eventually([&] { return list.Get_Progress() == OrbicleList_Internal::Progress_Done; }));
+    }
+    EXPECT_GE(list.Get_File_Count(), 1u);
+    EXPECT_NE(list.Get_Field_By_Name(0, StreamKind::General, 0, u"Format", InfoColumn::Value, InfoColumn::Name), u"");
+    list.Close(AnalysisList::All_Files);
+    EXPECT_EQ(list.Get_File_Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SeekFromAnotherThread,
+                         testing::Combine(testing::Values("pal-damaged-25.dv", "ts-cbr.ts", "dv-in-matroska.mkv",
+                                                          "hls-vod/master.m3u8", "hls-media"),
+                                          testing::Bool()));
+
+// ---- Close of a package whose references do not end ----
+
+// Opens the name through a list on a thread of its own and, once ready() says the analysis is inside its references,
+// closes the list from this thread. True when the Close and the Open returned; the bound only tells a hang (the
+// process ends then: the analysis still uses the list).
+bool Close_Returns_While_References_Run(const std::string& name, bool threaded,
+                                        const std::function<bool(OrbicleList_Internal&)>& ready,
+                                        const std::function<void()>& before_exit = {}) {
+    OrbicleList_Internal list(4);
+    if (threaded) list.Set_Option(u"Thread", u"1");
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        list.Open(W(name), 0);
+        opened = true;
+    });
+    const bool began = Eventually([&] { return ready(list); });
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        list.Close(AnalysisList::All_Files);
+        closed = true;
+    });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(closed && opened) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!(closed && opened)) {
+        std::fprintf(stderr, "Close of %s (threaded %d) has not returned after 30 s\n", name.c_str(), threaded);
+        if (before_exit) before_exit();
+        std::_Exit(1);
+    }
+    opener.join();
+    closer.join();
+    return began && list.Get_File_Count() == 0;
+}
+
+// A remote HLS master whose variants never answer: the Close asked the master's analysis to stop, but the analyses
+// it opened for its variants asked only their own configuration, and waited on the server for ever (the list's
+// destructor too). The stop request reaches every analysis a package opens for its references now. The loopback
+// server answers the master and holds every request for a variant.
+TEST(AnalysisList, CloseStopsTheVariantsOfARemoteMasterThatNeverAnswer) {
+    Temp_Folder folder;
+    std::ofstream(std::filesystem::path(folder.Path) / "master.m3u8")
+        << "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nv0.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=200000\nv1.m3u8\n";
+    // Ended by hand when a hang ends the process.
+    std::optional<url_test::Url_Fixture_Server> serving(std::in_place, folder.Path);
+    url_test::Url_Fixture_Server& server = *serving;
+    ASSERT_TRUE(server.Ready());
+    std::size_t asked = 0;
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded);
+        // Ready once the server holds a request for a variant that it had not been asked for before.
+        EXPECT_TRUE(Close_Returns_While_References_Run(
+            server.Base() + "/hold/master.m3u8", threaded,
+            [&](OrbicleList_Internal&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                const std::string requests = server.Requests();
+                std::size_t count = 0;
+                for (std::size_t at = requests.find("GET /hold/v"); at != std::string::npos;
+                     at = requests.find("GET /hold/v", at + 1))
+                    ++count;
+                if (count <= asked) return false;
+                asked = count;
+                return true;
+            },
+            [&] { serving.reset(); }));
+    }
+}
+
+// A local DASH manifest whose SegmentList names 200,000 byte ranges: the Close waited for the package to work every
+// range off. The references helper's loops ask for the stop request too now.
+TEST(AnalysisList, CloseStopsAPackageOfManyRanges) {
+    Temp_Folder folder;
+    std::filesystem::copy_file(std::string(TRELVOX_FIXTURES) + "/dash-single/manifest-stream0.mp4",
+                               std::filesystem::path(folder.Path) / "media.mp4");
+    std::string ranges;
+    for (int i = 0; i < 200000; ++i) {
+        const int first = 813 + i % 23000;
+        ranges += "<SegmentURL mediaRange=\"" + std::to_string(first) + "-" + std::to_string(first + 99) + "\"/>";
+    }
+    const std::string manifest = (std::filesystem::path(folder.Path) / "manifest.mpd").string();
+    std::ofstream(manifest) << "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+                               "mediaPresentationDuration=\"PT200000S\"><Period><AdaptationSet contentType=\"video\">"
+                               "<Representation id=\"0\" bandwidth=\"1000\"><BaseURL>media.mp4</BaseURL>"
+                               "<SegmentList timescale=\"1\" duration=\"1\"><Initialization range=\"0-812\"/>"
+                            << ranges << "</SegmentList></Representation></AdaptationSet></Period></MPD>";
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded);
+        // The analysis is in the list once its run has begun.
+        EXPECT_TRUE(Close_Returns_While_References_Run(
+            manifest, threaded, [](OrbicleList_Internal& list) { return list.Get_File_Count() == 1; }));
+    }
 }
 
 } // namespace analysislist_test

@@ -14,6 +14,8 @@ request (request line, then its header lines, then an empty line) to LOG and ans
     /loop                   302 to /loop, for ever
     /grow/<name>[?<any>]    the first request sees the first half of the file, later ones all of it
     /trickle/<name>         the file's bytes, 100 at a time every 100 ms
+    /hold/<name>            the file ROOT/<name>; when there is none, the request is never answered (the
+                            connection stays open until the client goes)
     /huge.bin               a made-up resource of 4 GiB (byte i is i*7 & 255); 64 KiB of any range, then the
                             connection is closed
     /error-page             500 with control characters and a terminal escape in its body
@@ -116,6 +118,13 @@ class Handler(BaseHTTPRequestHandler):
                     time.sleep(0.1)
             except OSError:
                 pass
+        elif path.startswith("/hold/"):
+            data = self.read_file(path[6:])
+            if data is not None:
+                self.serve_bytes(data)
+                return
+            while True:
+                time.sleep(1)
         elif path == "/huge.bin":
             start = self.range_start() or 0
             self.send_response(206 if start else 200)

@@ -4,6 +4,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
+#include "config/Run_Stop_Scope.h"
 #include "core/Orbicle_Internal.h"
 #include "core/Parser_Registry.h"
 #include "core/readers/File_Read_Ahead.h"
@@ -83,7 +84,8 @@ Page_Aligned_Bytes Take_Kept_Window(std::uint64_t& capacity) {
 }
 
 bool Stop_Wanted(Orbicle_Internal& analysis) {
-    return analysis.Is_Stop_Requested() || analysis.Config.Is_Terminate_Requested();
+    // A Close of an analysis that this one runs inside (a package reading its references) stops it too.
+    return analysis.Is_Stop_Requested() || Is_Stop_Requested(analysis.Config);
 }
 
 // The parser short name that the format table gives for a forced format name, else for the extension.
@@ -232,7 +234,9 @@ int Reader_File::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideStri
         Release_Spares(analysis->Config);
         return Result_Done;
     }
-    if (!parser_name.empty() && analysis->Config.Forced_Parser_Only) {
+    // A stop asked meanwhile (a Close) ends the analysis here: the trials of the other parsers would each stop at
+    // once, and a package's parser tried again would open its references again.
+    if ((!parser_name.empty() && analysis->Config.Forced_Parser_Only) || Stop_Wanted(*analysis)) {
         Release_Spares(analysis->Config);
         return Result_Not_Accepted;
     }

@@ -16,6 +16,7 @@
 #include "WideString.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,7 +64,8 @@ public:
     // parser on one source instead of for each trial, and the names they were measured for.
     std::vector<vosk::WideString> Measured_Member_Names;
     std::vector<std::uint64_t> Measured_Member_Sizes;
-    std::uint32_t Last_Status = 0;
+    // Written by the feed and by a seek of another thread.
+    std::atomic<std::uint32_t> Last_Status{0};
     std::uint64_t Partial_Begin = 0;
     std::uint64_t Partial_End = ~std::uint64_t(0);
     // The parts of the file read, in their order, when a reference names two or more (config's

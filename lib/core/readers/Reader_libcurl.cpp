@@ -3,6 +3,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "config/Run_Stop_Scope.h"
 #include "core/Orbicle_Internal.h"
 #include "framework/File__Analyze.h"
 #include "framework/Url_Display_Form.h"
@@ -43,7 +44,8 @@ std::uint64_t Steady_Milliseconds() {
 }
 
 bool Curl_Stop_Wanted(Orbicle_Internal& analysis) {
-    return analysis.Is_Stop_Requested() || analysis.Config.Is_Terminate_Requested();
+    // A Close of an analysis that this one runs inside (a package reading its references) stops it too.
+    return analysis.Is_Stop_Requested() || Is_Stop_Requested(analysis.Config);
 }
 
 bool Deadline_Passed(const Transfer_State& state) {

@@ -16,6 +16,7 @@
 
 #include "WideString.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,9 +34,9 @@ struct Transfer_State {
     Orbicle_Internal* Analysis = nullptr;
     CURL* Easy_Handle = nullptr;
     char Error_Buffer[CURL_ERROR_SIZE] = {};
-    CURLM* Multi_Handle = nullptr;     // packet-by-packet mode only
-    curl_slist* Header_List = nullptr; // extra request header lines; null when empty
-    std::uint32_t Last_Status = 0;     // status word of the last feed
+    CURLM* Multi_Handle = nullptr;             // packet-by-packet mode only
+    curl_slist* Header_List = nullptr;         // extra request header lines; null when empty
+    std::atomic<std::uint32_t> Last_Status{0}; // status word of the last feed; a seek of another thread clears it
     // The source name as the caller gave it (messages show its display form). During set-up it holds the prepared
     // URL for a while.
     vosk::WideString Source_Name;
