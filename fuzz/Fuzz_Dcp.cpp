@@ -83,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Feed_Parser(*parser, plan, !(input.Flags & Flag_Not_Seekable));
     Read_All_Fields(*parser);
     Consume(trace_text.data(), trace_text.size());
+    // The parser goes before the configuration it is attached to, as in an analysis: its references helper lets go
+    // of what it put in the configuration.
+    parser.reset();
     Clear_Input_Folder(folder);
     return 0;
 }
