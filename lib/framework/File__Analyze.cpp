@@ -564,6 +564,7 @@ void File__Analyze::Reset_Buffer_State() {
         Source_Offset += Buffer_Length;
     }
 
+    Take_Packet_Stamp(); // nothing is held: whatever begins next is in the stamp's packet or after it
     Buffer_Length = 0;
     Saved_Bytes_Size = 0;
     Forget_Lent_Bytes();

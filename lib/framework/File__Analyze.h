@@ -239,6 +239,7 @@ public:
     void Clear_Frame_Times(std::uint8_t which);
     void Copy_Frame_Times(File__Analyze* target, std::uint8_t which);
     void Set_Frame_Times_From_Ticks(std::int64_t ticks, std::uint8_t which);
+    void Take_Packet_Stamp();
 
     // ---- Element stack and element headers ----
     void Push_Element();
@@ -292,6 +293,11 @@ public:
     void Feed_Sub_Parser(File__Analyze* sub, const std::uint8_t* data, std::uint64_t size, bool with_offsets = true,
                          double ratio = 1.0);
     void Feed_Config_Record_To_Sub_Parser(File__Analyze* sub, std::uint64_t size);
+    // Gives a sub-parser the time stamps (ns, all ones: none) of the packet whose payload it is fed next. A PES
+    // packet's PTS and DTS are those of the first access unit that begins in it (ISO/IEC 13818-1 2.4.3.7): for a
+    // sub-parser that steps its frames' times (Stamp_Starts_First_Frame), the frames that begin in bytes held from
+    // earlier packets keep the times it runs on, and the stamp starts the first frame after them.
+    void Stamp_Sub_Parser(File__Analyze& sub, std::uint64_t pts, std::uint64_t dts);
     void Adopt_Sub_Parser_Trace_If_Any(File__Analyze* sub);
 
     // ---- Conformance messages ----
@@ -956,6 +962,12 @@ public:
     Frame_Timing Timing_Current; // the frame being parsed
     Frame_Timing Timing_Pending; // supplied by a container for the next block it feeds
     Frame_Timing Timing_Next;    // becomes current once the parse passes its Applies_Until
+    // A container's stamp (Stamp_Sub_Parser) waiting for the first element that begins at Packet_Stamp_At (a position
+    // in the held bytes: where the packet's payload begins) or later; all ones: none.
+    std::uint64_t Packet_Stamp_Pts = No_Value;
+    std::uint64_t Packet_Stamp_Dts = No_Value;
+    std::uint64_t Packet_Stamp_At = No_Value;
+    bool Stamp_Starts_First_Frame = false; // Stamp_Sub_Parser holds stamps back (a parser stepping frame times)
 
     // Offset map: source positions of the pieces this parser's buffer was assembled from.
     std::vector<std::uint64_t> Offset_Map_Source;

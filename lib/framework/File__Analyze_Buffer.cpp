@@ -192,9 +192,12 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
     }
 
     bool parse = true;
-    if (size > 0) {
+    if (size > 0 && Packet_Stamp_At == No_Value) {
+        // The frames of a block count from its packet's stamp; held bytes before a waiting stamp go on counting.
         Frames_In_Block = 0;
         Fields_In_Block = 0;
+    }
+    if (size > 0) {
         const bool at_file_start =
             !Is_Sub_Parser && config && Saved_Bytes_Size == 0 && Source_Offset == config->File_Current_Start_Offset;
         if (at_file_start) {
@@ -396,6 +399,13 @@ void File__Analyze::Shift_Buffer(std::uint64_t c) {
     if (c >= Timing_Current.Applies_Until && Timing_Next.DTS != No_Value) {
         Timing_Current = Timing_Next;
         Timing_Next.Reset();
+    }
+    // Every byte before the packet of a waiting stamp is consumed: what begins from here on is the packet's.
+    if (Packet_Stamp_At != No_Value) {
+        if (c >= Packet_Stamp_At)
+            Take_Packet_Stamp();
+        else
+            Packet_Stamp_At -= c;
     }
 
     const double ratio = Sub_Copy_Buffer && Buffer_Length
@@ -772,6 +782,7 @@ bool File__Analyze::Run_Header_Step() {
     }
     if (Element_Data_Size == 0) return false;
 
+    if (Packet_Stamp_At != No_Value && Buffer_Cursor >= Packet_Stamp_At) Take_Packet_Stamp();
     Push_Element();
     Header_Level = Element_Depth;
     Push_Element_Named("Header");
@@ -1053,6 +1064,15 @@ void File__Analyze::Trace_Frame_Times(std::int64_t ticks, std::uint8_t which) {
     ++Frame_Count;
     ++Frames_In_Block;
     if (Frame_Number != No_Value) ++Frame_Number;
+}
+
+void File__Analyze::Take_Packet_Stamp() {
+    if (Packet_Stamp_At == No_Value) return;
+    if (Packet_Stamp_Pts != No_Value) Timing_Current.PTS = Packet_Stamp_Pts;
+    if (Packet_Stamp_Dts != No_Value) Timing_Current.DTS = Packet_Stamp_Dts;
+    Packet_Stamp_Pts = Packet_Stamp_Dts = Packet_Stamp_At = No_Value;
+    Frames_In_Block = 0;
+    Fields_In_Block = 0;
 }
 
 void File__Analyze::Clear_Frame_Times(std::uint8_t which) {

@@ -196,6 +196,7 @@ void File__Analyze::Resync_After_Jump() {
     Timing_Current.Reset();
     Timing_Pending.Reset();
     Timing_Next.Reset();
+    Packet_Stamp_Pts = Packet_Stamp_Dts = Packet_Stamp_At = No_Value;
     Frame_Number = Pending_Frame_Number;
     Pending_Frame_Number = No_Value;
     Frame_Check_From = Bytes_Consumed_Total;

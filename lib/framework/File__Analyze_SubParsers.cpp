@@ -212,6 +212,23 @@ void File__Analyze::Feed_Sub_Parser(File__Analyze* sub, const std::uint8_t* data
     if (size > 0) Adopt_Sub_Parser_Trace_If_Any(sub);
 }
 
+void File__Analyze::Stamp_Sub_Parser(File__Analyze& sub, std::uint64_t pts, std::uint64_t dts) {
+    if (pts == No_Value && dts == No_Value) return;
+    File__Analyze& s = sub;
+    const bool running = s.Timing_Current.PTS != No_Value || s.Timing_Current.DTS != No_Value;
+    if (s.Stamp_Starts_First_Frame && running && s.Buffer_Length != 0) {
+        // A stamp no frame took yet (no element began after its packet's start) starts the held bytes after it.
+        if (s.Packet_Stamp_At != No_Value) s.Take_Packet_Stamp();
+        s.Packet_Stamp_Pts = pts;
+        s.Packet_Stamp_Dts = dts;
+        s.Packet_Stamp_At = s.Buffer_Length; // the new payload follows the held bytes
+        return;
+    }
+    s.Packet_Stamp_At = No_Value;
+    if (pts != No_Value) s.Timing_Current.PTS = pts;
+    if (dts != No_Value) s.Timing_Current.DTS = dts;
+}
+
 void File__Analyze::Feed_Config_Record_To_Sub_Parser(File__Analyze* sub, std::uint64_t size) {
     const std::uint64_t element_end =
         std::min(Element_Data_Size, Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0);

@@ -250,4 +250,36 @@ TEST(MpegPsFiles, PacketCountIsNoFrameCount) {
     }
 }
 
+// A packet's time stamp is the one of the first frame that begins in it: the frames that begin in the packet before
+// keep that packet's times, and those after the last stamp count. So every stream spans its first frame's start to
+// its last frame's end at both speeds: x264 pictures reordered across packets of several pictures, MP2 frames of
+// which the first packet holds less than two, AC-3 and DTS frames across each packet's end, LPCM packets after the last
+// time stamp, and a DVD's last audio packet that begins no frame (ffprobe counts the same frames).
+TEST(MpegPsFiles, StreamsSpanTheirFramesAcrossPackets) {
+    const struct {
+        const char* Name;
+        StreamKind Kind;
+        const char* Fields;
+    } cases[] = {
+        {"ps-avc-mp2-1s.vob", StreamKind::Video, "Duration=1001;FrameCount=30;"},
+        {"ps-avc-mp2-1s.vob", StreamKind::Audio, "Duration=1008;FrameCount=42;"},
+        {"ps-avc-ac3-1.5s.vob", StreamKind::Video, "Duration=1502;FrameCount=45;"},
+        {"ps-avc-ac3-1.5s.vob", StreamKind::Audio, "Duration=1504;FrameCount=47;"},
+        {"dvd-ac3-end-cut.vob", StreamKind::Audio, "Duration=6016;FrameCount=188;"},
+        {"dvd-dts-cut.vob", StreamKind::Audio, "Duration=800;FrameCount=75;"},
+        // The LPCM samples of the packets after the last time stamp count: 4013 ms, as ffprobe has it.
+        {"dvd-lpcm.vob", StreamKind::Audio, "Duration=4013;FrameCount=;"},
+    };
+    for (const float speed : {0.5F, 1.0F})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(speed));
+            Ps_Run run(speed);
+            run.Run(Read_Fixture(c.Name));
+            std::string fields;
+            for (const char* name : {"Duration", "FrameCount"})
+                fields += std::string(name) + '=' + run.Field(c.Kind, name) + ';';
+            EXPECT_EQ(fields, c.Fields);
+        }
+}
+
 } // namespace mpegps_files_test

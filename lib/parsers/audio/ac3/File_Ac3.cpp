@@ -59,6 +59,7 @@ File_Ac3::File_Ac3() {
     Must_Synchronise = true;
     Frame_Number = No_Value;
     Uses_Container_Timing = true;
+    Stamp_Starts_First_Frame = true;
     Value_Origin = 1;
     Frame_Count_Counts_Frames = true;
     Detection_Limit = Ac3_Sync_Search_Bytes;

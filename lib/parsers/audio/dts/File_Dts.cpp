@@ -41,6 +41,7 @@ File_Dts::File_Dts() {
     Must_Synchronise = true;
     Detection_Limit = Dts_Sync_Search_Bytes;
     Uses_Container_Timing = true;
+    Stamp_Starts_First_Frame = true;
     Value_Origin = 1;
     Frame_Count_Counts_Frames = true;
 }

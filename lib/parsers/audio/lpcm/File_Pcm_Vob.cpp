@@ -50,6 +50,13 @@ void File_Pcm_Vob::Parse_Whole_Buffer() {
     const std::uint64_t audio_size = size - 6;
     const std::uint32_t rate = Vob_Sampling_Rates[Frequency_Code];
     Timing_Current.PTS = Timing_Current.DTS;
+    // The packet's samples last its bytes over the bit rate, so that the packets after the last time stamp count.
+    const std::uint64_t bits_per_second =
+        std::uint64_t{rate} * (Channels_Minus_1 + 1u) * Vob_Bit_Depths[Bit_Depth_Code & 3];
+    Timing_Current.Duration =
+        bits_per_second == 0
+            ? No_Value
+            : static_cast<std::uint64_t>(static_cast<unsigned __int128>(audio_size) * 8000000000u / bits_per_second);
     Current_Element_Code = No_Value;
     Demux_Frame_Flag = 1;
     if (Per_File_Config && Per_File_Config->Get_File_Demux_Pcm_20bitTo16bit() && Bit_Depth_Code == 1) {
@@ -61,7 +68,6 @@ void File_Pcm_Vob::Parse_Whole_Buffer() {
         std::uint8_t* out = Repacked.data();
         for (std::uint64_t at = 0; audio_size - at >= group; at += group, out += kept)
             std::copy(audio + at, audio + at + kept, out);
-        if (rate != 0) Timing_Current.Duration = audio_size / 5 * 1000000000u / rate;
         Emit_Demux_Event(Repacked.data(), Repacked.size(), 0);
     } else {
         Emit_Demux_Event(audio, audio_size, 0);
@@ -79,7 +85,7 @@ void File_Pcm_Vob::Parse_Whole_Buffer() {
         }
         if (!Is_Accepted()) {
             Accept_Parser();
-            Request_Finish();
+            Run_Fill();
         }
     }
 }

@@ -128,6 +128,7 @@ File_Mpega::File_Mpega() {
     Must_Synchronise = true;
     Detection_Limit = Mpega_Sync_Search_Bytes;
     Uses_Container_Timing = true;
+    Stamp_Starts_First_Frame = true;
     Value_Origin = 1;
     Frame_Count_Counts_Frames = true;
     Frame_Number = 0;
@@ -142,7 +143,6 @@ std::uint64_t File_Mpega::Audio_End() const {
 
 void File_Mpega::Handle_Discontinuity() {
     Timing_Current.PTS = No_Value;
-    Pts_After_Frame = No_Value;
     Last_Sync = No_Value;
     Searching = false;
 }
@@ -482,19 +482,7 @@ void File_Mpega::Read_Element_Payload() {
     if (at_audio_end) Frames_To_Fill = Frame_Count;
     if (Frame_Count == 0 && Frame_Number == 0) First_PTS = Timing_Current.PTS;
     Stream_Clock_Rate = Mpega_Sampling_Rate(Version_Id, Sampling_Index);
-    // A container's time stamp belongs to the first frame that begins in its packet: a frame begun in the bytes
-    // kept from the packet before ends where that time stamp starts.
-    const bool ends_at_new_stamp = Is_Sub_Parser && Frames_In_Block == 0 && Saved_Bytes &&
-                                   Buffer_Data == Saved_Bytes.get() && frame_start == Source_Offset &&
-                                   Timing_Current.PTS != No_Value && Pts_After_Frame != No_Value &&
-                                   Timing_Current.PTS != Pts_After_Frame;
-    const Frame_Timing stamped = Timing_Current;
     Trace_Frame_Times(Mpega_Samples_Per_Frame(Version_Id, Layer), Frame_Time_PTS | Frame_Time_DTS);
-    if (ends_at_new_stamp) {
-        Timing_Current.PTS = stamped.PTS;
-        Timing_Current.DTS = stamped.DTS;
-    }
-    Pts_After_Frame = Timing_Current.PTS;
     if (Encoder_Name.empty() && (Frame_Count < Frames_To_Fill || at_audio_end)) Detect_Encoder_String();
     ++Bit_Rates[Mpega_Bit_Rate(Version_Id, Layer, Bitrate_Index)];
 

@@ -58,9 +58,8 @@ private:
     bool Layout_Read = false;
     std::uint8_t Layout_Sampling_Index = 0;
     std::uint8_t Layout_Mode = 0;
-    std::uint64_t Frame_Declared_Size = 0;    // of the frame being parsed, as its header gives it
-    std::uint64_t Frame_Element_Size = 0;     // of the frame being parsed, cut at the end of the audio
-    std::uint64_t Pts_After_Frame = No_Value; // the time stamp as the last frame left it
+    std::uint64_t Frame_Declared_Size = 0; // of the frame being parsed, as its header gives it
+    std::uint64_t Frame_Element_Size = 0;  // of the frame being parsed, cut at the end of the audio
 
     // VBR headers and encoder.
     std::uint32_t Vbr_Frame_Count = 0;

@@ -1030,14 +1030,23 @@ void File_MpegPs::Read_Private_Stream_1() {
             } else {
                 const std::uint8_t count = p[1];
                 const std::uint64_t next = static_cast<std::uint64_t>(p[2]) << 8 | p[3];
-                if (count == 0 || next + 8 > left) {
+                const bool ac3 = (id >= 0x80 && id <= 0x87) || (id >= 0xB0 && id <= 0xCF);
+                const bool dts = (id >= 0x88 && id <= 0x8F) || (id >= 0x98 && id <= 0x9F);
+                // A DVD audio packet in which no frame begins (the end of the last frame) keeps its header
+                // (DVD-Video: sub-stream id, number of frame headers 0, first access unit pointer).
+                const bool continues = count == 0 && (ac3 || dts) && Private1_Streams.Has(id) &&
+                                       std::as_const(Private1_Streams)[id].Packet_Count != 0;
+                if (continues) {
+                    recognised = true;
+                    Private1_Sub_Id = id;
+                    Private1_Header_Size = 4;
+                    Private1_Has_Sub_Headers = true;
+                } else if (count == 0 || next + 8 > left) {
                     recognised = true;
                     Private1_Sub_Id = id;
                     Private1_Header_Size = 0;
                     Private1_Has_Sub_Headers = false;
                 } else {
-                    const bool ac3 = (id >= 0x80 && id <= 0x87) || (id >= 0xB0 && id <= 0xCF);
-                    const bool dts = (id >= 0x88 && id <= 0x8F) || (id >= 0x98 && id <= 0x9F);
                     for (const std::uint64_t at : {next + 4, next + 3, next + 2}) {
                         if (recognised || at + 4 > left) continue;
                         if ((ac3 && p[at] == 0x0B && p[at + 1] == 0x77) ||
@@ -1293,12 +1302,13 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         }
         if (parser->Uses_Container_Timing) {
             if (Timing_Current.PCR != No_Value) parser->Timing_Current.PCR = Timing_Current.PCR;
-            if (Timing_Current.PTS != No_Value) parser->Timing_Current.PTS = Timing_Current.PTS;
-            if (Timing_Current.DTS != No_Value) parser->Timing_Current.DTS = Timing_Current.DTS;
+            Stamp_Sub_Parser(*parser, Timing_Current.PTS, Timing_Current.DTS);
         }
         const bool probing = record.Parsers.size() > 1;
         if (probing) Push_Element_Named("Test");
-        const std::uint64_t given_pts = parser->Timing_Current.PTS, given_dts = parser->Timing_Current.DTS;
+        const bool stamp_waits = parser->Packet_Stamp_At != No_Value;
+        const std::uint64_t given_pts = stamp_waits ? parser->Packet_Stamp_Pts : parser->Timing_Current.PTS;
+        const std::uint64_t given_dts = stamp_waits ? parser->Packet_Stamp_Dts : parser->Timing_Current.DTS;
         parser->Pes_Start_Available = Pes_Start_Available;
         parser->Pes_Start_Value = Pes_Start_Value;
         parser->Caption_Services_Declared = Caption_Services_Declared;
@@ -1307,16 +1317,17 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         if (Is_Sub_Parser && parser->Frame_Number != No_Value) Frame_Number = parser->Frame_Number;
         if (parser->Is_Accepted()) {
             // The stream's own record: a private stream 1 sub-stream or an extension stream holds its time span.
-            if (parser->Timing_Current.PTS != No_Value)
-                record.End_Pts.Value = Ticks_From_Ns(parser->Timing_Current.PTS);
-            if (parser->Timing_Current.DTS != No_Value)
-                record.End_Dts.Value = Ticks_From_Ns(parser->Timing_Current.DTS);
+            // A stamp still waiting for its packet's first frame is where the stream stands.
+            const bool waiting = parser->Packet_Stamp_At != No_Value;
+            const std::uint64_t pts = waiting ? parser->Packet_Stamp_Pts : parser->Timing_Current.PTS;
+            const std::uint64_t dts = waiting ? parser->Packet_Stamp_Dts : parser->Timing_Current.DTS;
+            if (pts != No_Value) record.End_Pts.Value = Ticks_From_Ns(pts);
+            if (dts != No_Value) record.End_Dts.Value = Ticks_From_Ns(dts);
             // Past the last frame only when the parser moved the times on: one that keeps the packet's times (or
             // has not read the packet's last frame yet) leaves the last frame's duration to be added. A packet
             // without time stamps that the parser read no frame of leaves it as the packets before left it.
-            const bool moved = parser->Timing_Current.PTS != given_pts || parser->Timing_Current.DTS != given_dts;
-            if ((parser->Timing_Current.PTS != No_Value || parser->Timing_Current.DTS != No_Value) &&
-                (moved || packet_dts != No_Value))
+            const bool moved = pts != given_pts || dts != given_dts;
+            if ((pts != No_Value || dts != No_Value) && (moved || packet_dts != No_Value))
                 record.End_Past_Last_Frame = !parser->Uses_Container_Timing || moved;
         }
         if (!Caption_Data_Seen && parser->Caption_Data_Seen) {

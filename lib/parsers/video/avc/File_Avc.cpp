@@ -40,6 +40,7 @@ File_Avc::File_Avc() {
     Must_Synchronise = true;
     Needs_Time_Stamps = true;
     Uses_Container_Timing = true;
+    Stamp_Starts_First_Frame = true;
     Value_Origin = 1; // an elementary stream: a raw file is its stream alone
 }
 
