@@ -873,6 +873,9 @@ std::uint64_t File__References_Resolver::Source_Analysis_Size(Referenced_Source&
 }
 
 std::uint64_t File__References_Resolver::Size_Term(Referenced_Source& source, bool ignore) {
+    // A file that several roads of the package reach counts once, with what it names, at the reference that
+    // analysed it.
+    if (source.Reused) return 0;
     if (source.Size != No_Value) return source.Size;
     if (source.Analysis && Source_Analysis_Size(source) != No_Value)
         return Source_Analysis_Size(source) + (!ignore && source.Pieces.size() > 1 ? Later_Pieces_Size(source) : 0);
@@ -886,6 +889,7 @@ std::uint64_t File__References_Resolver::Size_Term(Referenced_Source& source, bo
 }
 
 double File__References_Resolver::Progress_Term(Referenced_Source& source) {
+    if (source.Reused) return 0;
     if (!source.Analysis) return source.Size != No_Value ? double(source.Size) : 0;
     const std::uint64_t size = Source_Analysis_Size(source);
     if (source.Progress < 10000) {

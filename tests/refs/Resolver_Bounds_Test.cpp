@@ -120,6 +120,8 @@ TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
         {"https://user:s3cr3t@127.0.0.1:9/a/b.mxf?token=abc123#part", "https://user@127.0.0.1:9/a/b.mxf"},
         {"ftp://user:p@ss:s3cr3t@127.0.0.1:9/c.dv", "ftp://user@127.0.0.1:9/c.dv"},
         {"sftp://user:s3cr3t@127.0.0.1:9/d.dv", "sftp://user@127.0.0.1:9/d.dv"},
+        // A colon escaped in the user part: what follows it is sent as a password.
+        {"http://user%3As3cr3t@127.0.0.1:9/seg.ts?token=abc123", "http://user@127.0.0.1:9/seg.ts"},
         {"http://127.0.0.1:9/e.dv?token=abc123", "http://127.0.0.1:9/e.dv"},
         // Every spelling of a URL: a fragment, path parameters, a network-path reference (no scheme to take from
         // a local file: refused whatever the scope), backslashes for slashes.
@@ -199,6 +201,8 @@ TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
         {"file:///\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", "file://user@203.0.113.7/live/seg.ts"},
         {"///user:s3cr3t@203.0.113.7/live/seg.ts", "//user@203.0.113.7/live/seg.ts"},
         {"https://user:s3cr3t@203.0.113.7/live/seg.ts?token=abc123", "https://user@203.0.113.7/live/seg.ts"},
+        {"http://user%3As3cr3t@203.0.113.7/live/seg.ts", "http://user@203.0.113.7/live/seg.ts"},
+        {"http:\\\\user%3as3cr3t@203.0.113.7\\seg.ts", "http://user@203.0.113.7/seg.ts"},
     };
     const char16_t* const forms[] = {u"",           u"JSON",        u"XML",        u"PBCore_2.1",      u"PBCore_2.0",
                                      u"PBCore_1.2", u"EBUCore_1.8", u"EBUCore",    u"MPEG-7_Extended", u"FIMS_1.3",
@@ -384,6 +388,38 @@ TEST(ReferencesBounds, StreamsOfAReusedResultBeyondTheLimitAreCounted) {
     EXPECT_EQ(message.rfind("904 video streams are not described", 0), 0u) << message;
     // The media playlist and its segment were each opened once: the second master's result is reused.
     EXPECT_LE(File_Starts(*run), 4u);
+}
+
+// Masters that name the next master four times over twelve levels, the last a media playlist of one clip: a
+// diamond whose files are reached along 4^12 roads. Each file is analysed once and its bytes count once in the size
+// of the package, whatever road reaches it; the streams of every road are described up to the limit, the rest
+// counted.
+TEST(ReferencesBounds, AFileReachedAlongSeveralRoadsCountsOnce) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/clip.dv");
+    std::uint64_t package = std::filesystem::file_size(folder.Path + "/clip.dv");
+    const std::string media = Hls_Media({"clip.dv"});
+    Write_File(folder.Path + "/media.m3u8", media);
+    package += media.size();
+    constexpr int Levels = 12;
+    for (int level = Levels; level >= 1; --level) {
+        const std::string next = level == Levels ? "media.m3u8" : "m" + std::to_string(level + 1) + ".m3u8";
+        const std::string master = Hls_Master(std::vector<std::string>(4, next));
+        Write_File(folder.Path + "/m" + std::to_string(level) + ".m3u8", master);
+        package += master.size();
+    }
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Options;
+    } cases[] = {{"default", {}}, {"kept", {{"File_KeepInfo", "1"}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto run = Analyse(folder.Path + "/m1.m3u8", c.Options);
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(package));
+        EXPECT_EQ(File_Starts(*run), Levels + 2u);
+        ASSERT_EQ(run->Count(StreamKind::Video), 4096u);
+        EXPECT_EQ(run->Field(StreamKind::Video, 4095, "Format"), "DV");
+    }
 }
 
 // A master naming two masters in turn, each naming a media playlist of a DV clip three times. The clip's result
