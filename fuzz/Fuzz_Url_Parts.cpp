@@ -60,10 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         authority + 3 <= display.size() &&
         std::string_view(display).substr(authority + 3).starts_with(parts.User + ':' + parts.Password))
         Fail_Url("the display form shows the password", url);
-    // Nor what follows a colon escaped in the user part, which basic authentication sends as a password.
+    // Nor what follows a colon escaped in the user part, which basic authentication sends as a password (with the
+    // same exception).
     const bool escaped_colon =
         parts.User.find("%3A") != std::string::npos || parts.User.find("%3a") != std::string::npos;
-    if (printable && escaped_colon && parts.User.find_first_of("/#") == std::string::npos &&
+    if (printable && escaped_colon && (parts.User + parts.Password).find_first_of("/#") == std::string::npos &&
         authority != std::string::npos && authority + 3 <= display.size() &&
         std::string_view(display).substr(authority + 3).starts_with(parts.User))
         Fail_Url("the display form shows what follows an escaped colon", url);
