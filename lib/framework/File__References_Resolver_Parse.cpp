@@ -479,11 +479,9 @@ bool File__References_Resolver::Open_Current_Source() {
             if (done->second.User != Config) done->second.User = nullptr;
             return true;
         }
-        // A file analysed in this run whose result could not be kept is counted, not analysed again.
-        const auto counted = record.Not_Kept.find(source.Identity);
-        if (!source.Identity.empty() && counted != record.Not_Kept.end()) {
-            ++Counted_References;
-            Counted_Streams += counted->second;
+        // A file analysed in this run whose result could not be kept is not analysed again: its streams were
+        // described where it was first reached.
+        if (!source.Identity.empty() && record.Not_Kept.contains(source.Identity)) {
             source.Identity.clear();
             source.Status |= Referenced_Source::Status_Finished;
             source.Progress = 10000;
@@ -736,9 +734,7 @@ void File__References_Resolver::Parse_Current_Source() {
         const std::uint64_t streams = Streams_Held(*source.Analysis);
         if (!Make_Room(record, &source.Analysis->Options(), streams)) {
             ++Not_Kept;
-            File__Analyze* parser = source.Analysis->Result_Parser();
-            const std::uint64_t general = parser ? parser->Count_Streams(StreamKind::General) : 0;
-            record.Not_Kept.emplace(source.Identity, streams - std::min(streams, general));
+            record.Not_Kept.insert(source.Identity);
         } else if (record.Done.emplace(source.Identity, Kept_Analysis{source.Analysis, streams, Config}).second)
             record.Kept_Streams += streams;
     }
@@ -1036,17 +1032,6 @@ void File__References_Resolver::Run_Loop() {
                 std::to_string(Config->Shared_Callback->References.Kept_Streams_Limit) + " streams",
             1, StreamKind::General, 0);
         Not_Kept = 0;
-    }
-    if (Counted_References != 0) {
-        Parent->Add_Conformance_Message(
-            "References",
-            std::to_string(Counted_References) +
-                (Counted_References == 1 ? " reference names a file" : " references name files") +
-                " whose result was not kept for reuse, counted and not analysed again: " +
-                std::to_string(Counted_Streams) + " streams are not described",
-            1, StreamKind::General, 0);
-        Counted_References = 0;
-        Counted_Streams = 0;
     }
     if (Owned_Record) Owned_Record->References.Clear_Done();
 
