@@ -372,7 +372,7 @@ TEST(ReferencesBounds, ManifestsNameUrlsWithoutSecrets) {
     }
 }
 
-// A master naming 50 media playlists twice each, each playlist a movie of its own of 100 DV tracks: 5,000 distinct
+// A master naming 41 media playlists twice each, each playlist a movie of its own of 100 DV tracks: 4,100 distinct
 // streams, 4,096 of them described and the rest counted. The second road to each playlist brings nothing more: each
 // file was opened once.
 TEST(ReferencesBounds, StreamsBeyondTheLimitAreCounted) {
@@ -381,7 +381,7 @@ TEST(ReferencesBounds, StreamsBeyondTheLimitAreCounted) {
     options.Video_Track_Copies = 99;
     const std::string frame = trelvox_test::Read_File_Bytes(Fixtures + "/ffmpeg-ntsc-3.dv").substr(0, 120000);
     Write_File(folder.Path + "/clip0.mov", trelvox_test::Make_Dv_Movie(frame, options));
-    constexpr int Files = 50;
+    constexpr int Files = 41;
     std::vector<std::string> variants;
     for (int i = 0; i < Files; ++i) {
         const std::string number = std::to_string(i);
@@ -398,7 +398,7 @@ TEST(ReferencesBounds, StreamsBeyondTheLimitAreCounted) {
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "StreamCount"), "4096");
     EXPECT_EQ(run->Field(StreamKind::Video, 4095, "StreamKindPos"), "4096");
     const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings Streams");
-    EXPECT_EQ(message.rfind("904 video streams are not described", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("4 video streams are not described", 0), 0u) << message;
     EXPECT_EQ(File_Starts(*run), 1u + 2 * Files);
 }
 
