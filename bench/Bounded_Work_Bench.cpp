@@ -1,6 +1,7 @@
 // The cost of files whose work could grow faster than their size: playlists that name other playlists many times
-// (two masters named in turn among them), a DASH manifest naming an HLS master of many variants (of a DV clip, and
-// of an MPEG-TS clip beside the same master named by an HLS master: streams whose sizes the completion derives),
+// (two masters named in turn among them) and a master naming files of their own past the limit of streams, a DASH
+// manifest naming an HLS master of many variants (of movies of DV tracks, and of MPEG-TS clips beside the same
+// master named by an HLS master: streams whose sizes the completion derives),
 // chained ID3v2 tags before the audio, compositions whose resources name one track file, ADM documents with many
 // linked items, and PNG texts at their ceiling written as reports. The DV analysis reads every use of a track file
 // (up to the limit of referenced analyses); the description alone reads it once. Each case is written into a
@@ -11,6 +12,8 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "core/Report_Composition.h"
+
+#include "Box_Writer.h"
 
 #include <zlib.h>
 
@@ -68,22 +71,42 @@ std::string Dash_Naming(const std::string& name) {
            name + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n";
 }
 
-// A DASH manifest whose Representation names an HLS master of count variants, each naming a media playlist of the
-// DV clip; answers the manifest's name.
-std::string Dash_Over_Hls(const std::string& folder, const std::string& dv, std::size_t count) {
-    Write(folder + "/clip.dv", dv);
-    Write(folder + "/media.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.dv\n");
-    Write(folder + "/master.m3u8", Hls_Master(count, "media.m3u8"));
+// count media playlists, each naming a file of its own (a copy of bytes, named clip<i>.<extension>): a file that
+// another road reaches brings its streams once, so that many streams take as many files. Answers their names.
+std::vector<std::string> Distinct_Media(const std::string& folder, const std::string& bytes,
+                                        const std::string& extension, std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string clip = "clip" + std::to_string(i) + "." + extension;
+        Write(folder + "/" + clip, bytes);
+        names.push_back("media" + std::to_string(i) + ".m3u8");
+        Write(folder + "/" + names.back(), "#EXTM3U\n#EXTINF:0.1,\n" + clip + "\n");
+    }
+    return names;
+}
+
+// A movie of 64 DV tracks that all read the first frame of the clip.
+std::string Movie_Of_64_Tracks(const std::string& dv) {
+    trelvox_test::Dv_Movie_Options options = trelvox_test::Ntsc_Dv_Movie_Options();
+    options.Video_Track_Copies = 63;
+    return trelvox_test::Make_Dv_Movie(dv.substr(0, 120000), options);
+}
+
+// A DASH manifest whose Representation names an HLS master of count / 64 variants, each naming a media playlist of
+// a movie of 64 DV tracks of its own; answers the manifest's name.
+std::string Dash_Over_Hls(const std::string& folder, const std::string& movie, std::size_t count) {
+    const std::vector<std::string> variants = Distinct_Media(folder, movie, "mov", count / 64);
+    Write(folder + "/master.m3u8", Hls_Master_Alternating(variants.size(), variants));
     Write(folder + "/dash.mpd", Dash_Naming("master.m3u8"));
     return folder + "/dash.mpd";
 }
 
-// An HLS master of count variants, each naming a media playlist of the MPEG-TS clip, and the playlist that names
-// that master: a DASH manifest's Representation (dash true) or an HLS master's one variant; answers its name.
+// An HLS master of count variants, each naming a media playlist of a copy of the MPEG-TS clip of its own, and the
+// playlist that names that master: a DASH manifest's Representation (dash true) or an HLS master's one variant;
+// answers its name.
 std::string Over_Ts_Master(const std::string& folder, const std::string& ts, std::size_t count, bool dash) {
-    Write(folder + "/clip.ts", ts);
-    Write(folder + "/media.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.ts\n");
-    Write(folder + "/master.m3u8", Hls_Master(count, "media.m3u8"));
+    const std::vector<std::string> variants = Distinct_Media(folder, ts, "ts", count);
+    Write(folder + "/master.m3u8", Hls_Master_Alternating(count, variants));
     if (!dash) {
         Write(folder + "/top.m3u8", Hls_Master(1, "master.m3u8"));
         return folder + "/top.m3u8";
@@ -196,6 +219,8 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder.data())) return 1;
     const std::string dv = Read(Fixtures + "/ffmpeg-ntsc-3.dv");
     const std::string ts = Read(Fixtures + "/aac-lc-20.ts");
+    const std::string movie = Movie_Of_64_Tracks(dv);
+    const char* const Ts_Limit = "File_References_Limit=8200";
     std::string tags;
     for (int i = 0; i < 100000; ++i)
         tags += std::string("ID3\x03\0\0\0\0\0\x0C"
@@ -203,6 +228,7 @@ int main(int argc, char** argv) {
                             22);
 
     const std::vector<Case> cases = {
+        // A master naming a master 4,096 times, which names a media playlist 4,096 times: the clip's streams once.
         {"hls-master-4096",
          [&](const std::string& f) {
              Write(f + "/clip.dv", dv);
@@ -212,8 +238,16 @@ int main(int argc, char** argv) {
              return f + "/master.m3u8";
          },
          nullptr},
-        // Two masters named in turn, each naming a media playlist 4,096 times: neither result fits beside the
-        // other in the results kept for reuse.
+        // A master naming 65 media playlists, each of a movie of 64 DV tracks of its own: 4,160 streams, 4,096 of
+        // them described.
+        {"hls-distinct-4096",
+         [&](const std::string& f) {
+             const std::vector<std::string> variants = Distinct_Media(f, movie, "mov", 65);
+             Write(f + "/master.m3u8", Hls_Master_Alternating(variants.size(), variants));
+             return f + "/master.m3u8";
+         },
+         nullptr},
+        // Two masters named in turn, each naming a media playlist 4,096 times.
         {"hls-two-masters",
          [&](const std::string& f) {
              Write(f + "/clip.dv", dv);
@@ -224,19 +258,20 @@ int main(int argc, char** argv) {
              return f + "/master.m3u8";
          },
          nullptr},
-        // One DASH Representation naming an HLS master of 1,024, 2,048 and 4,096 variants: the merge of a result
-        // into a stream that the manifest made.
-        {"dash-hls-1024", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 1024); }, nullptr},
-        {"dash-hls-2048", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 2048); }, nullptr},
-        {"dash-hls-4096", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 4096); }, nullptr},
-        // The same master of an MPEG-TS clip named by a DASH Representation and by an HLS master: the completion
-        // of the manifest's 4,096 merged streams takes the sum of their sizes once, not once per stream.
-        {"dash-ts-1024", [&](const std::string& f) { return Over_Ts_Master(f, ts, 1024, true); }, nullptr},
-        {"dash-ts-2048", [&](const std::string& f) { return Over_Ts_Master(f, ts, 2048, true); }, nullptr},
-        {"dash-ts-4096", [&](const std::string& f) { return Over_Ts_Master(f, ts, 4096, true); }, nullptr},
-        {"hls-ts-1024", [&](const std::string& f) { return Over_Ts_Master(f, ts, 1024, false); }, nullptr},
-        {"hls-ts-2048", [&](const std::string& f) { return Over_Ts_Master(f, ts, 2048, false); }, nullptr},
-        {"hls-ts-4096", [&](const std::string& f) { return Over_Ts_Master(f, ts, 4096, false); }, nullptr},
+        // One DASH Representation naming an HLS master of 1,024, 2,048 and 4,096 streams (16, 32 and 64 movies):
+        // the merge of a result into a stream that the manifest made.
+        {"dash-hls-1024", [&](const std::string& f) { return Dash_Over_Hls(f, movie, 1024); }, nullptr},
+        {"dash-hls-2048", [&](const std::string& f) { return Dash_Over_Hls(f, movie, 2048); }, nullptr},
+        {"dash-hls-4096", [&](const std::string& f) { return Dash_Over_Hls(f, movie, 4096); }, nullptr},
+        // The same master of MPEG-TS clips named by a DASH Representation and by an HLS master: the completion of
+        // the manifest's 4,096 merged streams takes the sum of their sizes once, not once per stream. Each clip and
+        // its playlist are analyses of their own: the limit of referenced analyses is raised past them.
+        {"dash-ts-1024", [&](const std::string& f) { return Over_Ts_Master(f, ts, 1024, true); }, nullptr, Ts_Limit},
+        {"dash-ts-2048", [&](const std::string& f) { return Over_Ts_Master(f, ts, 2048, true); }, nullptr, Ts_Limit},
+        {"dash-ts-4096", [&](const std::string& f) { return Over_Ts_Master(f, ts, 4096, true); }, nullptr, Ts_Limit},
+        {"hls-ts-1024", [&](const std::string& f) { return Over_Ts_Master(f, ts, 1024, false); }, nullptr, Ts_Limit},
+        {"hls-ts-2048", [&](const std::string& f) { return Over_Ts_Master(f, ts, 2048, false); }, nullptr, Ts_Limit},
+        {"hls-ts-4096", [&](const std::string& f) { return Over_Ts_Master(f, ts, 4096, false); }, nullptr, Ts_Limit},
         {"hls-8x7",
          [&](const std::string& f) {
              Write(f + "/clip.dv", dv);

@@ -1,9 +1,9 @@
 // Fuzz target of the URL texts of the URL reader: the input is a URL, split into its parts and rebuilt, each part
 // classified, encoded and decoded, and shown in its display form. Nothing is fetched. Decoding an encoded text must
 // give it back, an encoded text never needs encoding again, and the display form of a URL with "://" never shows
-// the password that the splitting found within the authority; a "file:" name is either a local name without a host
-// or a URL, never the local name of its authority; a break of these ends the process, so that the fuzzer keeps the
-// input.
+// the password that the splitting found within the authority, nor what follows a colon escaped in the user part; a
+// "file:" name is either a local name without a host or a URL, never the local name of its authority; a break of
+// these ends the process, so that the fuzzer keeps the input.
 #include "core/readers/Url_Parts.h"
 #include "framework/Url_Display_Form.h"
 
@@ -60,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         authority + 3 <= display.size() &&
         std::string_view(display).substr(authority + 3).starts_with(parts.User + ':' + parts.Password))
         Fail_Url("the display form shows the password", url);
+    // Nor what follows a colon escaped in the user part, which basic authentication sends as a password (with the
+    // same exception).
+    const bool escaped_colon =
+        parts.User.find("%3A") != std::string::npos || parts.User.find("%3a") != std::string::npos;
+    if (printable && escaped_colon && (parts.User + parts.Password).find_first_of("/#") == std::string::npos &&
+        authority != std::string::npos && authority + 3 <= display.size() &&
+        std::string_view(display).substr(authority + 3).starts_with(parts.User))
+        Fail_Url("the display form shows what follows an escaped colon", url);
 
     // "file:" and two slashes: local only with an empty authority or "localhost", else a URL.
     const std::size_t local = orbicle::File_Url_Local_Path(wide);

@@ -39,8 +39,8 @@ struct Kept_Analysis {
 
 struct Referenced_Analyses {
     std::map<std::string, Kept_Analysis> Done; // finished analyses by file identity
-    // The files whose finished analysis was not kept, by identity: the streams (but the General one) it held.
-    std::map<std::string, std::uint64_t> Not_Kept;
+    // The files whose finished analysis was not kept, by identity.
+    std::set<std::string> Not_Kept;
     // The parts of files that the pieces of compositions analysed (a file's identity with the piece's edit
     // window): another piece naming the same part of the same file is not analysed again.
     std::set<std::string> Pieces_Done;

@@ -109,7 +109,9 @@ WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
 
 // The decoded form of a stored name: the name itself when it has neither an escape nor a "file:" prefix naming a
 // local file, else written into decoded (its storage used again), the prefix taken off or the percent escapes
-// decoded, a "+" staying a "+" (it is a name, not a form's field).
+// decoded, a "+" staying a "+" (it is a name, not a form's field). The user information of a URL stays as written:
+// it is split into user and password at its first ":" before its halves are decoded (RFC 3986 3.2.1), by the
+// reader that opens it.
 const WideString& Decoded_Name(const WideString& written, WideString& decoded) {
     if (File_Url_Local_Path(written) != WideString::npos) {
         bool prefixed = false;
@@ -117,7 +119,16 @@ const WideString& Decoded_Name(const WideString& written, WideString& decoded) {
         return decoded;
     }
     if (written.find(u'%') == WideString::npos) return written;
-    vosk::Decode_Percent_Escapes(written, decoded, false);
+    std::size_t user_begin = 0, user_end = 0;
+    if (!Url_User_Info(written, user_begin, user_end)) {
+        vosk::Decode_Percent_Escapes(written, decoded, false);
+        return decoded;
+    }
+    WideString part;
+    vosk::Decode_Percent_Escapes(WideString(Path_Text(written).substr(0, user_begin)), decoded, false);
+    decoded += Path_Text(written).substr(user_begin, user_end - user_begin);
+    vosk::Decode_Percent_Escapes(WideString(Path_Text(written).substr(user_end)), part, false);
+    decoded += part;
     return decoded;
 }
 

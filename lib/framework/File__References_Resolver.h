@@ -219,9 +219,6 @@ private:
     bool Keeps_Analyses() const;
     // Finished analyses not kept for reuse: the streams kept would have passed their bound.
     std::uint64_t Not_Kept = 0;
-    // Later references to the files of such analyses, and the streams of theirs that are counted, not described.
-    std::uint64_t Counted_References = 0;
-    std::uint64_t Counted_Streams = 0;
     // The shared record, when this resolver made it (the outermost of the tree).
     std::shared_ptr<Shared_Event_Callback> Owned_Record;
 };

@@ -60,8 +60,9 @@ void File__References_Resolver::Merge_Current_Source() {
     if (!sub || !sub->Stream_Values) return;
 
     const bool known_kind = source.StreamKind > 0 && source.StreamKind < Referenced_Source::Kind_Unknown;
-    // A placeholder of the wrong kind gives way to what the file holds.
-    if (known_kind && source.StreamPos != No_Value &&
+    // A placeholder of the wrong kind gives way to what the file holds (a file reached again keeps it: what the
+    // file holds is described where it was first reached).
+    if (known_kind && source.StreamPos != No_Value && !source.Reused &&
         sub->Count_Streams(static_cast<StreamKind>(source.StreamKind)) == 0) {
         bool holds_streams = false;
         for (std::uint32_t kind = 1; kind <= 5; ++kind)
@@ -76,8 +77,11 @@ void File__References_Resolver::Merge_Current_Source() {
         }
     }
 
-    // A reused result is merged once per reference that names its file: the cost of a merge is the streams it
-    // brings, and nothing for those the parent cannot hold any more.
+    // A file that another road of the source's reference tree reached first (a master naming a variant again, or
+    // masters that name one master) brings its streams once, where it was first reached: a later reference only
+    // completes the stream its parser made for it, so that a diamond of masters describes its one segment once,
+    // not once per road. The cost of a merge is the streams it brings, and nothing for those the parent cannot
+    // hold any more.
     bool own_stream_used = false;
     Measured_Source = No_Value;
     for (std::uint32_t kind = 1; kind <= 6; ++kind) {
@@ -111,7 +115,7 @@ void File__References_Resolver::Merge_Current_Source() {
             title = Parent->Query_Field_By_Name(Kind_Of(kind), source.StreamPos, "Title");
             merge(0, source.StreamPos);
         }
-        const std::uint64_t wanted = own ? count - 1 : count;
+        const std::uint64_t wanted = source.Reused ? 0 : own ? count - 1 : count;
         std::uint64_t made = 0;
         std::uint64_t first = No_Value;
         if (wanted != 0 && !Refuse_Streams_When_Full(*Parent, Kind_Of(kind), wanted)) {

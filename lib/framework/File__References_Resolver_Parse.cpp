@@ -485,11 +485,9 @@ bool File__References_Resolver::Open_Current_Source() {
             if (done->second.User != Config) done->second.User = nullptr;
             return true;
         }
-        // A file analysed in this run whose result could not be kept is counted, not analysed again.
-        const auto counted = record.Not_Kept.find(source.Identity);
-        if (!source.Identity.empty() && counted != record.Not_Kept.end()) {
-            ++Counted_References;
-            Counted_Streams += counted->second;
+        // A file analysed in this run whose result could not be kept is not analysed again: its streams were
+        // described where it was first reached.
+        if (!source.Identity.empty() && record.Not_Kept.contains(source.Identity)) {
             source.Identity.clear();
             source.Status |= Referenced_Source::Status_Finished;
             source.Progress = 10000;
@@ -745,9 +743,7 @@ void File__References_Resolver::Parse_Current_Source() {
         const std::uint64_t streams = Streams_Held(*source.Analysis);
         if (!Make_Room(record, &source.Analysis->Options(), streams)) {
             ++Not_Kept;
-            File__Analyze* parser = source.Analysis->Result_Parser();
-            const std::uint64_t general = parser ? parser->Count_Streams(StreamKind::General) : 0;
-            record.Not_Kept.emplace(source.Identity, streams - std::min(streams, general));
+            record.Not_Kept.insert(source.Identity);
         } else if (record.Done.emplace(source.Identity, Kept_Analysis{source.Analysis, streams, Config}).second)
             record.Kept_Streams += streams;
     }
@@ -882,6 +878,9 @@ std::uint64_t File__References_Resolver::Source_Analysis_Size(Referenced_Source&
 }
 
 std::uint64_t File__References_Resolver::Size_Term(Referenced_Source& source, bool ignore) {
+    // A file that several roads of the package reach counts once, with what it names, at the reference that
+    // analysed it.
+    if (source.Reused) return 0;
     if (source.Size != No_Value) return source.Size;
     if (source.Analysis && Source_Analysis_Size(source) != No_Value)
         return Source_Analysis_Size(source) + (!ignore && source.Pieces.size() > 1 ? Later_Pieces_Size(source) : 0);
@@ -895,6 +894,7 @@ std::uint64_t File__References_Resolver::Size_Term(Referenced_Source& source, bo
 }
 
 double File__References_Resolver::Progress_Term(Referenced_Source& source) {
+    if (source.Reused) return 0;
     if (!source.Analysis) return source.Size != No_Value ? double(source.Size) : 0;
     const std::uint64_t size = Source_Analysis_Size(source);
     if (source.Progress < 10000) {
@@ -1041,17 +1041,6 @@ void File__References_Resolver::Run_Loop() {
                 std::to_string(Config->Shared_Callback->References.Kept_Streams_Limit) + " streams",
             1, StreamKind::General, 0);
         Not_Kept = 0;
-    }
-    if (Counted_References != 0) {
-        Parent->Add_Conformance_Message(
-            "References",
-            std::to_string(Counted_References) +
-                (Counted_References == 1 ? " reference names a file" : " references name files") +
-                " whose result was not kept for reuse, counted and not analysed again: " +
-                std::to_string(Counted_Streams) + " streams are not described",
-            1, StreamKind::General, 0);
-        Counted_References = 0;
-        Counted_Streams = 0;
     }
     if (Owned_Record) Owned_Record->References.Clear_Done();
 

@@ -100,6 +100,17 @@ std::size_t File_Url_Local_Path(const vosk::WideString& name) {
     return None;
 }
 
+bool Url_User_Info(const vosk::WideString& name, std::size_t& begin, std::size_t& end) {
+    const std::size_t authority = Authority_Start(name);
+    if (authority == None) return false;
+    const std::size_t authority_end = std::min(name.find_first_of(u"/\\?#", authority), name.size());
+    const std::size_t at = authority_end > authority ? name.rfind(u'@', authority_end - 1) : None;
+    if (at == None || at < authority) return false;
+    begin = authority;
+    end = at;
+    return true;
+}
+
 std::size_t Url_Path_Start(const vosk::WideString& url) {
     const std::size_t scheme_end = url.find(u"://");
     if (scheme_end == None) return None;
@@ -109,6 +120,17 @@ std::size_t Url_Path_Start(const vosk::WideString& url) {
 }
 
 namespace {
+
+// The first colon from the position on, written as it is or as the escape "%3A" (either case). A user part that
+// holds an escaped colon is one user name (RFC 3986 3.2.1 splits at the first colon as written, then decodes), but
+// HTTP basic authentication (RFC 7617 2) sends it as a user and a password split there: what follows is as secret
+// as a password.
+std::size_t Find_Colon(const vosk::WideString& url, std::size_t from) {
+    const std::size_t colon = url.find(u':', from);
+    for (std::size_t at = url.find(u"%3", from); at != None && at < colon; at = url.find(u"%3", at + 1))
+        if (at + 2 < url.size() && (url[at + 2] == u'A' || url[at + 2] == u'a')) return at;
+    return colon;
+}
 
 // The display form of a URL whose authority begins at the given position: without the password, the query, the
 // fragment and the parameters of the path's segments.
@@ -120,7 +142,7 @@ vosk::WideString Reduce_Url(const vosk::WideString& url, std::size_t authority) 
     // first "@" for user and password, as when a secret key holds "/" or "#": that is hidden too, unless the
     // authority is an address in brackets or ends with a port.
     const std::size_t authority_end = std::min(url.find_first_of(u"/?#", authority), url.size());
-    const std::size_t colon = url.find(u':', authority);
+    const std::size_t colon = Find_Colon(url, authority);
     std::size_t at = authority_end > authority ? url.rfind(u'@', authority_end - 1) : None;
     if (at == None || at < authority) {
         const std::size_t port = authority_end > authority ? url.rfind(u':', authority_end - 1) : None;

@@ -20,9 +20,9 @@ bool Is_Url_Name(const vosk::WideString& name);
 vosk::WideString Url_With_Slashes(const vosk::WideString& name);
 
 // "scheme://user:password@host:port/a;p=1/b?query#fragment" gives "scheme://user@host:port/a/b": the password and
-// its ":" go, the parameters of each path segment (from ";" to the segment's end), and everything from the first
-// "?" or "#" on. A network-path reference keeps its "//" without scheme; backslashes come out as slashes. A name
-// that is no URL is answered unchanged.
+// its ":" go (as does what follows a colon escaped as "%3A" in the user part), the parameters of each path segment
+// (from ";" to the segment's end), and everything from the first "?" or "#" on. A network-path reference keeps its
+// "//" without scheme; backslashes come out as slashes. A name that is no URL is answered unchanged.
 vosk::WideString Url_Display_Form(const vosk::WideString& url);
 
 // Whether a name begins with the "file:" scheme, without regard to case (RFC 3986 3.1).
@@ -33,6 +33,10 @@ bool Has_File_Scheme(const vosk::WideString& name);
 // name of another scheme or of none, and for "file://" followed by any other authority: that names a host, and is
 // a URL like any other.
 std::size_t File_Url_Local_Path(const vosk::WideString& name);
+
+// Where the user information of a URL name lies (backslashes read as slashes): from the authority's start to
+// before the last "@" of the authority. False when the name is no URL or its authority holds no "@".
+bool Url_User_Info(const vosk::WideString& name, std::size_t& begin, std::size_t& end);
 
 // Position where the path of a URL begins (the end of its host part); npos for a text without "://".
 std::size_t Url_Path_Start(const vosk::WideString& url);

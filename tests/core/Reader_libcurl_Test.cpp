@@ -369,6 +369,42 @@ TEST(Reader_libcurl, RequestCarriesTheSetUpOptions) {
     }
 }
 
+// The user part splits into user and password at its first colon as written, and each half is then decoded: an
+// escaped colon belongs to the user name (which basic authentication sends with an empty password), whether or not
+// the URL is encoded before it is sent. The credentials never travel in the request's URL.
+TEST(Reader_libcurl, CredentialsSplitAtTheFirstColonAsWritten) {
+    Served_Data served(1000);
+    ASSERT_TRUE(served.Server.Ready());
+    const std::string host = served.Server.Base().substr(std::string("http://").size());
+    struct Case {
+        const char* User_Info;
+        const char16_t* Url_Encode;
+        const char* Basic; // user ":" password, in Base64
+    };
+    const Case cases[] = {
+        {"user%3As3cr3t", u"guess", "dXNlcjpzM2NyM3Q6"}, // "user:s3cr3t" and ""
+        {"user%3As3cr3t", u"0", "dXNlcjpzM2NyM3Q6"},
+        {"user:s3cr3t", u"guess", "dXNlcjpzM2NyM3Q="}, // "user" and "s3cr3t"
+        {"us%40er:p%3Ass", u"0", "dXNAZXI6cDpzcw=="},  // "us@er" and "p:ss"
+        {"user", u"1", "dXNlcjo="},                    // "user" and ""
+    };
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.User_Info);
+        Url_Analysis url;
+        Global_Option_Scope option(u"urlencode", c.Url_Encode);
+        EXPECT_EQ(url.Run("http://" + std::string(c.User_Info) + "@" + host + "/data.bin"),
+                  Reader_libcurl::Result_Done);
+        const std::string all = served.Server.Requests();
+        const std::string request = all.substr(seen);
+        seen = all.size();
+        EXPECT_NE(request.find("GET /data.bin HTTP/1.1\n"), std::string::npos) << request;
+        EXPECT_NE(request.find(std::string("Authorization: Basic ") + c.Basic + "\n"), std::string::npos) << request;
+        EXPECT_EQ(request.find("s3cr3t"), std::string::npos) << request;
+        EXPECT_TRUE(url.Messages().empty());
+    }
+}
+
 TEST(Reader_libcurl, S3RequestsAreSignedAndSentWithoutCredentials) {
     Scratch_Folder folder;
     Url_Fixture_Server proxy(folder.Path.string());

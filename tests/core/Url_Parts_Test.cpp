@@ -37,6 +37,9 @@ TEST(Url_Parts, SplitsIntoEightPartsAndRebuilds) {
          {"http", "KEY", "se/cr+et", "s3.amazonaws.com", "", "b/k", "", ""},
          true},
         {"ftp://user@host", {"ftp", "user", "", "host", "", "", "", ""}, true},
+        // User and password split at the first colon as written: an escaped one belongs to the user.
+        {"http://user%3As3cr3t@host/x", {"http", "user%3As3cr3t", "", "host", "", "x", "", ""}, true},
+        {"ftp://u%3Aa:p%3Ab@host/x", {"ftp", "u%3Aa", "p%3Ab", "host", "", "x", "", ""}, true},
         {"", {"", "", "", "", "", "", "", ""}, true},
     };
     for (const Parse_Case& test : cases) {
@@ -130,6 +133,14 @@ TEST(Url_Parts, DisplayFormHidesPasswordAndQuery) {
         {u"http://user:s3cr3t@203.0.113.7/seg.ts#token=abc", u"http://user@203.0.113.7/seg.ts"},
         {u"http://203.0.113.7/live;token=abc/seg.ts;v=2?x=1", u"http://203.0.113.7/live/seg.ts"},
         {u"http://user;a=b:s3cr3t@host/x", u"http://user;a=b@host/x"},
+        // A colon escaped in the user part hides what follows it as a password is hidden: basic authentication
+        // sends the user name split there.
+        {u"http://user%3As3cr3t@127.0.0.1:9/seg.ts", u"http://user@127.0.0.1:9/seg.ts"},
+        {u"http://user%3as3cr3t@host/x", u"http://user@host/x"},
+        {u"http://us%3Aer:s3cr3t@host/x", u"http://us@host/x"},
+        {u"http://us%40er:s3cr3t@host/x", u"http://us%40er@host/x"},
+        {u"http://host/a%3Ab.dv", u"http://host/a%3Ab.dv"},
+        {u"\\\\user%3As3cr3t@host\\x.ts", u"//user@host/x.ts"},
         // A network-path reference, and backslashes read as slashes.
         {u"//user:s3cr3t@203.0.113.7/seg.ts", u"//user@203.0.113.7/seg.ts"},
         {u"http:\\\\user:s3cr3t@203.0.113.7\\x.ts", u"http://user@203.0.113.7/x.ts"},

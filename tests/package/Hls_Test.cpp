@@ -490,6 +490,15 @@ TEST(Hls, TimeLinesOfByteRangesAreTheirParts) {
         {"two files", "#EXTM3U\n#EXT-X-BYTERANGE:10@0\na.ts\n#EXT-X-BYTERANGE:10@10\nb.ts\n", {{}}},
         {"not a range", "#EXTM3U\n#EXT-X-BYTERANGE:10@x\na.ts\n", {outside}},
         {"past 2^64", "#EXTM3U\n#EXT-X-BYTERANGE:18446744073709551615@1\na.ts\n", {outside}},
+        // An empty range is no part of the file, never the whole file; the range after it begins where it stands.
+        {"empty", "#EXTM3U\n#EXT-X-BYTERANGE:0\na.ts\n", {outside}},
+        {"empty at 0", "#EXTM3U\n#EXT-X-BYTERANGE:0@0\na.ts\n", {outside}},
+        {"empty, then one that follows",
+         "#EXTM3U\n#EXT-X-BYTERANGE:0@100\na.ts\n#EXT-X-BYTERANGE:10\na.ts\n",
+         {{orbicle::Byte_Ranges::Outside, {100, 110}}}},
+        {"an empty map",
+         "#EXTM3U\n#EXT-X-MAP:URI=\"a.mp4\",BYTERANGE=\"0@0\"\n#EXT-X-BYTERANGE:50@100\na.mp4\n",
+         {{orbicle::Byte_Ranges::Outside, {100, 150}}}},
         {"after a range that is not one",
          "#EXTM3U\n#EXT-X-BYTERANGE:-5@3\na.ts\n#EXT-X-BYTERANGE:10\na.ts\n",
          {{orbicle::Byte_Ranges::Outside, orbicle::Byte_Ranges::Outside}}},
@@ -544,15 +553,15 @@ TEST(Hls, TimeLinesOfFragmentedRangesReadTheirOwnRanges) {
         }
 }
 
-// A byte range that its file does not hold (past its end, or no range at all) is a missing segment: the others are
-// analysed, it is reported as a missing file is, and the whole file is never read for it.
+// A byte range that its file does not hold (past its end, empty, or no range at all) is a missing segment: the
+// others are analysed, it is reported as a missing file is, and the whole file is never read for it.
 TEST(Hls, RangesOutsideTheirFileAreMissingSegments) {
     const std::string fixture = refs_test::Fixtures + "/hls-single";
     const std::string list = trelvox_test::Read_File_Bytes(fixture + "/list.m3u8");
     trelvox_test::Scratch_Folder folder;
     std::filesystem::copy_file(fixture + "/list.ts", folder.Path + "/list.ts");
-    for (const char* range :
-         {"1000@9223372036854775807", "1000@18446744073709551000", "99999999999999999999@1", "-5@3", "9025@18048"}) {
+    for (const char* range : {"1000@9223372036854775807", "1000@18446744073709551000", "99999999999999999999@1", "-5@3",
+                              "9025@18048", "0", "0@0", "0@100"}) {
         for (const bool alone : {false, true}) {
             SCOPED_TRACE(std::string(range) + (alone ? " alone" : ""));
             std::string text = list;

@@ -1,9 +1,9 @@
 // What the referenced-files resolver shows of a URL named in a file, in every spelling (its display form, never its
 // password, query, fragment or path parameters; never a local file in its place), and the work that files naming
-// other files many times cost: a reused result merged once per reference and nothing for the streams refused at
-// the limit, a result that would take the streams kept for reuse past their bound counted at later references, one
-// analysis of a track file that a composition names in many resources, one read of a file that a list names many
-// times.
+// other files many times cost: a file reached along several roads counted once (its bytes and its streams),
+// nothing for the streams refused at the limit, a result that would take the streams kept for reuse past their
+// bound not analysed again at later references, one analysis of a track file that a composition names in many
+// resources, one read of a file that a list names many times.
 #include "config/Global_Config.h"
 #include "config/Referenced_Analyses.h"
 #include "core/Report_Composition.h"
@@ -11,6 +11,8 @@
 #include "package/Manifest_Test_Support.h"
 #include "refs/Stub_Parent.h"
 #include "support/Parser_Run.h"
+
+#include "Box_Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,8 @@ TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
         {"https://user:s3cr3t@127.0.0.1:9/a/b.mxf?token=abc123#part", "https://user@127.0.0.1:9/a/b.mxf"},
         {"ftp://user:p@ss:s3cr3t@127.0.0.1:9/c.dv", "ftp://user@127.0.0.1:9/c.dv"},
         {"sftp://user:s3cr3t@127.0.0.1:9/d.dv", "sftp://user@127.0.0.1:9/d.dv"},
+        // A colon escaped in the user part: what follows it is sent as a password.
+        {"http://user%3As3cr3t@127.0.0.1:9/seg.ts?token=abc123", "http://user@127.0.0.1:9/seg.ts"},
         {"http://127.0.0.1:9/e.dv?token=abc123", "http://127.0.0.1:9/e.dv"},
         // Every spelling of a URL: a fragment, path parameters, a network-path reference (no scheme to take from
         // a local file: refused whatever the scope), backslashes for slashes.
@@ -199,6 +203,8 @@ TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
         {"file:///\\\\user:s3cr3t@203.0.113.7\\live\\seg.ts", "file://user@203.0.113.7/live/seg.ts"},
         {"///user:s3cr3t@203.0.113.7/live/seg.ts", "//user@203.0.113.7/live/seg.ts"},
         {"https://user:s3cr3t@203.0.113.7/live/seg.ts?token=abc123", "https://user@203.0.113.7/live/seg.ts"},
+        {"http://user%3As3cr3t@203.0.113.7/live/seg.ts", "http://user@203.0.113.7/live/seg.ts"},
+        {"http:\\\\user%3as3cr3t@203.0.113.7\\seg.ts", "http://user@203.0.113.7/seg.ts"},
     };
     const char16_t* const forms[] = {u"",           u"JSON",        u"XML",        u"PBCore_2.1",      u"PBCore_2.0",
                                      u"PBCore_1.2", u"EBUCore_1.8", u"EBUCore",    u"MPEG-7_Extended", u"FIMS_1.3",
@@ -366,37 +372,85 @@ TEST(ReferencesBounds, ManifestsNameUrlsWithoutSecrets) {
     }
 }
 
-// A master naming a second master many times, which names a media playlist many times: the second master is
-// analysed once and merged for each reference; what the parent cannot hold is counted, not described.
-TEST(ReferencesBounds, StreamsOfAReusedResultBeyondTheLimitAreCounted) {
+// A master naming 41 media playlists twice each, each playlist a movie of its own of 100 DV tracks: 4,100 distinct
+// streams, 4,096 of them described and the rest counted. The second road to each playlist brings nothing more: each
+// file was opened once.
+TEST(ReferencesBounds, StreamsBeyondTheLimitAreCounted) {
     trelvox_test::Scratch_Folder folder;
-    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/clip.dv");
-    Write_File(folder.Path + "/media.m3u8", Hls_Media({"clip.dv"}));
-    Write_File(folder.Path + "/second.m3u8", Hls_Master(std::vector<std::string>(50, "media.m3u8")));
-    Write_File(folder.Path + "/master.m3u8", Hls_Master(std::vector<std::string>(100, "second.m3u8")));
+    trelvox_test::Dv_Movie_Options options = trelvox_test::Ntsc_Dv_Movie_Options();
+    options.Video_Track_Copies = 99;
+    const std::string frame = trelvox_test::Read_File_Bytes(Fixtures + "/ffmpeg-ntsc-3.dv").substr(0, 120000);
+    Write_File(folder.Path + "/clip0.mov", trelvox_test::Make_Dv_Movie(frame, options));
+    constexpr int Files = 41;
+    std::vector<std::string> variants;
+    for (int i = 0; i < Files; ++i) {
+        const std::string number = std::to_string(i);
+        if (i != 0) std::filesystem::copy_file(folder.Path + "/clip0.mov", folder.Path + "/clip" + number + ".mov");
+        Write_File(folder.Path + "/media" + number + ".m3u8", Hls_Media({"clip" + number + ".mov"}));
+        variants.push_back("media" + number + ".m3u8");
+    }
+    for (int i = 0; i < Files; ++i)
+        variants.push_back(variants[i]);
+    Write_File(folder.Path + "/master.m3u8", Hls_Master(variants));
     const auto run = Analyse(folder.Path + "/master.m3u8");
     ASSERT_EQ(run->Count(StreamKind::Video), 4096u);
     EXPECT_EQ(run->Field(StreamKind::Video, 4095, "Format"), "DV");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "StreamCount"), "4096");
     EXPECT_EQ(run->Field(StreamKind::Video, 4095, "StreamKindPos"), "4096");
-    // 100 x 50 streams, 4096 of them described.
     const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings Streams");
-    EXPECT_EQ(message.rfind("904 video streams are not described", 0), 0u) << message;
-    // The media playlist and its segment were each opened once: the second master's result is reused.
-    EXPECT_LE(File_Starts(*run), 4u);
+    EXPECT_EQ(message.rfind("4 video streams are not described", 0), 0u) << message;
+    EXPECT_EQ(File_Starts(*run), 1u + 2 * Files);
 }
 
-// A master naming two masters in turn, each naming a media playlist of a DV clip three times. The clip's result
-// and the media playlist's hold 3 streams each, a master's 7: under a bound of 13 streams kept, the first master's
-// result is kept and the second's is not. Each file is analysed once all the same: the later references to the
-// second master are counted, not analysed again (two such masters named in turn would otherwise cost an analysis
-// at every reference), and cost nothing towards the limit of referenced analyses.
-TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsCountedAtLaterReferences) {
+// Masters that name the next master four times over twelve levels, the last a media playlist of one clip: a
+// diamond whose files are reached along 4^12 roads. Each file is analysed once, and it counts once, whatever road
+// reaches it: its bytes in the size of the package, its streams in the package's streams, which are the clip's.
+TEST(ReferencesBounds, AFileReachedAlongSeveralRoadsCountsOnce) {
     trelvox_test::Scratch_Folder folder;
     std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/clip.dv");
-    Write_File(folder.Path + "/media.m3u8", Hls_Media({"clip.dv"}));
-    Write_File(folder.Path + "/a.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
-    Write_File(folder.Path + "/b.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
+    std::uint64_t package = std::filesystem::file_size(folder.Path + "/clip.dv");
+    const std::string media = Hls_Media({"clip.dv"});
+    Write_File(folder.Path + "/media.m3u8", media);
+    package += media.size();
+    constexpr int Levels = 12;
+    for (int level = Levels; level >= 1; --level) {
+        const std::string next = level == Levels ? "media.m3u8" : "m" + std::to_string(level + 1) + ".m3u8";
+        const std::string master = Hls_Master(std::vector<std::string>(4, next));
+        Write_File(folder.Path + "/m" + std::to_string(level) + ".m3u8", master);
+        package += master.size();
+    }
+    const auto alone = Analyse(folder.Path + "/media.m3u8");
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Options;
+    } cases[] = {{"default", {}}, {"kept", {{"File_KeepInfo", "1"}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto run = Analyse(folder.Path + "/m1.m3u8", c.Options);
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(package));
+        EXPECT_EQ(File_Starts(*run), Levels + 2u);
+        ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
+        for (std::size_t k = 1; k < orbicle::StreamKind_Count; ++k)
+            EXPECT_EQ(run->Count(static_cast<StreamKind>(k)), alone->Count(static_cast<StreamKind>(k))) << k;
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
+    }
+}
+
+// A master naming two masters in turn, each naming a media playlist of a DV clip of its own three times. Each
+// result holds 3 streams: under a bound of 5 streams kept, the first master's result is kept (each level's taking
+// the place of the one below it) and the second's finds no room beside it. Each
+// file is analysed once all the same: a later reference to a file whose result was not kept is not analysed again
+// (two such masters named in turn would otherwise cost an analysis at every reference) and costs nothing towards
+// the limit of referenced analyses; the clips' streams are described once, as without the bound.
+TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsNotAnalysedAgain) {
+    trelvox_test::Scratch_Folder folder;
+    for (const std::string name : {"a", "b"}) {
+        std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/clip-" + name + ".dv");
+        Write_File(folder.Path + "/media-" + name + ".m3u8", Hls_Media({"clip-" + name + ".dv"}));
+        Write_File(folder.Path + "/" + name + ".m3u8",
+                   Hls_Master(std::vector<std::string>(3, "media-" + name + ".m3u8")));
+    }
     std::vector<std::string> variants;
     for (int i = 0; i < 32; ++i) {
         variants.push_back("a.m3u8");
@@ -406,31 +460,33 @@ TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsCountedAtLaterReference
     const auto unbounded = Analyse(folder.Path + "/master.m3u8");
     std::unique_ptr<refs_test::Run> bounded, limited;
     {
-        const Kept_Streams_Limit_Scope scope(13);
+        const Kept_Streams_Limit_Scope scope(5);
         bounded = Analyse(folder.Path + "/master.m3u8");
-        limited = Analyse(folder.Path + "/master.m3u8", {{"File_References_Limit", "4"}});
+        limited = Analyse(folder.Path + "/master.m3u8", {{"File_References_Limit", "6"}});
     }
-    // The master, the two masters it names, the media playlist and the clip.
-    EXPECT_EQ(File_Starts(*unbounded), 5u);
-    EXPECT_EQ(File_Starts(*bounded), 5u);
-    EXPECT_EQ(File_Starts(*limited), 5u);
-    EXPECT_EQ(unbounded->Count(StreamKind::Video), 192u);
+    // The master, the two masters it names, their media playlists and their clips.
+    EXPECT_EQ(File_Starts(*unbounded), 7u);
+    EXPECT_EQ(File_Starts(*bounded), 7u);
+    EXPECT_EQ(File_Starts(*limited), 7u);
+    ASSERT_EQ(unbounded->Count(StreamKind::Video), 2u);
     EXPECT_EQ(unbounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
-    // The first master's 32 references and the second's first are described.
-    ASSERT_EQ(bounded->Count(StreamKind::Video), 99u);
-    EXPECT_EQ(bounded->Field(StreamKind::Video, 98, "Format"), "DV");
+    const auto described = [](refs_test::Run& run) {
+        std::vector<std::string> fields = All_Fields(run);
+        // The General stream's messages and its count of fields, which they change, aside.
+        std::erase_if(fields, [](const std::string& field) {
+            return field.starts_with("0 0 Conformance") || field.starts_with("0 0 Count=");
+        });
+        return fields;
+    };
+    EXPECT_EQ(described(*bounded), described(*unbounded));
+    EXPECT_EQ(described(*limited), described(*unbounded));
     const std::string message = bounded->Field(StreamKind::General, 0, "ConformanceWarnings References");
-    EXPECT_NE(message.find("1 referenced result is not kept for reuse: their size would take the results kept past 13 "
-                           "streams"),
-              std::string::npos)
-        << message;
-    EXPECT_NE(message.find("31 references name files whose result was not kept for reuse, counted and not analysed "
-                           "again: 186 streams are not described"),
+    EXPECT_NE(message.find("1 referenced result is not kept for reuse: their size would take the results kept past "
+                           "5 streams"),
               std::string::npos)
         << message;
     EXPECT_EQ(limited->Field(StreamKind::General, 0, "ConformanceWarnings References").find("File_References_Limit"),
               std::string::npos);
-    EXPECT_EQ(limited->Count(StreamKind::Video), 99u);
 }
 
 // Lists that name lists: each level's result, once kept, stands for the levels below it, which go to make room for
@@ -444,13 +500,14 @@ TEST(ReferencesBounds, ANestedResultTakesThePlaceOfTheResultsOnlyItUsed) {
     const auto unbounded = Analyse(folder.Path + "/top.m3u8");
     std::unique_ptr<refs_test::Run> bounded;
     {
-        // Room for the middle list's result (its seven streams) alone: the media list's and the clip's go.
+        // Room for two results of three streams: the middle list's takes the place of the media list's and the
+        // clip's.
         const Kept_Streams_Limit_Scope scope(8);
         bounded = Analyse(folder.Path + "/top.m3u8");
     }
     EXPECT_EQ(File_Starts(*unbounded), 4u);
     EXPECT_EQ(File_Starts(*bounded), 4u);
-    ASSERT_EQ(bounded->Count(StreamKind::Video), 9u);
+    ASSERT_EQ(bounded->Count(StreamKind::Video), 1u);
     EXPECT_EQ(All_Fields(*bounded), All_Fields(*unbounded));
     EXPECT_EQ(bounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
 }

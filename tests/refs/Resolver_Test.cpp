@@ -113,6 +113,26 @@ TEST(References, EscapedParentFoldersAndControlsAreRefused) {
         EXPECT_EQ(requests.find(refused), std::string::npos) << refused << " in " << requests;
 }
 
+// A URL's user part reaches the reader as written: it splits user and password at the first colon as written and
+// decodes each after, so an escaped colon stays in the user name. The name is shown without what follows it.
+TEST(References, AUrlKeepsItsUserPartAsWritten) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", folder.Path + "/x.dv");
+    url_test::Url_Fixture_Server server(folder.Path);
+    ASSERT_TRUE(server.Ready());
+    const std::string host = server.Base().substr(std::string("http://").size());
+    Parent_Run run(folder.Path);
+    run.Config.Set_Option(u"File_References_Scope", u"All");
+    run.Add(Video, "http://user%3As3cr3t@" + host + "/%78.dv", 1);
+    run.Parser.Open_Referenced_Sources();
+    EXPECT_EQ(run.Field(StreamKind::Video, 0, "Format"), "DV");
+    EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source"), "http://user@" + host + "/x.dv");
+    // "user:s3cr3t" and an empty password; the path decoded.
+    const std::string requests = server.Requests();
+    EXPECT_NE(requests.find("GET /x.dv HTTP/1.1\n"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("Authorization: Basic dXNlcjpzM2NyM3Q6\n"), std::string::npos) << requests;
+}
+
 TEST(References, ResolutionFindsNamesOfAMovedPackage) {
     trelvox_test::Scratch_Folder folder;
     const std::string package = folder.Path + "/P";

@@ -200,6 +200,11 @@ int Reader_libcurl::Prepare_Transfer(Orbicle_Internal* analysis, const vosk::Wid
     // The URL: encoded unless it is plainly encoded already ("urlencode" 0 always, 1 when needed, 2 never).
     Url_Parts parts;
     parts.Parse(state.Source_Name.Encode_Utf8());
+    // The user part was split at its first ":" as written; each half is then decoded (RFC 3986 3.2.1), so an
+    // escaped colon belongs to the user name.
+    const std::string user = Percent_Decode(parts.User);
+    const std::string password = Percent_Decode(parts.Password);
+    const bool has_password = !parts.Password.empty();
     bool escaped = true;
     const std::int32_t url_encode = global.Get_UrlEncode();
     if (url_encode != 2) {
@@ -256,6 +261,16 @@ int Reader_libcurl::Prepare_Transfer(Orbicle_Internal* analysis, const vosk::Wid
     }
 
     if ((parts.Scheme == "https" || parts.Scheme == "ftps") && Apply_Tls_Options()) return Result_Not_Accepted;
+
+    // Other credentials (S3 took its own) go to the library as they were split, never in the URL.
+    if (!parts.User.empty() || !parts.Password.empty()) {
+        api.Easy_Setopt(state.Easy_Handle, CURLOPT_USERNAME, user.c_str());
+        if (has_password) api.Easy_Setopt(state.Easy_Handle, CURLOPT_PASSWORD, password.c_str());
+        parts.User.clear();
+        parts.Password.clear();
+        state.Source_Name.clear();
+        state.Source_Name.Decode_Utf8(parts.Build());
+    }
 
     // Every request of the transfer uses the prepared URL; messages show the caller's name.
     state.Request_Url = state.Source_Name.Encode_Utf8();

@@ -64,7 +64,7 @@ bool Hls_Is_Tag(std::u16string_view line, std::u16string_view tag) {
 }
 
 // A byte range "<n>[@<o>]" (RFC 8216, 4.3.2.2): the length, and the offset when it is given. False for any other
-// text, or a range whose end passes 2^64.
+// text, or a range whose end passes 2^64. A length of 0 reads: its range is empty, no part of the file.
 bool Hls_Read_Range(std::u16string_view text, std::uint64_t& length, std::uint64_t& offset, bool& has_offset) {
     while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
         text.remove_suffix(1);
@@ -238,7 +238,8 @@ bool File_Hls::Test_File_Header() {
             std::uint64_t length = 0, offset = 0;
             bool has_offset = false;
             map_ranged = range_given;
-            map_range_read = range_given && Hls_Read_Range(range, length, offset, has_offset);
+            // An empty range is no part of the file, as one that is not a range: never the whole file.
+            map_range_read = range_given && Hls_Read_Range(range, length, offset, has_offset) && length != 0;
             map_begin = offset;
             map_end = offset + length;
             add_map_bytes();
@@ -283,14 +284,16 @@ bool File_Hls::Test_File_Header() {
             }
             const WideString uri(line);
             if (segment_ranged) {
-                // A range that is not one, or whose end passes 2^64, is no part of the file: the segment is
-                // missing, never the whole file.
+                // A range that is not one, whose end passes 2^64, or that is empty ("0", "0@100") is no part of
+                // the file: the segment is missing, never the whole file.
                 if (segment_range_read && segment_begin == No_Value) segment_begin = uri != range_file ? 0 : range_end;
-                const bool outside = !segment_range_read || segment_begin == No_Value ||
-                                     segment_length > ~std::uint64_t(0) - segment_begin;
+                const bool no_range = !segment_range_read || segment_begin == No_Value ||
+                                      segment_length > ~std::uint64_t(0) - segment_begin;
+                const bool outside = no_range || segment_length == 0;
                 time_lines.back().Add_Range(uri, segment_begin, outside ? 0 : segment_begin + segment_length, outside);
+                // A range without offset after an empty one begins where that one stands.
                 range_file = uri;
-                range_end = outside ? No_Value : segment_begin + segment_length;
+                range_end = no_range ? No_Value : segment_begin + segment_length;
             } else {
                 time_lines.back().Whole = true;
             }
