@@ -119,6 +119,14 @@ inline std::string Error_Columns(const std::map<int, std::string>& columns) {
 
 using trelvox_test::Scratch_Folder;
 
+// A scratch folder holding X.dv, a copy of the damaged fixture.
+struct Damaged_Work_Folder : Scratch_Folder {
+    Damaged_Work_Folder() {
+        if (!Path.empty())
+            std::filesystem::copy_file(std::string(TRELVOX_FIXTURES) + "/pal-damaged-25.dv", Path + "/X.dv");
+    }
+};
+
 struct Command_Result {
     std::string Out;
     std::string Err;

@@ -16,15 +16,6 @@ using namespace cli_test;
 
 namespace {
 
-const std::string Damaged = std::string(TRELVOX_FIXTURES) + "/pal-damaged-25.dv";
-
-// A scratch folder holding X.dv, a copy of the damaged fixture.
-struct Work_Folder : Scratch_Folder {
-    Work_Folder() {
-        if (!Path.empty()) std::filesystem::copy_file(Damaged, Path + "/X.dv");
-    }
-};
-
 // How many times the text holds the part.
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -154,7 +145,7 @@ TEST(CollectionCommand, FolderShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Work_Folder folder;
+        Damaged_Work_Folder folder;
         ASSERT_FALSE(folder.Path.empty());
         const auto result = Run_Script(folder.Path, c.Script);
         EXPECT_EQ(result.Code, c.Code);
@@ -167,7 +158,7 @@ TEST(CollectionCommand, FolderShapes) {
 }
 
 TEST(CollectionCommand, FinalCutClipsPointAtTheirFilesAndHoldTheirMarkers) {
-    Work_Folder folder;
+    Damaged_Work_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
     const std::string cwd = std::filesystem::canonical(folder.Path).string();
     // The capture cut 100,000 bytes before its end: the last of its 25 frames is cut inside, and its size holds 24.
@@ -212,7 +203,7 @@ TEST(CollectionCommand, FinalCutClipsPointAtTheirFilesAndHoldTheirMarkers) {
 }
 
 TEST(CollectionCommand, LineEndsInNamesAreShownAsTheirBytes) {
-    Work_Folder folder;
+    Damaged_Work_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
     ASSERT_EQ(Run_Script(folder.Path, "mkdir nl && cp X.dv \"nl/new\"$'\\n'\"line.dv\" && "
                                       "cp X.dv \"cr\"$'\\r'\".dv\" && cp X.dv \"tab\"$'\\t'\".dv\"")

@@ -21,11 +21,7 @@ namespace {
 
 const std::string Damaged = std::string(TRELVOX_FIXTURES) + "/pal-damaged-25.dv";
 
-// A scratch folder holding X.dv, a copy of the damaged fixture.
-struct Work_Folder : Scratch_Folder {
-    Work_Folder() {
-        if (!Path.empty()) std::filesystem::copy_file(Damaged, Path + "/X.dv");
-    }
+struct Work_Folder : Damaged_Work_Folder {
     std::string File(const std::string& name) const { return Read_Bytes(Path + "/" + name); }
     // Temporary files that a log left behind.
     std::vector<std::string> Leftovers() const {
