@@ -312,6 +312,12 @@ public:
     // Lock-free: the list polls it while the analysis's thread may hold the lock for as long as a callback runs.
     float Get_Progress() const { return Progress.load(std::memory_order_acquire); }
     void Set_Progress(float fraction) { Progress.store(fraction, std::memory_order_release); }
+    // A parser's share of the bytes read stays below 1: only the end of the run, once the finishing pass has filled
+    // the fields, makes the progress whole (a threaded list reads the fields of an analysis whose progress is whole).
+    void Set_Read_Progress(float fraction) {
+        constexpr float Most = 0.9999F;
+        Set_Progress(fraction < Most ? fraction : Most);
+    }
 
     // ---- Stream filter, duplicate targets, linked-field expansion (Stream_Filter) ----
     void Add_File_Filter_Id(std::uint16_t id);

@@ -297,11 +297,11 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
 
         if (!Is_Sub_Parser && config) {
             if (config->File_Size != 0 && config->File_Size != No_Value)
-                config->Set_Progress(static_cast<float>(static_cast<double>(Bytes_Consumed_Total) /
-                                                        static_cast<double>(config->File_Size)));
+                config->Set_Read_Progress(static_cast<float>(static_cast<double>(Bytes_Consumed_Total) /
+                                                             static_cast<double>(config->File_Size)));
             else if (config->File_Names.size() > 1)
-                config->Set_Progress(static_cast<float>(static_cast<double>(config->File_Names_Pos) /
-                                                        static_cast<double>(config->File_Names.size())));
+                config->Set_Read_Progress(static_cast<float>(static_cast<double>(config->File_Names_Pos) /
+                                                             static_cast<double>(config->File_Names.size())));
         }
 
         if (Buffer_Length >= Minimum_Buffer_Size ||

@@ -1004,7 +1004,7 @@ void File__References_Resolver::Run_Loop() {
             Total_Size = Own_Size() + size_sum;
         }
         if (Total_Size != 0 && Total_Size != No_Value)
-            Config->Set_Progress(static_cast<float>(std::min(1.0, progress_bytes / double(Total_Size))));
+            Config->Set_Read_Progress(static_cast<float>(progress_bytes / double(Total_Size)));
 
         Send_Step_Event();
 

@@ -74,7 +74,7 @@ void DvDif_Parser_Host::Mark_Element_Waiting() {
 }
 
 void DvDif_Parser_Host::Set_Progress(float fraction) {
-    if (Parser.Per_File_Config) Parser.Per_File_Config->Set_Progress(fraction);
+    if (Parser.Per_File_Config) Parser.Per_File_Config->Set_Read_Progress(fraction);
 }
 
 void DvDif_Parser_Host::Set_Frame_Times(std::int64_t pts, std::int64_t duration) {

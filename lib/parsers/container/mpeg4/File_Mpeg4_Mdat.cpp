@@ -120,7 +120,7 @@ void File_Mpeg4::Box_mdat_xxxx() {
     }
     const float speed = File_Mpeg4_Parse_Speed(*this);
     if (!Is_Sub_Parser && speed >= 1.0F && Per_File_Config && Source_Size != No_Value && Source_Size != 0)
-        Per_File_Config->Set_Progress(static_cast<float>(Bytes_Consumed_Total) / static_cast<float>(Source_Size));
+        Per_File_Config->Set_Read_Progress(static_cast<float>(Bytes_Consumed_Total) / static_cast<float>(Source_Size));
 
     const auto id = static_cast<std::uint32_t>(Current_Element_Code);
     Mpeg4_Track& track = Track(id);

@@ -103,7 +103,7 @@ void File_MpegTs::Parse_Whole_Buffer() {
             const double windows = static_cast<double>(Begin_Limit) + static_cast<double>(End_Size);
             progress = read > windows ? 0.99F : static_cast<float>(read / windows);
         }
-        Per_File_Config->Set_Progress(std::min(progress, 1.0F));
+        Per_File_Config->Set_Read_Progress(progress);
     }
     // The PES parser of the last packet goes on with what it holds when it stopped after a demux event.
     if (Tables && Tables->Pids.Has(Current_Pid)) {

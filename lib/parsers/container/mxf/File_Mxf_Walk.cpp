@@ -173,7 +173,7 @@ void File_Mxf::Load_Parse_Options() {
     if (Is_Sub_Parser || Parse_Speed_Value() < 1.0F) return;
     if (Recheck_Open_Header && !Recheck_Done) Recheck_Growing_File();
     if (Per_File_Config && Per_File_Config->File_Size != No_Value && Per_File_Config->File_Size != 0)
-        Per_File_Config->Set_Progress(
+        Per_File_Config->Set_Read_Progress(
             static_cast<float>(static_cast<double>(Bytes_Consumed_Total) / Per_File_Config->File_Size));
 }
 
