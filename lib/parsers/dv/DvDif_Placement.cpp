@@ -1,0 +1,906 @@
+// Placement of DV block records in frames (see the header): fragments of records in order, readings weighed by
+// their damage events, decisions in record order.
+#include "parsers/dv/DvDif_Placement.h"
+
+#include <algorithm>
+
+namespace orbicle {
+
+namespace {
+
+constexpr std::uint32_t Placement_Sequence_Blocks = 150;
+// A DV packet of the IEEE 1394 transfer: 480 bytes, six blocks.
+constexpr std::uint32_t Packet_Blocks = 6;
+// Readings whose events exceed the cheapest one's by more than this are dropped.
+constexpr std::int64_t Event_Margin = 1;
+// Blocks in order whose IDs place them, taken for bytes of no frame, weigh more than blocks lost or repeated: where
+// readings tie, blocks that can be a frame's are that frame's (a frame that keeps its first blocks before a loss).
+constexpr std::int64_t Placed_Insert_Weight = 64;
+
+bool Is_Placed_Kind(DvDif_Record::Kind kind) {
+    return kind == DvDif_Record::Kind::Block || kind == DvDif_Record::Kind::Cut;
+}
+
+// Seconds a time code may lie before the frame before's and still be taken for a stale one.
+constexpr std::uint32_t Stale_Timecode_Seconds = 2;
+
+// Whether a frame's time code follows the frame before's where a reading could have it follow: a time code that
+// repeats the one before (not as the second frame of a pair: the caller tells), or that lies a little before it, does
+// not; one that jumps (a new recording, frames lost in every reading) is no event of the reading.
+bool Timecode_Follows(std::uint32_t last, std::uint32_t current) {
+    if (current == last) return false;
+    // A little before the one before: a frame of blocks delivered again or put in, not a new recording.
+    const std::uint32_t a = last & 0x7FFFFFFFu, b = current & 0x7FFFFFFFu;
+    return !(b < a && (a >> 8) - (b >> 8) <= Stale_Timecode_Seconds);
+}
+
+} // namespace
+
+void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
+    std::uint32_t had = std::max<std::uint32_t>(1, Places_Per_Frame / (Sequences_Per_Channel * 150));
+    had = std::max<std::uint32_t>(had, std::min(channels, 4u));
+    const unsigned before = Sequences_Per_Channel;
+    Sequences_Per_Channel = sequences == 10 ? 10 : 12;
+    Places_Per_Frame = had * Sequences_Per_Channel * Placement_Sequence_Blocks;
+    Pairs = pairs;
+    if (Sequences_Per_Channel != before && !Base.Frame_Exists && !Window.empty()) {
+        // The stream's system is known only now (its first blocks were those of a frame that began before it): the
+        // records undecided are placed again in its grid.
+        std::deque<Window_Record> kept;
+        kept.swap(Window);
+        Fragments.clear();
+        Readings.clear();
+        Fragment_Open = false;
+        Pending_Wild = 0;
+        Pending_Wild_Places = 0;
+        Record_Count = kept.front().Record;
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            DvDif_Record record = kept[k].Source;
+            while (k + 1 < kept.size() && kept[k + 1].Record == kept[k].Record) // the parts of one record
+                ++k;
+            Push(record);
+        }
+    }
+}
+
+std::uint32_t DvDif_Placement::Place_Of(const DvDif_Record& record) const {
+    if (record.Sequence >= Sequences_Per_Channel) return ~std::uint32_t(0);
+    return (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * Placement_Sequence_Blocks +
+           record.In_Sequence;
+}
+
+void DvDif_Placement::Grow_Places(std::uint32_t place) {
+    const std::uint32_t channel_places = Sequences_Per_Channel * Placement_Sequence_Blocks;
+    if (place >= Places_Per_Frame) Places_Per_Frame = (place / channel_places + 1) * channel_places;
+}
+
+void DvDif_Placement::Push(const DvDif_Record& record) {
+    Window_Record wr{record.Type, 0, record.Count, record.Timecode, record.Digest, Record_Count, record};
+    if (Is_Placed_Kind(wr.Type)) {
+        wr.Place = Place_Of(record);
+        if (wr.Place != ~std::uint32_t(0) && wr.Place >= Places_Per_Frame) {
+            // A channel past those the stream's frames have: taken only where the blocks go on into it in order
+            // (a damaged channel bit, or noise, names one now and then).
+            const std::uint32_t next = Fragment_Open ? Fragment_Next + Pending_Wild_Places
+                                                     : (Fragments.empty() && Base.In_Order ? Base.Next_Place : 0);
+            const bool goes_on = ((Fragment_Open || (Fragments.empty() && Base.In_Order)) && wr.Place == next &&
+                                  next == Places_Per_Frame) ||
+                                 !Base.Frame_Exists; // the stream's first blocks: what they say is all there is
+            if (goes_on)
+                Grow_Places(wr.Place);
+            else
+                wr.Place = ~std::uint32_t(0);
+        }
+        if (wr.Place == ~std::uint32_t(0)) {
+            wr.Type = DvDif_Record::Kind::Bad;
+            wr.Count = 1;
+        }
+    }
+    const std::uint64_t index = Record_Count++;
+    const std::uint32_t places = Places_Per_Frame;
+
+    // In order after what is decided, with nothing in doubt: decided as it comes.
+    if (Window.empty() && Base.In_Order && Is_Placed_Kind(wr.Type) && wr.Place == Base.Next_Place &&
+        wr.Place < places) {
+        Commit_Record(index, wr, wr.Place);
+        Base.Next_Place = wr.Place + 1;
+        if (!Base.Runs.empty()) ++Base.Runs.back().second;
+        Decided_Until = index + 1;
+        return;
+    }
+
+    Window.push_back(wr);
+    if (wr.Type == DvDif_Record::Kind::Junk) {
+        Close_Fragment(Window.size() - 1);
+        Fragment junk;
+        junk.Type = Fragment::Kind::Junk;
+        junk.First_Record = Entry_Base + Window.size() - 1;
+        junk.Records = 1;
+        junk.Places = wr.Count;
+        Fragments.push_back(junk);
+        Evaluate(false);
+        return;
+    }
+    if (!Is_Placed_Kind(wr.Type)) {
+        ++Pending_Wild;
+        Pending_Wild_Places += wr.Count;
+        return;
+    }
+
+    // Where the chain of records in order goes on: the open fragment, or what was decided last.
+    bool chain = false;
+    std::uint32_t next = 0;
+    if (Fragment_Open) {
+        chain = true;
+        next = Fragment_Next;
+    } else if (Fragments.empty() && Base.In_Order) {
+        chain = true;
+        next = Base.Next_Place;
+    }
+    if (chain) {
+        const std::uint32_t expected = next + Pending_Wild_Places;
+        if (wr.Place == expected && expected < places) {
+            Add_To_Fragment(wr, false, false);
+            return;
+        }
+        // Across the frame's end: the wild records before it take the frame's last places and the next one's first.
+        if (expected >= places && wr.Place == expected - places) {
+            Add_To_Fragment(wr, true, true);
+            return;
+        }
+    }
+    Add_To_Fragment(wr, true, false);
+}
+
+// The record just pushed (the last of the window) goes on the open fragment, or starts a new one; wild records
+// before it go with the fragment they continue (across the frame's end, those past its last place with the next).
+void DvDif_Placement::Add_To_Fragment(const Window_Record& record, bool starts, bool follows) {
+    const std::uint32_t wild = Pending_Wild;
+    std::size_t current = Window.size() - 1;
+    const std::uint32_t places = Places_Per_Frame;
+
+    if (starts && !follows) {
+        // The wild records belong to no fragment in order: a stretch of their own.
+        Close_Fragment(current);
+    } else {
+        Pending_Wild = 0;
+        Pending_Wild_Places = 0;
+        std::uint32_t place = Fragment_Open ? Fragment_Next : Base.Next_Place;
+        std::size_t k = current - wild;
+        if (!Fragment_Open && (place < places && (wild || !follows))) {
+            // Going on from what was decided: an open fragment from the wild records on.
+            Fragment fragment;
+            fragment.First_Record = Entry_Base + k;
+            fragment.First_Place = place;
+            Fragments.push_back(fragment);
+            Fragment_Open = true;
+            Fragment_Next = place;
+        }
+        while (k < current && place < places) {
+            if (place + Window[k].Count > places) { // across the frame's end: the record's units in two
+                Window_Record rest = Window[k];
+                rest.Count = place + Window[k].Count - places;
+                Window[k].Count = places - place;
+                Window.insert(Window.begin() + static_cast<std::ptrdiff_t>(k + 1), rest);
+                ++current;
+            }
+            Window[k].Place = place;
+            place += Window[k].Count;
+            Fragments.back().Records += 1;
+            Fragments.back().Places += Window[k].Count;
+            ++k;
+        }
+        Fragment_Next = place;
+        if (!follows) {
+            Fragment& open = Fragments.back();
+            Window[current].Place = record.Place;
+            ++open.Records;
+            ++open.Places;
+            ++Fragment_Next;
+            if (record.Timecode != DvDif_No_Timecode) {
+                if (open.Timecode == DvDif_No_Timecode)
+                    open.Timecode = record.Timecode;
+                else if (open.Timecode != record.Timecode)
+                    open.Timecode_Conflict = true;
+            }
+            Try_Early_Decision();
+            return;
+        }
+        Fragment_Open = false;
+        // The next frame from its first place: the wild records past the frame's end, then the record.
+        Fragment fragment;
+        fragment.Follows = true;
+        fragment.First_Record = Entry_Base + k;
+        place = 0;
+        for (; k < current; ++k) {
+            Window[k].Place = place;
+            place += Window[k].Count;
+            ++fragment.Records;
+        }
+        fragment.Places = place + 1;
+        ++fragment.Records;
+        fragment.Timecode = record.Timecode;
+        Fragments.push_back(fragment);
+        Fragment_Open = true;
+        Fragment_Next = place + 1;
+        Evaluate(false);
+        Try_Early_Decision();
+        return;
+    }
+    Fragment fragment;
+    fragment.First_Record = Entry_Base + current;
+    fragment.Records = 1;
+    fragment.First_Place = record.Place;
+    fragment.Places = 1;
+    fragment.Timecode = record.Timecode;
+    Fragments.push_back(fragment);
+    Fragment_Open = true;
+    Fragment_Next = record.Place + 1;
+    Evaluate(false);
+    Try_Early_Decision();
+}
+
+// Ends the open fragment; wild records pending before window position wild_end become a stretch of their own.
+void DvDif_Placement::Close_Fragment(std::size_t wild_end) {
+    Fragment_Open = false;
+    if (Pending_Wild) {
+        Fragment wild;
+        wild.Type = Fragment::Kind::Wild;
+        wild.First_Record = Entry_Base + wild_end - Pending_Wild;
+        wild.Records = Pending_Wild;
+        wild.Places = Pending_Wild_Places;
+        std::uint32_t place = 0;
+        for (std::size_t k = wild_end - Pending_Wild; k < wild_end; ++k) {
+            Window[k].Place = place;
+            place += Window[k].Count;
+        }
+        Fragments.push_back(wild);
+        Pending_Wild = 0;
+        Pending_Wild_Places = 0;
+    }
+}
+
+std::uint64_t DvDif_Placement::Record_Digest(std::size_t fragment_index, std::uint32_t offset) const {
+    const Fragment& fragment = Fragments[fragment_index];
+    const std::uint32_t place = fragment.First_Place + offset;
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    std::size_t low = first, high = first + fragment.Records;
+    while (high - low > 1) { // the last record whose place is at or before place
+        const std::size_t middle = (low + high) / 2;
+        if (Window[middle].Place <= place)
+            low = middle;
+        else
+            high = middle;
+    }
+    const Window_Record& record = Window[low];
+    return Is_Placed_Kind(record.Type) ? record.Digest : 0;
+}
+
+// Whether every block of a fragment repeats the block at its place in the frame before the reading's open frame
+// (a run delivered again that began in that frame).
+bool DvDif_Placement::Repeats_Frame_Before(const Reading& reading, const Fragment& fragment) const {
+    const std::vector<std::uint8_t>* filled = nullptr;
+    const std::vector<std::uint64_t>* digests = nullptr;
+    if (reading.Frames_Opened == 0 && Base.Prev_Exists) {
+        filled = &Base.Prev_Filled;
+        digests = &Base.Prev_Digests;
+    } else if (reading.Frames_Opened == 1 && Base.Frame_Exists) {
+        filled = &Base.Filled;
+        digests = &Base.Digests;
+    } else {
+        return false;
+    }
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    for (std::size_t k = first; k < first + fragment.Records; ++k) {
+        const Window_Record& record = Window[k];
+        if (!Is_Placed_Kind(record.Type)) continue;
+        if (!(*filled)[record.Place] || (*digests)[record.Place] != record.Digest) return false;
+    }
+    return true;
+}
+
+bool DvDif_Placement::Place_Filled(const Reading& reading, std::uint32_t place, std::uint64_t* digest) const {
+    if (reading.Frames_Opened == 0 && Base.Frame_Exists && Base.Filled[place]) {
+        if (digest) *digest = Base.Digests[place];
+        return true;
+    }
+    for (const Segment& segment : reading.Open)
+        if (place >= segment.First && place - segment.First < segment.Places) {
+            if (digest) *digest = Record_Digest(segment.Fragment, place - segment.First + segment.Copied);
+            return true;
+        }
+    return false;
+}
+
+// What closing the reading's open frame costs: each stretch of places no block filled is a loss (the one at the
+// frame's start is the frame before's, when that one ended with a loss), each packet out of its place a displaced
+// packet, two time codes an event, and a time code that does not follow the frame before's another.
+void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
+    if (!reading.Frame_Exists) return;
+    const std::uint32_t places = Places_Per_Frame;
+    static thread_local std::vector<std::uint8_t> filled;
+    filled.assign(places, 0);
+    if (reading.Frames_Opened == 0 && Base.Frame_Exists) std::copy_n(Base.Filled.begin(), places, filled.begin());
+    for (const Segment& segment : reading.Open)
+        std::fill_n(filled.begin() + segment.First, std::min(segment.Places, places - segment.First), 1);
+    bool in_gap = false;
+    bool trailing = false;
+    // Places before the stream's first byte, and after its last one, are no loss of the transfer's.
+    std::uint32_t end = places;
+    if (at_end) {
+        while (end > 0 && !filled[end - 1])
+            --end;
+        trailing = true;
+    }
+    std::uint32_t place = 0;
+    if (reading.Stream_Start)
+        while (place < end && !filled[place])
+            ++place;
+    for (; place < end; ++place) {
+        if (filled[place]) {
+            in_gap = false;
+            continue;
+        }
+        ++reading.Blocks;
+        if (!in_gap && !(place == 0 && reading.Leading_Free)) ++reading.Events;
+        in_gap = true;
+        if (place == places - 1) trailing = true;
+    }
+    reading.Stream_Start = false;
+
+    // Packets out of order: those outside the heaviest chain of stretches delivered in increasing order.
+    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    runs.clear();
+    if (reading.Frames_Opened == 0 && Base.Frame_Exists) runs = Base.Runs;
+    for (const Segment& segment : reading.Open)
+        runs.emplace_back(segment.First, segment.Places);
+    if (runs.size() > 1) {
+        static thread_local std::vector<std::int64_t> best;
+        best.assign(runs.size(), 0);
+        std::int64_t total = 0, chain = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const std::int64_t weight = (runs[i].second + Packet_Blocks - 1) / Packet_Blocks;
+            total += weight;
+            std::int64_t before = 0;
+            for (std::size_t j = 0; j < i; ++j)
+                if (runs[j].first < runs[i].first) before = std::max(before, best[j]);
+            best[i] = before + weight;
+            chain = std::max(chain, best[i]);
+        }
+        reading.Events += total - chain;
+    }
+
+    if (reading.Open_Timecode != DvDif_No_Timecode) {
+        if (reading.Open_Timecode_Conflict) ++reading.Events;
+        const std::uint32_t current = reading.Open_Timecode;
+        const std::uint32_t last = reading.Last_Timecode;
+        bool pair_first = true;
+        if (last != DvDif_No_Timecode) {
+            if (Pairs && reading.Last_Pair_First && current == last)
+                pair_first = false;
+            else if (!Timecode_Follows(last, current))
+                ++reading.Events;
+        }
+        reading.Last_Timecode = current;
+        reading.Last_Pair_First = pair_first;
+    }
+    reading.Leading_Free = trailing;
+}
+
+void DvDif_Placement::Score(Reading& reading) const {
+    Reading trial = reading; // only the costs are kept
+    trial.Actions.clear();
+    if (trial.Frame_Exists) {
+        // The places past the last one delivered may still come: not counted yet.
+        const std::uint32_t places = Places_Per_Frame;
+        Segment tail{0, trial.Max_End, places - std::min(places, trial.Max_End), 0};
+        if (tail.Places) {
+            trial.Open.push_back(tail);
+            // The stand-in tail is no stretch of its own among the packets in order.
+            trial.Open.back().Fragment = ~std::uint32_t(0);
+        }
+        // Close_Frame_Cost reads the segments' places only for what is filled, and their order for the packets:
+        // the tail goes last, in order, so it displaces nothing.
+        Close_Frame_Cost(trial);
+    }
+    reading.Score_Events = trial.Events;
+    reading.Score_Blocks = trial.Blocks;
+}
+
+bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action action) const {
+    const Fragment& fragment = Fragments[fragment_index];
+    const std::uint32_t places = Places_Per_Frame;
+    const auto own_timecode = [&](std::uint32_t from_offset) {
+        // The time code of the fragment's records from a place offset on.
+        const std::size_t first = fragment.First_Record - Entry_Base;
+        std::uint32_t found = DvDif_No_Timecode;
+        bool conflict = false;
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            if (!Is_Placed_Kind(record.Type) || record.Place < fragment.First_Place + from_offset ||
+                record.Timecode == DvDif_No_Timecode)
+                continue;
+            if (found == DvDif_No_Timecode)
+                found = record.Timecode;
+            else if (found != record.Timecode)
+                conflict = true;
+        }
+        return std::pair<std::uint32_t, bool>(found, conflict);
+    };
+    const auto take_timecode = [&](std::uint32_t from_offset) {
+        if (fragment.Timecode == DvDif_No_Timecode) return;
+        const auto [timecode, conflict] = from_offset ? own_timecode(from_offset)
+                                                      : std::pair<std::uint32_t, bool>(fragment.Timecode,
+                                                                                       fragment.Timecode_Conflict);
+        if (timecode == DvDif_No_Timecode) return;
+        if (reading.Open_Timecode == DvDif_No_Timecode)
+            reading.Open_Timecode = timecode;
+        else if (reading.Open_Timecode != timecode)
+            reading.Open_Timecode_Conflict = true;
+        if (conflict) reading.Open_Timecode_Conflict = true;
+    };
+    if (action != Action::Copy) reading.Last_Was_Copy = false;
+    const auto insert = [&](std::int64_t blocks) {
+        // Bytes of no frame in a row are one insertion; blocks in order whose IDs place them are one of their own
+        // (another frame's packets), or their places would make losses in a row one.
+        if (!reading.Last_Was_Insert || fragment.Type == Fragment::Kind::Placed) ++reading.Events;
+        reading.Blocks += fragment.Type == Fragment::Kind::Placed ? blocks * Placed_Insert_Weight : blocks;
+        reading.Last_Was_Insert = true;
+    };
+
+    if (fragment.Type == Fragment::Kind::Junk) {
+        if (action != Action::Insert) return false;
+        insert((fragment.Places + 79) / 80);
+        return true;
+    }
+    if (fragment.Type == Fragment::Kind::Wild) {
+        if (action == Action::Insert) {
+            insert(fragment.Places);
+            return true;
+        }
+        if (action != Action::In_Place || !reading.Frame_Exists) return false;
+        const std::uint32_t first = reading.Max_End;
+        if (first + fragment.Places > places) return false;
+        for (std::uint32_t place = first; place < first + fragment.Places; ++place)
+            if (Place_Filled(reading, place, nullptr)) return false;
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0});
+        reading.Max_End = first + fragment.Places;
+        ++reading.Events; // blocks damaged in place
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+
+    const std::uint32_t first = fragment.First_Place;
+    const std::uint32_t end = first + fragment.Places;
+    switch (action) {
+    case Action::Fill:
+    case Action::Copy: {
+        if (!reading.Frame_Exists || end > places) return false;
+        // The records at its start that repeat the blocks at their places.
+        std::uint32_t copied = 0;
+        const std::size_t window_first = fragment.First_Record - Entry_Base;
+        for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            std::uint64_t digest = 0;
+            if (!Place_Filled(reading, record.Place, &digest)) break;
+            if (Is_Placed_Kind(record.Type) && digest != record.Digest) break;
+            copied = record.Place + record.Count - first;
+        }
+        if (action == Action::Copy) {
+            if (copied < fragment.Places && !Repeats_Frame_Before(reading, fragment)) return false;
+            // A run delivered again is one copy however many fragments it spans, where each goes on from the one
+            // before.
+            if (!reading.Last_Was_Copy || fragment.First_Place != reading.Copy_Next) ++reading.Events;
+            reading.Copy_Next = end % places;
+            reading.Blocks += fragment.Places;
+            reading.Last_Was_Insert = false;
+            reading.Last_Was_Copy = true;
+            return true;
+        }
+        if (copied == fragment.Places) return false; // a copy, not a fill
+        for (std::uint32_t place = first + copied; place < end; ++place)
+            if (Place_Filled(reading, place, nullptr)) return false;
+        if (copied) {
+            // The end of a run delivered again.
+            if (!reading.Last_Was_Copy || fragment.First_Place != reading.Copy_Next) ++reading.Events;
+            reading.Blocks += copied;
+        }
+        reading.Last_Was_Copy = false;
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first + copied, fragment.Places - copied,
+                                copied});
+        reading.Max_End = std::max(reading.Max_End, end);
+        take_timecode(copied);
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+    case Action::New_Frame: {
+        if (end > places) return false;
+        reading.Last_Was_Copy = false;
+        if (reading.Frame_Exists) Close_Frame_Cost(reading);
+        reading.Stream_Start = !reading.Frame_Exists && reading.Stream_Start;
+        ++reading.Frames_Opened;
+        reading.Frame_Exists = true;
+        reading.Open.clear();
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0});
+        reading.Max_End = end;
+        reading.Open_Timecode = DvDif_No_Timecode;
+        reading.Open_Timecode_Conflict = false;
+        take_timecode(0);
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+    case Action::Insert:
+        insert(fragment.Places);
+        return true;
+    case Action::In_Place:
+        return false;
+    }
+    return false;
+}
+
+void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out) const {
+    static constexpr Action Placed_Actions[] = {Action::Fill, Action::Copy, Action::New_Frame, Action::Insert};
+    static constexpr Action Wild_Actions[] = {Action::In_Place, Action::Insert};
+    const Fragment& fragment = Fragments[fragment_index];
+    const Action* actions = Placed_Actions;
+    std::size_t count = 4;
+    if (fragment.Type == Fragment::Kind::Wild) {
+        actions = Wild_Actions;
+        count = 2;
+    } else if (fragment.Type == Fragment::Kind::Junk) {
+        actions = Placed_Actions + 3;
+        count = 1;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Reading reading = from;
+        if (!Apply(reading, fragment_index, actions[i])) continue;
+        reading.Actions.push_back(actions[i]);
+        Score(reading);
+        out.push_back(std::move(reading));
+    }
+}
+
+void DvDif_Placement::Evaluate(bool final) {
+    // The fragments that are closed: all but an open last one.
+    const std::size_t closed = Fragments.size() - (Fragment_Open && !final ? 1 : 0);
+    if (Readings.empty()) Readings.push_back(Start_Reading());
+    static thread_local std::vector<Reading> next;
+    while (!Readings.empty() && Readings.front().Actions.size() < closed) {
+        const std::size_t index = Readings.front().Actions.size();
+        next.clear();
+        for (const Reading& reading : Readings)
+            Expand(reading, index, next);
+        // Readings that leave the same state have the same future: the cheaper one stays.
+        std::stable_sort(next.begin(), next.end(), [](const Reading& a, const Reading& b) {
+            return a.Score_Events != b.Score_Events ? a.Score_Events < b.Score_Events : a.Score_Blocks < b.Score_Blocks;
+        });
+        Readings.clear();
+        for (Reading& reading : next) {
+            if (!Readings.empty() && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
+            // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
+            // frame more than the cheapest one is not followed further.
+            if (!Readings.empty() && reading.Score_Events > Readings.front().Score_Events &&
+                reading.Score_Blocks > Readings.front().Score_Blocks + Placed_Insert_Weight * Placement_Sequence_Blocks)
+                continue;
+            const bool same = std::any_of(Readings.begin(), Readings.end(), [&](const Reading& kept) {
+                if (kept.Frame_Exists != reading.Frame_Exists || (kept.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
+                    kept.Max_End != reading.Max_End || kept.Open_Timecode != reading.Open_Timecode ||
+                    kept.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
+                    kept.Last_Timecode != reading.Last_Timecode || kept.Last_Pair_First != reading.Last_Pair_First ||
+                    kept.Last_Was_Insert != reading.Last_Was_Insert || kept.Leading_Free != reading.Leading_Free ||
+                    kept.Stream_Start != reading.Stream_Start || kept.Last_Was_Copy != reading.Last_Was_Copy ||
+                    kept.Copy_Next != reading.Copy_Next ||
+                    kept.Open.size() != reading.Open.size())
+                    return false;
+                for (std::size_t k = 0; k < kept.Open.size(); ++k)
+                    if (kept.Open[k].Fragment != reading.Open[k].Fragment || kept.Open[k].First != reading.Open[k].First ||
+                        kept.Open[k].Places != reading.Open[k].Places)
+                        return false;
+                return kept.Events <= reading.Events;
+            });
+            if (same) continue;
+            Readings.push_back(std::move(reading));
+            if (Readings.size() == Reading_Limit) break;
+        }
+        if (Readings.empty()) break; // cannot happen: Insert is always possible
+    }
+
+    if (final) {
+        // Every reading ends here: the open frame closes as it is.
+        const Reading* best = nullptr;
+        std::int64_t best_events = 0, best_blocks = 0;
+        for (Reading& reading : Readings) {
+            Reading closing = reading;
+            Close_Frame_Cost(closing, true);
+            if (!best || closing.Events < best_events ||
+                (closing.Events == best_events && closing.Blocks < best_blocks)) {
+                best = &reading;
+                best_events = closing.Events;
+                best_blocks = closing.Blocks;
+            }
+        }
+        if (best) {
+            const Reading chosen = *best;
+            Readings.clear();
+            Readings.push_back(chosen);
+        }
+    }
+
+    // Commit what every reading agrees on; past the window's caps, what the cheapest one says.
+    for (;;) {
+        if (Readings.empty() || Readings.front().Actions.empty()) break;
+        const Action first = Readings.front().Actions.front();
+        bool agree = std::all_of(Readings.begin(), Readings.end(),
+                                 [&](const Reading& reading) { return reading.Actions.front() == first; });
+        const bool over = Fragments.size() > Fragment_Limit || Window.size() > Record_Limit;
+        if (!agree && !over && !final) break;
+        if (!agree) {
+            Readings.erase(std::remove_if(Readings.begin(), Readings.end(),
+                                          [&](const Reading& reading) { return reading.Actions.front() != first; }),
+                           Readings.end());
+        }
+        Commit_First(Readings.front());
+    }
+    if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
+}
+
+// Commits the first fragment by the reading's first action, then replays the readings' other actions on the new
+// committed state.
+void DvDif_Placement::Commit_First(const Reading& reading) {
+    const Action action = reading.Actions.front();
+    std::uint32_t copied = 0;
+    // The copied count of the first fragment, as applied to the committed state.
+    if (action == Action::Fill) {
+        Reading start = Start_Reading();
+        Apply(start, 0, action);
+        copied = start.Open.empty() ? 0 : start.Open.back().Copied;
+    }
+    std::vector<std::vector<Action>> rest;
+    for (const Reading& other : Readings)
+        rest.emplace_back(other.Actions.begin() + 1, other.Actions.end());
+    const Fragment fragment = Fragments.front();
+    Commit_Fragment(fragment, action, copied);
+    Fragments.erase(Fragments.begin());
+    // Replay.
+    Readings.clear();
+    for (const auto& actions : rest) {
+        Reading replay = Start_Reading();
+        bool ok = true;
+        for (std::size_t k = 0; k < actions.size() && ok; ++k) {
+            ok = Apply(replay, k, actions[k]);
+            replay.Actions.push_back(actions[k]);
+        }
+        if (!ok) continue;
+        Score(replay);
+        const bool same = std::any_of(Readings.begin(), Readings.end(),
+                                      [&](const Reading& kept) { return kept.Actions == replay.Actions; });
+        if (!same) Readings.push_back(std::move(replay));
+    }
+    std::stable_sort(Readings.begin(), Readings.end(), [](const Reading& a, const Reading& b) {
+        return a.Score_Events != b.Score_Events ? a.Score_Events < b.Score_Events : a.Score_Blocks < b.Score_Blocks;
+    });
+    if (Readings.empty()) Readings.push_back(Start_Reading());
+}
+
+DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
+    Reading start;
+    start.Frame_Exists = Base.Frame_Exists;
+    start.Max_End = Base.Max_End;
+    start.Open_Timecode = Base.Open_Timecode;
+    start.Open_Timecode_Conflict = Base.Open_Timecode_Conflict;
+    start.Leading_Free = Base.Leading_Free;
+    start.Last_Timecode = Base.Last_Timecode;
+    start.Last_Pair_First = Base.Last_Pair_First;
+    start.Last_Was_Insert = Base.Last_Was_Insert;
+    start.Stream_Start = Base.Stream_Start;
+    return start;
+}
+
+// A sole fragment that goes on in order where the decided blocks end (or across the frame's end after a whole
+// frame), that repeats no block there: the reading that costs nothing is taken at once.
+void DvDif_Placement::Try_Early_Decision() {
+    if (Fragments.size() != 1 || !Fragment_Open || !Base.Frame_Exists) return;
+    Fragment& fragment = Fragments.front();
+    if (fragment.Type != Fragment::Kind::Placed) return;
+    const std::uint32_t places = Places_Per_Frame;
+    Action action;
+    if (fragment.Follows && Base.Filled_Count >= places)
+        action = Action::New_Frame;
+    else if (!fragment.Follows && fragment.First_Place == Base.Max_End)
+        action = Action::Fill; // every place from there on is empty: no copy
+    else
+        return;
+    if (action == Action::New_Frame) {
+        // Not a copy: a record that differs from the block at its place (checked once per record).
+        if (fragment.Checked_Version != Base_Version) {
+            fragment.Checked = 0;
+            fragment.Differs = false;
+            fragment.Checked_Version = Base_Version;
+        }
+        const std::size_t first = fragment.First_Record - Entry_Base;
+        for (std::size_t k = first + fragment.Checked; k < first + fragment.Records && !fragment.Differs; ++k) {
+            const Window_Record& record = Window[k];
+            if (Is_Placed_Kind(record.Type) && (!Base.Filled[record.Place] || Base.Digests[record.Place] != record.Digest))
+                fragment.Differs = true;
+        }
+        fragment.Checked = fragment.Records;
+        if (!fragment.Differs) return;
+    }
+    Readings.clear();
+    const Fragment taken = fragment;
+    Commit_Fragment(taken, action, 0);
+    Fragments.clear();
+    Fragment_Open = false;
+    Base.In_Order = true;
+    Base.Next_Place = Fragment_Next;
+}
+
+void DvDif_Placement::Emit_Mark(std::uint64_t frame) {
+    DvDif_Decision decision;
+    decision.Type = DvDif_Decision::Kind::Mark;
+    decision.Record = Decided_Until;
+    decision.Frame = frame;
+    Decisions.push_back(decision);
+}
+
+void DvDif_Placement::Open_Committed_Frame() {
+    const std::uint32_t places = Places_Per_Frame;
+    if (Base.Frame_Exists) {
+        Base.Stream_Start = false;
+        // The frame closes: whether it ended with a loss, and its time code for the next one's.
+        Base.Leading_Free = !Base.Filled[places - 1];
+        if (Base.Open_Timecode != DvDif_No_Timecode) {
+            bool pair_first = true;
+            if (Pairs && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode) pair_first = false;
+            Base.Last_Timecode = Base.Open_Timecode;
+            Base.Last_Pair_First = pair_first;
+        }
+        ++Base.Frame;
+    } else {
+        Base.Leading_Free = true;
+    }
+    // The frame before's blocks are kept: a run delivered again may begin in it.
+    Base.Prev_Exists = Base.Frame_Exists;
+    Base.Prev_Filled.swap(Base.Filled);
+    Base.Prev_Digests.swap(Base.Digests);
+    Base.Frame_Exists = true;
+    if (Base.Filled.size() < DvDif_Max_Places) {
+        Base.Filled.assign(DvDif_Max_Places, 0);
+        Base.Digests.assign(DvDif_Max_Places, 0);
+    } else {
+        std::fill(Base.Filled.begin(), Base.Filled.end(), 0);
+    }
+    Base.Runs.clear();
+    Base.Filled_Count = 0;
+    Base.Max_End = 0;
+    Base.Open_Timecode = DvDif_No_Timecode;
+    Base.Open_Timecode_Conflict = false;
+    if (Base.Mark_Next) {
+        Base.Mark_Next = false;
+        Emit_Mark(Base.Frame);
+    }
+}
+
+void DvDif_Placement::Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place) {
+    if (!Base.Frame_Exists) {
+        Open_Committed_Frame();
+        Base.Runs.emplace_back(place, 0);
+    }
+    DvDif_Decision decision;
+    decision.Type = DvDif_Decision::Kind::Place;
+    decision.Record = index;
+    decision.Frame = Base.Frame;
+    decision.Place = place;
+    decision.Count = record.Count;
+    Decisions.push_back(decision);
+    const std::uint32_t end = std::min(place + record.Count, DvDif_Max_Places);
+    for (std::uint32_t p = place; p < end; ++p) {
+        if (!Base.Filled[p]) ++Base.Filled_Count;
+        Base.Filled[p] = 1;
+        Base.Digests[p] = Is_Placed_Kind(record.Type) ? record.Digest : 0;
+    }
+    Base.Max_End = std::max(Base.Max_End, end);
+    if (record.Timecode != DvDif_No_Timecode) {
+        if (Base.Open_Timecode == DvDif_No_Timecode)
+            Base.Open_Timecode = record.Timecode;
+        else if (Base.Open_Timecode != record.Timecode)
+            Base.Open_Timecode_Conflict = true;
+    }
+    Base.Last_Was_Insert = false;
+}
+
+void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied) {
+    ++Base_Version;
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    const auto decide_all = [&](DvDif_Decision::Kind kind) {
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            DvDif_Decision decision;
+            decision.Type = kind;
+            decision.Record = Window[k].Record;
+            decision.Frame = Base.Frame;
+            decision.Count = Window[k].Count;
+            Decisions.push_back(decision);
+        }
+    };
+    switch (action) {
+    case Action::Insert:
+        decide_all(DvDif_Decision::Kind::None);
+        if (Base.Frame_Exists) {
+            if (Base.Filled_Count >= Places_Per_Frame)
+                Base.Mark_Next = true; // after a whole frame: what is left of the next frame's first blocks
+            else
+                Emit_Mark(Base.Frame);
+        }
+        Base.Last_Was_Insert = true;
+        Base.In_Order = false;
+        break;
+    case Action::Copy:
+        decide_all(DvDif_Decision::Kind::Copy);
+        Emit_Mark(Base.Frame);
+        Base.In_Order = false;
+        Base.Last_Was_Insert = false;
+        break;
+    case Action::In_Place: {
+        std::uint32_t place = Base.Max_End;
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            Commit_Record(Window[k].Record, Window[k], place);
+            place += Window[k].Count;
+        }
+        Base.In_Order = true;
+        Base.Next_Place = place;
+        break;
+    }
+    case Action::Fill:
+    case Action::New_Frame: {
+        if (action == Action::New_Frame) Open_Committed_Frame();
+        const bool displaced = fragment.First_Place + copied < Base.Max_End;
+        if (copied || displaced) Emit_Mark(Base.Frame);
+        Base.Runs.emplace_back(fragment.First_Place + copied, fragment.Places - copied);
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            if (record.Place < fragment.First_Place + copied) {
+                DvDif_Decision decision;
+                decision.Type = DvDif_Decision::Kind::Copy;
+                decision.Record = record.Record;
+                decision.Frame = Base.Frame;
+                decision.Count = record.Count;
+                Decisions.push_back(decision);
+                continue;
+            }
+            Commit_Record(record.Record, record, record.Place);
+        }
+        Base.In_Order = true;
+        Base.Next_Place = fragment.First_Place + fragment.Places;
+        break;
+    }
+    }
+    // The fragment's records leave the window (they are the window's first ones).
+    const std::size_t count = first + fragment.Records;
+    Window.erase(Window.begin(), Window.begin() + static_cast<std::ptrdiff_t>(count));
+    Entry_Base += count;
+    Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
+}
+
+void DvDif_Placement::Finish(bool end_frame) {
+    if (Pending_Wild) Close_Fragment(Window.size());
+    Fragment_Open = false;
+    if (!Fragments.empty()) Evaluate(true);
+    Readings.clear();
+    if (Base.Mark_Next && Base.Frame_Exists) Emit_Mark(Base.Frame); // bytes of no frame after the last one
+    Base.Mark_Next = false;
+    Base.In_Order = false;
+    Base.Last_Was_Insert = false;
+    if (end_frame && Base.Frame_Exists) {
+        Base.Frame_Exists = false;
+        ++Base.Frame;
+    }
+    // What follows does not go on from what came before: its first frame starts as a stream does.
+    Base.Leading_Free = true;
+    Base.Stream_Start = true;
+    Entry_Base += Window.size();
+    Window.clear();
+    Fragments.clear();
+    Decided_Until = Record_Count;
+}
+
+} // namespace orbicle

@@ -1,0 +1,204 @@
+// Placement of DV block records in frames: which frame and place each 80-byte unit of a stream is, or that it is a
+// copy of a block delivered already, or belongs to no frame.
+//
+// A DV capture is the tape's frames in order, each its blocks at places 0 to P-1 in order (IEC 61834-2, SMPTE
+// 314M/370M), changed by what transfers do to bytes: a run of bytes lost (of any length, across frame starts), a run
+// delivered again, bytes of no frame put in (noise, zeros, another frame's packets), a 480-byte packet delivered
+// before or after its place, a block changed in place. Of the readings the records allow, the placement follows the
+// one with the fewest such events, then the fewest blocks lost, repeated or put in; a frame whose subcode names two
+// time codes costs one more, and so does a time code that does not follow the frame before's. Readings are weighed
+// over a bounded window of records that begins where blocks stop following one another in order; an in-order
+// record that nothing holds in doubt is decided as it comes.
+//
+// The placement sees no bytes: records carry what it needs (the place the ID names, a digest, the time code of a
+// subcode block). It is a pure function of the records pushed: the same records give the same decisions however
+// they were cut into buffers.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace orbicle {
+
+inline constexpr std::uint32_t DvDif_No_Timecode = ~std::uint32_t(0);
+// Places of the largest frame: four channels of twelve DIF sequences of 150 blocks (1080-line DVCPRO HD, SMPTE 370M).
+inline constexpr std::uint32_t DvDif_Max_Places = 4 * 12 * 150;
+
+struct DvDif_Record {
+    enum class Kind : std::uint8_t {
+        Block, // an 80-byte unit whose ID names a place
+        Null,  // units whose three ID bytes are zero (Count of them in a row)
+        Bad,   // whole units at their grid positions whose ID names no place (Count of them)
+        Cut,   // a unit whose ID names a place but whose bytes run into another block's (bytes lost inside it)
+        Junk,  // Count bytes between two units that are no whole unit (bytes put in or lost that are no block)
+    };
+    Kind Type = Kind::Block;
+    std::uint8_t Channel = 0;      // 0-3: FSC 0 FSP 1, FSC 1 FSP 1, FSC 0 FSP 0, FSC 1 FSP 0
+    std::uint8_t Sequence = 0;     // DIF sequence number
+    std::uint8_t In_Sequence = 0;  // place in its DIF sequence (0 header ... 149)
+    std::uint32_t Count = 1;       // Null, Bad: units; Junk: bytes
+    std::uint32_t Timecode = DvDif_No_Timecode; // a subcode block's time code: seconds << 8 | frames, bit 31 drop frame
+    std::uint64_t Digest = 0;      // equal blocks have equal digests
+    bool Damaged_Header = false;   // a DIF sequence header whose channel or system bits the blocks after it contradict
+};
+
+struct DvDif_Decision {
+    enum class Kind : std::uint8_t {
+        Place, // the record fills places Place to Place + Count - 1 of frame Frame
+        Copy,  // the record repeats blocks of frame Frame delivered before: it counts nowhere
+        None,  // of no frame
+        Mark,  // frame Frame is touched by an event (a copy, bytes put in, a packet out of its place)
+    };
+    Kind Type = Kind::None;
+    std::uint64_t Record = 0;
+    std::uint64_t Frame = 0;
+    std::uint32_t Place = 0;
+    std::uint32_t Count = 1; // places of a Null or Bad record
+};
+
+class DvDif_Placement {
+public:
+    // Caps on the readings held at once and on the records they may leave undecided (a frame and a half of the
+    // largest family): past them the cheapest reading is followed.
+    static constexpr std::size_t Reading_Limit = 12;
+    static constexpr std::size_t Fragment_Limit = 24;
+    static constexpr std::uint64_t Record_Limit = 3 * DvDif_Max_Places / 2;
+
+    // DIF sequences per channel (10 at 525/60, 12 at 625/50); whether the time code counts pairs of frames (720p at 50
+    // and 59.94 frames a second: the second frame of a pair carries the first one's time code).
+    // channels: the channels the stream's signal type names (0: none known); the frames have at least those.
+    void Configure(unsigned sequences, bool pairs, unsigned channels = 0);
+    unsigned Sequences() const { return Sequences_Per_Channel; }
+    // Records in stream order; the n-th record pushed is record n.
+    void Push(const DvDif_Record& record);
+    // The end of the bytes (or bytes that do not follow, after a jump): every record is decided.
+    // end_frame: the frame in progress ends too (the next record opens a new one).
+    void Finish(bool end_frame = false);
+    // Decisions in record order, appended as they are made; the caller takes them.
+    std::vector<DvDif_Decision> Decisions;
+    // Records pushed but not decided yet, from First_Undecided(): the caller keeps what it needs of them.
+    std::uint64_t First_Undecided() const { return Decided_Until; }
+    std::uint64_t Pushed() const { return Record_Count; }
+    // Places of the stream's frames so far (channels seen times the sequences of a channel times 150).
+    std::uint32_t Frame_Places() const { return Places_Per_Frame; }
+
+    // A stretch of records that follow one another in order (or a stretch of records of no place).
+    struct Fragment {
+        enum class Kind : std::uint8_t { Placed, Wild, Junk };
+        Kind Type = Kind::Placed;
+        bool Follows = false; // goes on in order from the fragment before, across a frame's end
+        std::uint64_t First_Record = 0; // window entry number of its first record
+        std::uint32_t Records = 0;      // window entries
+        std::uint32_t First_Place = 0;
+        std::uint32_t Places = 0; // Placed, Wild: places covered; Junk: bytes
+        std::uint32_t Timecode = DvDif_No_Timecode;
+        bool Timecode_Conflict = false;
+        // Records checked against the committed blocks at their places, and whether one differed.
+        std::uint32_t Checked = 0;
+        std::uint64_t Checked_Version = ~std::uint64_t(0);
+        bool Differs = false;
+    };
+    enum class Action : std::uint8_t { Fill, Copy, New_Frame, Insert, In_Place };
+    struct Segment {
+        std::uint32_t Fragment; // index in the window
+        std::uint32_t First;
+        std::uint32_t Places;
+        std::uint32_t Copied; // records at its start that repeat blocks there already
+    };
+    // A reading of the window: an action per fragment, and what it leaves.
+    struct Reading {
+        std::int64_t Events = 0;
+        std::int64_t Blocks = 0;
+        std::vector<Action> Actions;
+        std::uint32_t Frames_Opened = 0; // frames opened past the committed open frame
+        bool Frame_Exists = false;
+        std::vector<Segment> Open; // the open frame's fragments of the window
+        std::uint32_t Max_End = 0;
+        std::uint32_t Open_Timecode = DvDif_No_Timecode;
+        bool Open_Timecode_Conflict = false;
+        bool Leading_Free = true; // the open frame's first places were lost with the frame before's last ones
+        bool Stream_Start = true; // the open frame (or the next one) is the first of the bytes: its start is no loss
+        std::uint32_t Last_Timecode = DvDif_No_Timecode;
+        bool Last_Pair_First = false;
+        bool Last_Was_Insert = false;
+        bool Last_Was_Copy = false;
+        std::uint32_t Copy_Next = 0; // the place a run delivered again would go on at
+        std::int64_t Score_Events = 0; // with what the open frame would cost now
+        std::int64_t Score_Blocks = 0;
+    };
+
+private:
+    struct Window_Record {
+        DvDif_Record::Kind Type;
+        std::uint32_t Place; // Block, Cut: the place its ID names
+        std::uint32_t Count;
+        std::uint32_t Timecode;
+        std::uint64_t Digest;
+        std::uint64_t Record; // the record's number (a null run across a frame's end is two entries of one record)
+        DvDif_Record Source;  // as pushed
+    };
+    // The committed state: the open frame's places, and what the readings start from.
+    struct Committed {
+        bool Frame_Exists = false;
+        std::uint64_t Frame = 0;
+        std::vector<std::uint8_t> Filled;
+        std::vector<std::uint64_t> Digests;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Runs; // (first place, places) in delivery order
+        bool Prev_Exists = false; // the frame before the open one, its places and digests
+        std::vector<std::uint8_t> Prev_Filled;
+        std::vector<std::uint64_t> Prev_Digests;
+        std::uint32_t Filled_Count = 0;
+        std::uint32_t Max_End = 0;
+        std::uint32_t Open_Timecode = DvDif_No_Timecode;
+        bool Open_Timecode_Conflict = false;
+        bool Leading_Free = true;
+        bool Stream_Start = true;
+        std::uint32_t Last_Timecode = DvDif_No_Timecode;
+        bool Last_Pair_First = false;
+        bool Last_Was_Insert = false;
+        bool Mark_Next = false; // bytes of no frame after a whole frame: they mark the frame that follows
+        // The last fragment committed and where it goes on (the next place in order).
+        bool In_Order = false;
+        std::uint32_t Next_Place = 0;
+    };
+
+    std::uint32_t Place_Of(const DvDif_Record& record) const;
+    void Add_To_Fragment(const Window_Record& record, bool starts, bool follows);
+    void Close_Fragment(std::size_t wild_end);
+    void Evaluate(bool final);
+    void Try_Early_Decision();
+    void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out) const;
+    bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
+    void Close_Frame_Cost(Reading& reading, bool at_end = false) const;
+    void Score(Reading& reading) const;
+    bool Repeats_Frame_Before(const Reading& reading, const Fragment& fragment) const;
+    bool Place_Filled(const Reading& reading, std::uint32_t place, std::uint64_t* digest) const;
+    std::uint64_t Record_Digest(std::size_t fragment_index, std::uint32_t offset) const;
+    void Commit_First(const Reading& reading);
+    Reading Start_Reading() const;
+    void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied);
+    void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
+    void Open_Committed_Frame();
+    void Emit_Mark(std::uint64_t frame);
+    void Grow_Places(std::uint32_t place);
+
+    unsigned Sequences_Per_Channel = 12;
+    bool Pairs = false;
+    std::uint32_t Places_Per_Frame = 1800;
+    std::uint64_t Record_Count = 0;
+    std::uint64_t Decided_Until = 0;
+    // Undecided records from Decided_Until, and the fragments they make (the last one may grow).
+    std::deque<Window_Record> Window;
+    std::uint64_t Entry_Base = 0; // entry number of the window's first record
+    std::vector<Fragment> Fragments;
+    bool Fragment_Open = false;
+    std::uint32_t Fragment_Next = 0;    // the place the open fragment goes on at
+    std::uint32_t Pending_Wild = 0;     // wild records at the open fragment's end, not yet given to it
+    std::uint32_t Pending_Wild_Places = 0;
+    std::vector<Reading> Readings;
+    Committed Base;
+    std::uint64_t Base_Version = 0;
+};
+
+} // namespace orbicle

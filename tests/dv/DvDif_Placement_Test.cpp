@@ -1,0 +1,237 @@
+// The placement of block records in frames, from records written by hand (no bytes): what each record is (a place of
+// a frame, a copy, of no frame) and which frames an event marks.
+#include "parsers/dv/DvDif_Placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace dvdif_placement_test {
+namespace {
+
+using orbicle::DvDif_Decision;
+using orbicle::DvDif_Placement;
+using orbicle::DvDif_Record;
+
+constexpr std::uint32_t Pal_Places = 1800; // one channel of twelve DIF sequences
+
+// The block at a place of a tape frame: its ID, a digest that is the frame's own (the header, whose bytes are the
+// same in every frame, excepted), and the frame's time code in its subcode blocks.
+DvDif_Record Block(std::uint32_t frame, std::uint32_t place) {
+    DvDif_Record record;
+    record.Sequence = static_cast<std::uint8_t>(place / 150 % 12);
+    record.Channel = static_cast<std::uint8_t>(place / Pal_Places);
+    record.In_Sequence = static_cast<std::uint8_t>(place % 150);
+    record.Digest = record.In_Sequence == 0 ? 0x4EAD : (std::uint64_t(frame) << 20 | place) * 0x9E3779B97F4A7C15ull;
+    if (record.In_Sequence == 1 || record.In_Sequence == 2) record.Timecode = 0x1000 + frame; // frames count up
+    return record;
+}
+
+struct Placed {
+    std::uint64_t Frame;
+    std::uint32_t Place;
+};
+
+// Pushes records and keeps every decision.
+class Placement_Run {
+public:
+    Placement_Run() { Placement.Configure(12, false); }
+
+    void Push(const DvDif_Record& record) {
+        Placement.Push(record);
+        Take();
+    }
+    void Frame(std::uint32_t frame, std::uint32_t from = 0, std::uint32_t to = Pal_Places) {
+        for (std::uint32_t place = from; place < to; ++place)
+            Push(Block(frame, place));
+    }
+    void Finish() {
+        Placement.Finish();
+        Take();
+    }
+
+    DvDif_Placement Placement;
+    std::vector<DvDif_Decision::Kind> Kinds; // per record
+    std::map<std::uint64_t, Placed> Places;  // per record placed
+    std::set<std::uint64_t> Marked;          // frames an event touched
+
+private:
+    void Take() {
+        for (const DvDif_Decision& decision : Placement.Decisions) {
+            if (decision.Type == DvDif_Decision::Kind::Mark) {
+                Marked.insert(decision.Frame);
+                continue;
+            }
+            if (Kinds.size() <= decision.Record) Kinds.resize(decision.Record + 1, DvDif_Decision::Kind::Mark);
+            Kinds[decision.Record] = decision.Type;
+            if (decision.Type == DvDif_Decision::Kind::Place) Places[decision.Record] = {decision.Frame, decision.Place};
+        }
+        Placement.Decisions.clear();
+    }
+};
+
+// The records placed, as stretches {frame, first place, places} of records that follow one another in order.
+std::vector<std::vector<std::uint32_t>> Stretches(const Placement_Run& run) {
+    std::vector<std::vector<std::uint32_t>> stretches;
+    std::uint64_t last_record = ~std::uint64_t(0);
+    for (const auto& [record, placed] : run.Places) {
+        const bool goes_on = !stretches.empty() && record == last_record + 1 && stretches.back()[0] == placed.Frame &&
+                             stretches.back()[1] + stretches.back()[2] == placed.Place;
+        if (goes_on)
+            ++stretches.back()[2];
+        else
+            stretches.push_back({static_cast<std::uint32_t>(placed.Frame), placed.Place, 1});
+        last_record = record;
+    }
+    return stretches;
+}
+
+TEST(DvDifPlacement, IntactFramesAreEachTheirOwnBlocks) {
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 3; ++frame)
+        run.Frame(frame);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, InOrderRecordsAreDecidedAsTheyCome) {
+    // After the stream's first frames, an intact stream leaves nothing undecided but a frame's first blocks.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 4; ++frame)
+        run.Frame(frame);
+    EXPECT_LE(run.Placement.Pushed() - run.Placement.First_Undecided(), 2u);
+}
+
+TEST(DvDifPlacement, ALostPacketLeavesItsPlacesMissing) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 600);
+    run.Frame(1, 606);
+    run.Frame(2);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 600}, {1, 606, 1194}, {2, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty()); // a loss shows as missing places, not as misaligned blocks
+}
+
+TEST(DvDifPlacement, AFrameOwnFirstPacketAgainAfterItIsACopy) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1);
+    run.Frame(1, 0, 6); // frame 1's first packet delivered again
+    run.Frame(2);
+    run.Frame(3);
+    run.Finish();
+    for (std::uint64_t record = 3600; record < 3606; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+    EXPECT_EQ(run.Places.at(3606).Frame, 2u);
+    EXPECT_EQ(run.Places.at(3606).Place, 0u);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 300);
+    run.Frame(1, 306, 312); // packet 51
+    run.Frame(1, 300, 306); // packet 50
+    run.Frame(1, 312);
+    run.Frame(2);
+    run.Finish();
+    for (const auto& [record, placed] : run.Places) {
+        if (record >= 1800 && record < 3600) {
+            EXPECT_EQ(placed.Frame, 1u) << record;
+        }
+    }
+    EXPECT_EQ(run.Places.size(), 3u * 1800);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+TEST(DvDifPlacement, AHeaderBlockWrittenTwiceIsACopy) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 1);
+    run.Frame(1, 0, 1);
+    run.Frame(1, 1);
+    run.Frame(2);
+    run.Finish();
+    EXPECT_EQ(run.Kinds[1801], DvDif_Decision::Kind::Copy);
+    EXPECT_EQ(run.Places.size(), 3u * 1800);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+TEST(DvDifPlacement, AnEarlierFramesPacketPutInIsOfNoFrame) {
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 4; ++frame)
+        run.Frame(frame);
+    run.Frame(4, 0, 900);
+    run.Frame(1, 0, 6); // frame 1's first packet, three frames back
+    run.Frame(4, 900);
+    run.Frame(5);
+    run.Finish();
+    for (std::uint64_t record = 4 * 1800 + 900; record < 4 * 1800 + 906; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+    EXPECT_EQ(run.Places.size(), 6u * 1800);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{4}));
+}
+
+TEST(DvDifPlacement, BytesOfNoFrameAfterTheLastFrameMarkIt) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1);
+    DvDif_Record zeros;
+    zeros.Type = DvDif_Record::Kind::Null;
+    zeros.Count = 100000;
+    run.Push(zeros);
+    run.Finish();
+    EXPECT_EQ(run.Kinds.back(), DvDif_Decision::Kind::None);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+TEST(DvDifPlacement, NullBlocksInPlaceTakeTheirPlaces) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 1000);
+    DvDif_Record nulls;
+    nulls.Type = DvDif_Record::Kind::Null;
+    nulls.Count = 10;
+    run.Push(nulls);
+    run.Frame(1, 1010);
+    run.Frame(2);
+    run.Finish();
+    EXPECT_EQ(run.Kinds[1800 + 1000], DvDif_Decision::Kind::Place);
+    EXPECT_EQ(run.Places.at(1800 + 1000).Place, 1000u);
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
+    // Packets of three frames in a random order, then intact frames: every record is decided, and the records left
+    // undecided at once never pass the window's cap.
+    Placement_Run run;
+    std::mt19937 random(7);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> packets;
+    for (std::uint32_t frame = 0; frame < 3; ++frame)
+        for (std::uint32_t packet = 0; packet < Pal_Places / 6; ++packet)
+            packets.emplace_back(frame, packet);
+    std::shuffle(packets.begin(), packets.end(), random);
+    std::uint64_t most_undecided = 0;
+    for (const auto& [frame, packet] : packets) {
+        run.Frame(frame, packet * 6, packet * 6 + 6);
+        most_undecided = std::max(most_undecided, run.Placement.Pushed() - run.Placement.First_Undecided());
+    }
+    for (std::uint32_t frame = 3; frame < 6; ++frame)
+        run.Frame(frame);
+    run.Finish();
+    EXPECT_LE(most_undecided, DvDif_Placement::Record_Limit + 6);
+    EXPECT_EQ(run.Kinds.size(), run.Placement.Pushed());
+    // The intact frames after the shuffle are their own, whatever came before them.
+    EXPECT_EQ(run.Places.at(run.Placement.Pushed() - 1).Place, 1799u);
+}
+
+} // namespace
+} // namespace dvdif_placement_test
