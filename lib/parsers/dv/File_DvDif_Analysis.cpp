@@ -522,10 +522,18 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
             return size;
         }
         const std::uint64_t position = base + found;
+        // Whether the units between the last one taken and the one found are damaged in place: the one found is
+        // where the grid has it after them (else they are whole blocks between two losses, placed by their IDs).
+        bool in_place = true;
+        const std::uint8_t* const before = S.Holding ? S.Held_Bytes : nullptr;
         if (S.Holding) {
             if (position < S.Held_Position + Block_Size) {
                 S.Held.Record.Type = DvDif_Record::Kind::Cut; // bytes lost inside it: its end is another block's
                 S.Units_End = position;
+            } else if ((position - S.Units_End) % Block_Size == 0 && position > S.Units_End) {
+                const std::uint64_t units = (position - S.Units_End) / Block_Size;
+                const unsigned last = Unit_Place(before);
+                in_place = last != 255 && (last + units + 1) % Sequence_Blocks == Unit_Place(data + found);
             }
             Emit_Held();
         }
@@ -534,6 +542,19 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
             S.Units_End -= Block_Size;
         }
         if (S.Null_Units) Emit_Null_Units();
+        if (!in_place && S.Units_End >= base) {
+            for (std::uint64_t unit = S.Units_End - base; unit < found; unit += Block_Size) {
+                const std::uint8_t* const bytes = data + unit;
+                if (Is_Null_Unit(bytes) || Unit_Place(bytes) == 255) {
+                    DvDif_Record bad;
+                    bad.Type = Is_Null_Unit(bytes) ? DvDif_Record::Kind::Null : DvDif_Record::Kind::Bad;
+                    Emit_Record(bad, nullptr, view.File_Offset(unit));
+                } else {
+                    Emit_Record(Make_Unit_Record(bytes), bytes, view.File_Offset(unit));
+                }
+            }
+            S.Units_End = position;
+        }
         if (position > S.Units_End) {
             const std::uint64_t gap = position - S.Units_End;
             DvDif_Record between;
