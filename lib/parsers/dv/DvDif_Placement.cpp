@@ -794,10 +794,11 @@ void DvDif_Placement::Commit_Record(std::uint64_t index, const Window_Record& re
     decision.Count = record.Count;
     Decisions.push_back(decision);
     const std::uint32_t end = std::min(place + record.Count, DvDif_Max_Places);
+    const std::uint64_t digest = Is_Placed_Kind(record.Type) ? record.Digest : 0;
     for (std::uint32_t p = place; p < end; ++p) {
-        if (!Base.Filled[p]) ++Base.Filled_Count;
+        Base.Filled_Count += Base.Filled[p] ^ 1;
         Base.Filled[p] = 1;
-        Base.Digests[p] = Is_Placed_Kind(record.Type) ? record.Digest : 0;
+        Base.Digests[p] = digest;
     }
     Base.Max_End = std::max(Base.Max_End, end);
     if (record.Timecode != DvDif_No_Timecode) {

@@ -331,15 +331,16 @@ inline bool Units_In_Order(const std::uint8_t* a, const std::uint8_t* b) {
     return first == Sequence_Blocks - 1 && second == 0;
 }
 
-// A digest of a whole block: equal blocks have equal digests, and blocks that differ anywhere almost never do.
+// A digest of a block from four of its words: its ID and the bytes where blocks of one place in two frames differ
+// first (the time code in a subcode block's first pack, the first samples of an audio block, the quantisation and
+// first coefficients of a video block), one from its middle and its last. Equal blocks have equal digests.
 inline std::uint64_t Unit_Digest(const std::uint8_t* unit) {
-    std::uint64_t digest = 0;
-    for (unsigned i = 0; i < 10; ++i) {
-        std::uint64_t word;
-        std::memcpy(&word, unit + 8 * i, sizeof word);
-        digest += (word << (7 * i) | word >> (63 - 7 * i) >> 1) ^ (0x9E3779B97F4A7C15ull * (i + 1));
-    }
-    return digest;
+    std::uint64_t words[4];
+    std::memcpy(&words[0], unit, 16);
+    std::memcpy(&words[2], unit + 40, 8);
+    std::memcpy(&words[3], unit + 72, 8);
+    return words[0] ^ (words[1] << 21 | words[1] >> 43) ^ (words[2] << 42 | words[2] >> 22) ^
+           (words[3] * 0x9E3779B97F4A7C15ull);
 }
 
 DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
