@@ -13,6 +13,8 @@ constexpr std::uint32_t Placement_Sequence_Blocks = 150;
 constexpr std::uint32_t Packet_Blocks = 6;
 // Readings whose events exceed the cheapest one's by more than this are dropped.
 constexpr std::int64_t Event_Margin = 1;
+// Stretches of a frame up to which the packets out of order are counted exactly (the heaviest chain in order).
+constexpr std::size_t Chain_Limit = 96;
 // Blocks in order whose IDs place them, taken for bytes of no frame, weigh more than blocks lost or repeated: where
 // readings tie, blocks that can be a frame's are that frame's (a frame that keeps its first blocks before a loss).
 constexpr std::int64_t Placed_Insert_Weight = 64;
@@ -354,7 +356,15 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
     if (reading.Frames_Opened == 0 && Base.Frame_Exists) runs = Base.Runs;
     for (const Segment& segment : reading.Open)
         runs.emplace_back(segment.First, segment.Places);
-    if (runs.size() > 1) {
+    if (runs.size() > Chain_Limit) {
+        // Many stretches (packets in no order): those that begin before one delivered earlier ends are out of order,
+        // counted in one pass, so that the work per fragment stays bounded.
+        std::uint32_t reach = 0;
+        for (const auto& [first, count] : runs) {
+            if (first < reach) reading.Events += (count + Packet_Blocks - 1) / Packet_Blocks;
+            reach = std::max(reach, first + count);
+        }
+    } else if (runs.size() > 1) {
         static thread_local std::vector<std::int64_t> best;
         best.assign(runs.size(), 0);
         std::int64_t total = 0, chain = 0;
