@@ -414,6 +414,9 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                     continue;
                 }
                 if (Unit_Place(unit) != 255) {
+                    // A DIF sequence's header is read with the block after it (its channel bits are checked against
+                    // that block's): it waits for it.
+                    if (Unit_Place(unit) == 0 && at + 2 * Block_Size > size && !final) break;
                     bool taken = S.Holding && S.Held_Position + Block_Size == base + at && Units_In_Order(S.Held_Bytes, unit);
                     if (!taken) {
                         // Not after the unit before in order: taken when the unit after it follows it.
