@@ -1,10 +1,8 @@
-// DV error analysis: the per-buffer scan of raw DIF blocks (IEC 61834-2, SMPTE 314M).
-//
-// The scan walks the buffer in 80-byte DIF blocks without the element machinery and keeps the tallies of the
-// current frame: video blocks concealed by the recorder (STA), audio blocks that carry an error code instead of
-// samples, the subcode time code, the recording date and time, the arbitrary bits, the absolute track numbers and
-// empty (null) blocks. A header block of DIF sequence 0, channel 0, FSP 1 starts a frame and closes the previous
-// one (Report_Frame).
+// DV error analysis of raw DIF blocks (IEC 61834-2, SMPTE 314M/370M), decided before it is counted: the block reader
+// makes a record of each 80-byte unit, the placement (DvDif_Placement) says which frame and place each record is, and
+// the tally counts a frame's placed blocks: video blocks concealed by the recorder (STA), audio blocks that carry an
+// error code instead of samples, the subcode time code, the recording date and time, the arbitrary bits, the
+// absolute track numbers and empty (null) blocks. A frame is reported (Report_Frame) when the next one opens.
 #include "parsers/dv/File_DvDif_Analysis.h"
 
 #include "parsers/dv/DvDif_Sync.h"
@@ -12,9 +10,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace orbicle {
 
@@ -22,18 +17,7 @@ namespace {
 
 constexpr std::uint64_t No_Offset = ~std::uint64_t(0);
 using dvdif::Block_Size;
-// Channels of a frame: one at 25 Mbit/s, two at 50, four at 100 (SMPTE 314M, 370M).
-constexpr std::uint8_t DvDif_Max_Frame_Channels = 4;
-// Bytes of a new buffer joined behind the carry: room for a run of misfits begun in the carry to end, and for a
-// frame start test after it.
-constexpr std::uint64_t Join_Bytes = 4096;
-
-using dvdif::Grid;
 using dvdif::Sequence_Blocks;
-// How far ahead of the block it reads the scan asks for the bytes.
-constexpr std::uint64_t Scan_Prefetch_Bytes = 32 * Block_Size;
-// The bits of a block's first four bytes (read little-endian) that its place decides: SCT, Dseq and DBN.
-constexpr std::uint32_t DvDif_Scan_Place_Mask = 0x00FFF0E0;
 
 inline std::uint32_t Little_Endian(std::uint32_t word) {
     if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(word);
@@ -71,39 +55,6 @@ inline bool Holds_Only_Empty_Packs(const std::uint8_t* block) {
 inline unsigned DvDif_Channel_Of(std::uint32_t word) {
     return ((word >> 11) & 1) + ((word >> 10) & 1 ? 0 : 2);
 }
-inline std::uint32_t DvDif_Channel_Bits(std::uint64_t channel) {
-    return static_cast<std::uint32_t>((channel & 1) << 11 | (channel & 2 ? 0 : 1u << 10));
-}
-constexpr std::uint32_t DvDif_Channel_Mask = 0x0C00;
-
-// The channel the blocks after a DIF sequence's header say they belong to (the header's own bits may be damaged):
-// the channel of the run of blocks right after it whose IDs are those of their places, when that run is long enough
-// to outvote the header, else the header's own. Blocks of another channel after the run (a loss right after the
-// header's first blocks) do not vote.
-inline unsigned DvDif_Following_Channel(const std::uint8_t* header) {
-    static constexpr std::uint32_t Expected[8] = {0x000000, 0x200000, 0x200001, 0x400000,
-                                                  0x400001, 0x400002, 0x600000, 0x800000};
-    const unsigned own = DvDif_Channel_Of(DvDif_Scan_Word(header));
-    const std::uint8_t* const first = header + Block_Size;
-    if ((dvdif::Block_Id(first) & 0xE0F0FF) != Expected[1]) return own;
-    const unsigned channel = DvDif_Channel_Of(DvDif_Scan_Word(first));
-    if (channel == own) return own;
-    unsigned run = 1;
-    for (unsigned k = 2; k < 8; ++k, ++run) {
-        const std::uint8_t* const block = header + k * Block_Size;
-        if ((dvdif::Block_Id(block) & 0xE0F0FF) != Expected[k] || DvDif_Channel_Of(DvDif_Scan_Word(block)) != channel)
-            break;
-    }
-    return run >= 2 ? channel : own;
-}
-
-// Whether the block after a DIF sequence's header is the next block of the channel the header's own bits say.
-inline bool DvDif_Channel_Confirmed(const std::uint8_t* header) {
-    const std::uint8_t* const first = header + Block_Size;
-    return (dvdif::Block_Id(first) & 0xE0F0FF) == 0x200000 &&
-           DvDif_Channel_Of(DvDif_Scan_Word(first)) == DvDif_Channel_Of(DvDif_Scan_Word(header));
-}
-
 // The system and signal type of the first VAUX source pack (0x60) of a VAUX block, when it holds one (IEC 61834-4).
 inline void DvDif_Take_Video_Source(DvDif_Header_State& dif, const std::uint8_t* block) {
     for (int i = 0; i < 15; ++i) {
@@ -137,7 +88,6 @@ inline bool Has_Even_Parity_Byte(std::uint8_t first, std::uint8_t second) {
     return (__builtin_popcount(first) & 1) == 0 || (__builtin_popcount(second) & 1) == 0;
 }
 
-constexpr std::uint32_t No_Place = ~std::uint32_t(0);
 constexpr std::uint32_t No_Timecode = ~std::uint32_t(0);
 
 // A time code as one value that compares as the time code does: seconds << 8 | frames.
@@ -158,102 +108,6 @@ inline std::uint32_t DvDif_Block_Timecode(const std::uint8_t* block) {
         return DvDif_Timecode_Value(hours, minutes, seconds, frames);
     }
     return No_Timecode;
-}
-
-// A digest of a block with a frame's salt, from its first two words: its ID, and the bytes where blocks of one place
-// in two frames differ first (the time code's frames in a subcode block's first pack, the first samples of an audio
-// block, the quantisation and first coefficients of a video block). Equal blocks have equal digests, and a digest left
-// from an earlier frame matches no block of the open one. A run is copies only when every one of its blocks matches.
-inline std::uint64_t DvDif_Block_Digest(const std::uint8_t* block, std::uint64_t salt) {
-    std::uint64_t words[2];
-    std::memcpy(words, block, sizeof words);
-    return (words[0] ^ salt) ^ (words[1] << 32 | words[1] >> 32);
-}
-
-// DvDif_Block_Digest as the scan loop keeps it for every block it reads: with SSE2 the salt stays in a vector
-// register and the digest takes one load, two XORs, a shuffle and a store, no general register (the loop has none to
-// spare).
-#if defined(__SSE2__)
-using DvDif_Digest_Salt = __m128i;
-inline DvDif_Digest_Salt DvDif_Salt_Lanes(std::uint64_t salt) {
-    return _mm_set_epi64x(0, static_cast<long long>(salt));
-}
-inline void DvDif_Keep_Digest(std::uint64_t* slot, const std::uint8_t* block, DvDif_Digest_Salt salt) {
-    const __m128i words = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), salt);
-    // The second word's halves swapped into the low lane.
-    const __m128i turned = _mm_shuffle_epi32(words, _MM_SHUFFLE(0, 1, 2, 3));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(slot), _mm_xor_si128(words, turned));
-}
-#else
-using DvDif_Digest_Salt = std::uint64_t;
-inline DvDif_Digest_Salt DvDif_Salt_Lanes(std::uint64_t salt) {
-    return salt;
-}
-inline void DvDif_Keep_Digest(std::uint64_t* slot, const std::uint8_t* block, DvDif_Digest_Salt salt) {
-    *slot = DvDif_Block_Digest(block, salt);
-}
-#endif
-
-// Whether a block is the header of a DIF sequence 0 (section type 0, DIF sequence 0, block number 0) of any channel.
-inline bool DvDif_Is_Header_Shaped(std::uint32_t word) {
-    return (word & 0x00FFFFFF) != 0 && (word & DvDif_Scan_Place_Mask) == 0;
-}
-
-// Whether a block is a null block: its three ID bytes are zero.
-inline bool DvDif_Is_Null_Block(const std::uint8_t* block) {
-    return (block[0] | block[1] | block[2]) == 0;
-}
-
-// The section type, DIF sequence and block number (DvDif_Scan_Place_Mask bits) of the block at a place of a frame of
-// `sequences` DIF sequences per channel.
-inline std::uint32_t DvDif_Place_Id(std::uint64_t place, unsigned sequences) {
-    return Grid.Ids[place % Sequence_Blocks] | static_cast<std::uint32_t>(place / Sequence_Blocks % sequences) << 12;
-}
-
-// Whether a block's ID carries the section type, DIF sequence and block number of a place of a frame of `sequences`
-// DIF sequences per channel (its channel bits are not compared: every channel repeats the same DIF sequences).
-inline bool DvDif_Has_Place_Id(std::uint32_t word, std::uint64_t place, unsigned sequences) {
-    return (word & 0x00FFFFFF) != 0 && (word & DvDif_Scan_Place_Mask) == DvDif_Place_Id(place, sequences);
-}
-
-// The place in a frame of `sequences` DIF sequences per channel of a block of a channel, from its ID, or No_Place (a
-// null block, a section without such a block number, a DIF sequence the system does not have).
-inline std::uint32_t DvDif_Place_Of(std::uint32_t word, unsigned channel, unsigned sequences) {
-    if ((word & 0x00FFFFFF) == 0) return No_Place;
-    const unsigned in_sequence = dvdif::Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
-    const unsigned dseq = (word >> 12) & 0x0F;
-    if (in_sequence == 255 || dseq >= sequences) return No_Place;
-    return static_cast<std::uint32_t>((channel * sequences + dseq) * Sequence_Blocks + in_sequence);
-}
-
-// The first offset r in [from, last] at which the blocks at r and r + 80 are consecutive blocks of one section: the
-// same section type and DIF sequence, block numbers n and n + 1. No_Offset when there is none. data holds at least
-// last + 83 bytes.
-inline std::uint64_t DvDif_Find_Consecutive_Pair(const std::uint8_t* data, std::uint64_t from, std::uint64_t last) {
-    const auto pair = [data](std::uint64_t r) {
-        return static_cast<std::uint8_t>(data[r + 2] + 1) == data[r + 82] && ((data[r] ^ data[r + 80]) & 0xE0) == 0 &&
-               ((data[r + 1] ^ data[r + 81]) & 0xF0) == 0;
-    };
-    std::uint64_t r = from;
-#if defined(__SSE2__)
-    const __m128i one = _mm_set1_epi8(1);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sct = _mm_set1_epi8(static_cast<char>(0xE0));
-    const __m128i dseq = _mm_set1_epi8(static_cast<char>(0xF0));
-    const auto load = [data](std::uint64_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
-    for (; r <= last && last - r >= 15; r += 16) {
-        __m128i match = _mm_cmpeq_epi8(_mm_add_epi8(load(r + 2), one), load(r + 82));
-        if (_mm_movemask_epi8(match) == 0) continue;
-        match = _mm_and_si128(match, _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(load(r), load(r + 80)), sct), zero));
-        match =
-            _mm_and_si128(match, _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(load(r + 1), load(r + 81)), dseq), zero));
-        const int mask = _mm_movemask_epi8(match);
-        if (mask) return r + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    for (; r <= last; ++r)
-        if (pair(r)) return r;
-    return No_Offset;
 }
 
 } // namespace
