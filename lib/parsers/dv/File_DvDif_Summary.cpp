@@ -86,6 +86,8 @@ void DvDif_Analysis::Summarize_Errors() {
     // The frames the end of the bytes decides are reported as they would have been before it; the last one, in
     // progress, as the stream's last.
     Deciding_At_End = true;
+    // A stop cut the bytes where the reading stopped: what was not read whole is no part of the stream.
+    if (Host.Is_Stopped()) State.Carry.clear();
     Finish_Records(false);
     Deciding_At_End = false;
     // The frame in progress, at level 3 (the parser is finished). A stop that cut it where the reading stopped
