@@ -76,7 +76,26 @@ void DvDif_Placement::Grow_Places(std::uint32_t place) {
     if (place >= Places_Per_Frame) Places_Per_Frame = (place / channel_places + 1) * channel_places;
 }
 
+bool DvDif_Placement::Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision) {
+    // The place in order after what is decided, in the open frame, with no record in doubt: nothing a later record
+    // says can make it another reading's.
+    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists || !Is_Placed_Kind(record.Type)) return false;
+    const std::uint32_t place = Place_Of(record);
+    if (place != Base.Next_Place || place >= Places_Per_Frame) return false;
+    const std::uint64_t index = Record_Count++;
+    decision = Commit_Places(index, record.Type, record.Count, record.Timecode, record.Digest, place);
+    Base.Next_Place = place + 1;
+    if (!Base.Runs.empty()) ++Base.Runs.back().second;
+    Decided_Until = index + 1;
+    return true;
+}
+
 void DvDif_Placement::Push(const DvDif_Record& record) {
+    DvDif_Decision in_order;
+    if (Place_In_Order(record, in_order)) {
+        Decisions.push_back(in_order);
+        return;
+    }
     Window_Record wr{record.Type, 0, record.Count, record.Timecode, record.Digest, Record_Count, record};
     if (Is_Placed_Kind(wr.Type)) {
         wr.Place = Place_Of(record);
@@ -98,18 +117,8 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
             wr.Count = 1;
         }
     }
-    const std::uint64_t index = Record_Count++;
+    ++Record_Count;
     const std::uint32_t places = Places_Per_Frame;
-
-    // In order after what is decided, with nothing in doubt: decided as it comes.
-    if (Window.empty() && Base.In_Order && Is_Placed_Kind(wr.Type) && wr.Place == Base.Next_Place &&
-        wr.Place < places) {
-        Commit_Record(index, wr, wr.Place);
-        Base.Next_Place = wr.Place + 1;
-        if (!Base.Runs.empty()) ++Base.Runs.back().second;
-        Decided_Until = index + 1;
-        return;
-    }
 
     Window.push_back(wr);
     if (wr.Type == DvDif_Record::Kind::Junk) {
@@ -796,28 +805,33 @@ void DvDif_Placement::Commit_Record(std::uint64_t index, const Window_Record& re
         Open_Committed_Frame();
         Base.Runs.emplace_back(place, 0);
     }
+    Decisions.push_back(Commit_Places(index, record.Type, record.Count, record.Timecode, record.Digest, place));
+}
+
+DvDif_Decision DvDif_Placement::Commit_Places(std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
+                                              std::uint32_t timecode, std::uint64_t digest, std::uint32_t place) {
     DvDif_Decision decision;
     decision.Type = DvDif_Decision::Kind::Place;
     decision.Record = index;
     decision.Frame = Base.Frame;
     decision.Place = place;
-    decision.Count = record.Count;
-    Decisions.push_back(decision);
-    const std::uint32_t end = std::min(place + record.Count, DvDif_Max_Places);
-    const std::uint64_t digest = Is_Placed_Kind(record.Type) ? record.Digest : 0;
+    decision.Count = count;
+    const std::uint32_t end = std::min(place + count, DvDif_Max_Places);
+    if (!Is_Placed_Kind(type)) digest = 0;
     for (std::uint32_t p = place; p < end; ++p) {
         Base.Filled_Count += Base.Filled[p] ^ 1;
         Base.Filled[p] = 1;
         Base.Digests[p] = digest;
     }
     Base.Max_End = std::max(Base.Max_End, end);
-    if (record.Timecode != DvDif_No_Timecode) {
+    if (timecode != DvDif_No_Timecode) {
         if (Base.Open_Timecode == DvDif_No_Timecode)
-            Base.Open_Timecode = record.Timecode;
-        else if (Base.Open_Timecode != record.Timecode)
+            Base.Open_Timecode = timecode;
+        else if (Base.Open_Timecode != timecode)
             Base.Open_Timecode_Conflict = true;
     }
     Base.Last_Was_Insert = false;
+    return decision;
 }
 
 void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied) {

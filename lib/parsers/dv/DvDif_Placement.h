@@ -72,6 +72,10 @@ public:
     unsigned Sequences() const { return Sequences_Per_Channel; }
     // Records in stream order; the n-th record pushed is record n.
     void Push(const DvDif_Record& record);
+    // The common case of an intact stream, as Push with no decision appended: a record that goes on in order where
+    // the decided blocks of the open frame end, with nothing in doubt, is pushed and placed at once (true, decision
+    // set); any other is not pushed (false: the caller pushes it).
+    bool Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision);
     // The end of the bytes (or bytes that do not follow, after a jump): every record is decided.
     // end_frame: the frame in progress ends too (the next record opens a new one).
     void Finish(bool end_frame = false);
@@ -179,6 +183,8 @@ private:
     Reading Start_Reading() const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
+    DvDif_Decision Commit_Places(std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
+                                 std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
     void Open_Committed_Frame();
     void Emit_Mark(std::uint64_t frame);
     void Grow_Places(std::uint32_t place);

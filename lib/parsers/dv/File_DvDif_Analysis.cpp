@@ -487,6 +487,13 @@ void DvDif_Analysis::Take_Bytes(const std::uint8_t* data, std::uint64_t size, st
 
 void DvDif_Analysis::Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset) {
     DvDif_Analysis_State& S = State;
+    DvDif_Decision in_order;
+    if (Placement.Place_In_Order(record, in_order)) {
+        // Every record before it is decided and tallied: none is kept.
+        S.Undecided.clear();
+        Tally(in_order, record, bytes, file_offset);
+        return;
+    }
     const std::uint64_t index = Placement.Pushed();
     Placement.Push(record);
     Apply_Decisions(record, bytes, file_offset);
