@@ -76,20 +76,6 @@ void DvDif_Placement::Grow_Places(std::uint32_t place) {
     if (place >= Places_Per_Frame) Places_Per_Frame = (place / channel_places + 1) * channel_places;
 }
 
-bool DvDif_Placement::Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision) {
-    // The place in order after what is decided, in the open frame, with no record in doubt: nothing a later record
-    // says can make it another reading's.
-    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists || !Is_Placed_Kind(record.Type)) return false;
-    const std::uint32_t place = Place_Of(record);
-    if (place != Base.Next_Place || place >= Places_Per_Frame) return false;
-    const std::uint64_t index = Record_Count++;
-    decision = Commit_Places(index, record.Type, record.Count, record.Timecode, record.Digest, place);
-    Base.Next_Place = place + 1;
-    if (!Base.Runs.empty()) ++Base.Runs.back().second;
-    Decided_Until = index + 1;
-    return true;
-}
-
 void DvDif_Placement::Push(const DvDif_Record& record) {
     DvDif_Decision in_order;
     if (Place_In_Order(record, in_order)) {
@@ -805,12 +791,12 @@ void DvDif_Placement::Commit_Record(std::uint64_t index, const Window_Record& re
         Open_Committed_Frame();
         Base.Runs.emplace_back(place, 0);
     }
-    Decisions.push_back(Commit_Places(index, record.Type, record.Count, record.Timecode, record.Digest, place));
+    Commit_Places(Decisions.emplace_back(), index, record.Type, record.Count, record.Timecode, record.Digest, place);
 }
 
-DvDif_Decision DvDif_Placement::Commit_Places(std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
-                                              std::uint32_t timecode, std::uint64_t digest, std::uint32_t place) {
-    DvDif_Decision decision;
+void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type,
+                                    std::uint32_t count, std::uint32_t timecode, std::uint64_t digest,
+                                    std::uint32_t place) {
     decision.Type = DvDif_Decision::Kind::Place;
     decision.Record = index;
     decision.Frame = Base.Frame;
@@ -831,7 +817,6 @@ DvDif_Decision DvDif_Placement::Commit_Places(std::uint64_t index, DvDif_Record:
             Base.Open_Timecode_Conflict = true;
     }
     Base.Last_Was_Insert = false;
-    return decision;
 }
 
 void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied) {

@@ -183,8 +183,8 @@ private:
     Reading Start_Reading() const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
-    DvDif_Decision Commit_Places(std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
-                                 std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
+    void Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
+                       std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
     void Open_Committed_Frame();
     void Emit_Mark(std::uint64_t frame);
     void Grow_Places(std::uint32_t place);
@@ -206,5 +206,24 @@ private:
     Committed Base;
     std::uint64_t Base_Version = 0;
 };
+
+// Inline: it runs for every block of an intact stream.
+inline bool DvDif_Placement::Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision) {
+    // The place in order after what is decided, in the open frame, with no record in doubt: nothing a later record
+    // says can make it another reading's.
+    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists ||
+        (record.Type != DvDif_Record::Kind::Block && record.Type != DvDif_Record::Kind::Cut) ||
+        record.Sequence >= Sequences_Per_Channel)
+        return false;
+    const std::uint32_t place =
+        (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * 150 + record.In_Sequence;
+    if (place != Base.Next_Place || place >= Places_Per_Frame) return false;
+    const std::uint64_t index = Record_Count++;
+    Commit_Places(decision, index, record.Type, record.Count, record.Timecode, record.Digest, place);
+    Base.Next_Place = place + 1;
+    if (!Base.Runs.empty()) ++Base.Runs.back().second;
+    Decided_Until = index + 1;
+    return true;
+}
 
 } // namespace orbicle

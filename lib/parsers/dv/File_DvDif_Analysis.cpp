@@ -197,9 +197,13 @@ inline std::uint64_t Unit_Digest(const std::uint8_t* unit) {
            (words[3] * 0x9E3779B97F4A7C15ull);
 }
 
-DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
-    DvDif_Record record;
+// Built in place, field by field (the held record of every unit read): a record built whole and copied stalls on its
+// stores.
+void Fill_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
     record.Type = DvDif_Record::Kind::Block;
+    record.Count = 1;
+    record.Timecode = No_Timecode;
+    record.Damaged_Header = false;
     record.Channel = static_cast<std::uint8_t>(DvDif_Channel_Of(DvDif_Scan_Word(unit)));
     record.Sequence = unit[1] >> 4;
     record.In_Sequence = static_cast<std::uint8_t>(Unit_Place(unit));
@@ -217,6 +221,11 @@ DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
             record.Timecode = timecode | drop;
         }
     }
+}
+
+DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
+    DvDif_Record record;
+    Fill_Unit_Record(record, unit);
     return record;
 }
 
@@ -309,7 +318,8 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                                 Placement.Configure(Placement.Sequences(), Timecode_In_Pairs(),
                                                     DvDif_Channels_Of_Signal_Type(Dif.Video_STYPE));
                         }
-                        DvDif_Record record = Make_Unit_Record(unit);
+                        DvDif_Record& record = S.Held.Record;
+                        Fill_Unit_Record(record, unit);
                         if (Unit_Place(unit) == 0 && at + 2 * Block_Size <= size) {
                             // A DIF sequence's header whose channel bits the block after it contradicts (bits
                             // damaged in place): the channel is the blocks'.
@@ -324,7 +334,6 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                                 record.Damaged_Header = true; // its system bit says the other system
                         }
                         S.Holding = true;
-                        S.Held.Record = record;
                         S.Held.File_Offset = view.File_Offset(at);
                         S.Held_Position = base + at;
                         S.Held_Bytes = unit;
@@ -490,7 +499,7 @@ void DvDif_Analysis::Emit_Record(const DvDif_Record& record, const std::uint8_t*
     DvDif_Decision in_order;
     if (Placement.Place_In_Order(record, in_order)) {
         // Every record before it is decided and tallied: none is kept.
-        S.Undecided.clear();
+        if (!S.Undecided.empty()) S.Undecided.clear();
         Tally(in_order, record, bytes, file_offset);
         return;
     }
