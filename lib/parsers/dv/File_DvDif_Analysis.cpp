@@ -231,6 +231,19 @@ DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
 
 } // namespace
 
+// Defined before the reader, which it runs in for every unit: a block in order is placed and tallied at once.
+inline void DvDif_Analysis::Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes,
+                                        std::uint64_t file_offset) {
+    DvDif_Analysis_State& S = State;
+    if (Placement.Place_In_Order(record, S.In_Order_Decision)) {
+        // Every record before it is decided and tallied: none is kept.
+        if (!S.Undecided.empty()) S.Undecided.clear();
+        Tally(S.In_Order_Decision, record, bytes, file_offset);
+        return;
+    }
+    Push_Record(record, bytes, file_offset);
+}
+
 void DvDif_Analysis::Emit_Held() {
     DvDif_Analysis_State& S = State;
     S.Holding = false;
@@ -494,15 +507,8 @@ void DvDif_Analysis::Take_Bytes(const std::uint8_t* data, std::uint64_t size, st
 
 // ---- Placement and tally ----
 
-void DvDif_Analysis::Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset) {
+void DvDif_Analysis::Push_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset) {
     DvDif_Analysis_State& S = State;
-    DvDif_Decision in_order;
-    if (Placement.Place_In_Order(record, in_order)) {
-        // Every record before it is decided and tallied: none is kept.
-        if (!S.Undecided.empty()) S.Undecided.clear();
-        Tally(in_order, record, bytes, file_offset);
-        return;
-    }
     const std::uint64_t index = Placement.Pushed();
     Placement.Push(record);
     Apply_Decisions(record, bytes, file_offset);

@@ -208,6 +208,7 @@ struct DvDif_Analysis_State {
     std::uint64_t Carry_File_Offset = 0;
     // Records the placement holds undecided, oldest first.
     std::deque<DvDif_Held_Record> Undecided;
+    DvDif_Decision In_Order_Decision; // the decision of a block placed in order, as the tally takes it
 
     // ---- The frame the tally counts ----
     bool Frame_Open = false; // a frame is in progress; the next frame or the end of the stream closes it
@@ -406,6 +407,7 @@ private:
     void Emit_Held();
     void Emit_Null_Units();
     void Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
+    void Push_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
     void Apply_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
                          std::uint64_t last_file_offset);
     void Tally(const DvDif_Decision& decision, const DvDif_Record& record, const std::uint8_t* bytes,
