@@ -107,6 +107,36 @@ TEST(DvDifPlacement, InOrderRecordsAreDecidedAsTheyCome) {
     EXPECT_LE(run.Placement.Pushed() - run.Placement.First_Undecided(), 2u);
 }
 
+TEST(DvDifPlacement, TheInOrderPathTakesOnlyTheNextPlaceOfTheOpenFrame) {
+    // What the analysis tries first for every block: it places the block at the next place at once, and leaves
+    // any other to Push untouched (nothing pushed, nothing decided).
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 600);
+    DvDif_Decision decision;
+    ASSERT_TRUE(run.Placement.Place_In_Order(Block(1, 600), decision));
+    EXPECT_EQ(decision.Type, DvDif_Decision::Kind::Place);
+    EXPECT_EQ(decision.Record, 2400u);
+    EXPECT_EQ(decision.Frame, 1u);
+    EXPECT_EQ(decision.Place, 600u);
+    EXPECT_TRUE(run.Placement.Decisions.empty());
+    run.Placement.Decisions.push_back(decision); // taken with the next record's, as the tally takes it
+    const std::uint64_t pushed = run.Placement.Pushed();
+    EXPECT_FALSE(run.Placement.Place_In_Order(Block(1, 607), decision)); // a packet lost: the full way
+    EXPECT_FALSE(run.Placement.Place_In_Order(Block(1, 600), decision)); // a copy
+    EXPECT_EQ(run.Placement.Pushed(), pushed);
+    run.Push(Block(1, 607));
+    EXPECT_FALSE(run.Placement.Place_In_Order(Block(1, 608), decision)); // a record undecided before it
+    run.Frame(1, 608);
+    run.Frame(2, 0, 1);
+    // A frame's first block is no next place of the open frame: the next frame opens the full way.
+    run.Frame(2, 1);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 601}, {1, 607, 1193}, {2, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
 TEST(DvDifPlacement, ALostPacketLeavesItsPlacesMissing) {
     Placement_Run run;
     run.Frame(0);
