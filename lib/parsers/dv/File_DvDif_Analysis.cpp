@@ -250,6 +250,22 @@ void DvDif_Analysis::Emit_Held() {
     Emit_Record(S.Held.Record, S.Held_Bytes, S.Held.File_Offset);
 }
 
+void DvDif_Analysis::Note_Gap_Units(bool null, std::uint64_t units) {
+    DvDif_Analysis_State& S = State;
+    S.Gap_Next += units * Block_Size;
+    const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(units, 0xFFFFFFFFu));
+    if (S.Gap_Run_Count && S.Gap_Runs[S.Gap_Run_Count - 1].first == null) {
+        S.Gap_Runs[S.Gap_Run_Count - 1].second += count;
+        return;
+    }
+    if (S.Gap_Run_Count == S.Gap_Runs.size()) { // past the runs kept: units of no kind known
+        S.Gap_Runs[S.Gap_Run_Count - 1].first = false;
+        S.Gap_Runs[S.Gap_Run_Count - 1].second += count;
+        return;
+    }
+    S.Gap_Runs[S.Gap_Run_Count++] = {null, count};
+}
+
 void DvDif_Analysis::Emit_Null_Units() {
     DvDif_Analysis_State& S = State;
     DvDif_Record record;
@@ -375,16 +391,26 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
             S.Search_From = std::max(last_start + 1, base);
         }
 
-        // Searching: the first position whose unit and the next one follow one another in order.
+        // Searching: the first position whose unit and the next one follow one another in order. The units at the
+        // lost grid's positions are noted as the search passes them (null or not): where the grid is found again in
+        // place, they are its blocks damaged in place, null blocks among them.
         std::uint64_t r = S.Search_From > base ? S.Search_From - base : 0;
+        if (S.Gap_Next < S.Units_End) {
+            S.Gap_Next = S.Units_End;
+            S.Gap_Run_Count = 0;
+        }
+        if (S.Gap_Next < base + r) { // positions whose bytes are gone: units of no kind known
+            const std::uint64_t units = (base + r - S.Gap_Next + Block_Size - 1) / Block_Size;
+            Note_Gap_Units(false, units);
+        }
         std::uint64_t found = No_Offset;
         for (; r + 2 * Block_Size <= size; ++r) {
             const std::uint8_t* const unit = data + r;
-            if (Unit_Place(unit) == 255 || Is_Null_Unit(unit)) continue;
-            if (Units_In_Order(unit, unit + Block_Size)) {
+            if (Unit_Place(unit) != 255 && !Is_Null_Unit(unit) && Units_In_Order(unit, unit + Block_Size)) {
                 found = r;
                 break;
             }
+            if (base + r == S.Gap_Next) Note_Gap_Units(Is_Null_Unit(unit), 1);
         }
         if (found == No_Offset) {
             S.Search_From = base + r;
@@ -437,12 +463,34 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
         }
         if (position > S.Units_End) {
             const std::uint64_t gap = position - S.Units_End;
-            DvDif_Record between;
-            between.Type = gap % Block_Size == 0 ? DvDif_Record::Kind::Bad : DvDif_Record::Kind::Junk;
-            between.Count = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(gap % Block_Size == 0 ? gap / Block_Size : gap, 0xFFFFFFFFu));
-            Emit_Record(between, nullptr, view.File_Offset(found));
+            const std::uint64_t found_file = view.File_Offset(found);
+            if (gap % Block_Size == 0) {
+                // Whole units at the grid's positions: null ones are null records, the others of no place.
+                std::uint64_t at_unit = S.Units_End;
+                const auto emit = [&](bool null, std::uint64_t units) {
+                    DvDif_Record between;
+                    between.Type = null ? DvDif_Record::Kind::Null : DvDif_Record::Kind::Bad;
+                    between.Count = static_cast<std::uint32_t>(std::min<std::uint64_t>(units, 0xFFFFFFFFu));
+                    const std::uint64_t back = position - at_unit;
+                    Emit_Record(between, nullptr, found_file >= back ? found_file - back : 0);
+                    at_unit += units * Block_Size;
+                };
+                std::uint64_t left = gap / Block_Size;
+                for (std::uint8_t k = 0; k < S.Gap_Run_Count && left; ++k) {
+                    const std::uint64_t units = std::min<std::uint64_t>(S.Gap_Runs[k].second, left);
+                    emit(S.Gap_Runs[k].first, units);
+                    left -= units;
+                }
+                if (left) emit(false, left);
+            } else {
+                DvDif_Record between;
+                between.Type = DvDif_Record::Kind::Junk;
+                between.Count = static_cast<std::uint32_t>(std::min<std::uint64_t>(gap, 0xFFFFFFFFu));
+                Emit_Record(between, nullptr, found_file);
+            }
         }
+        S.Gap_Run_Count = 0;
+        S.Gap_Next = 0;
         S.Units_End = position;
         S.Synced = true;
         S.Unit_Position = position;

@@ -196,6 +196,11 @@ struct DvDif_Analysis_State {
     std::uint64_t Held_Position = 0;
     const std::uint8_t* Held_Bytes = nullptr; // the held unit's bytes (in the buffer, or Held.Bytes)
     std::uint32_t Null_Units = 0;  // null units in a row not yet given as a record
+    // Not synced: the units at the lost grid's positions from Units_End to Gap_Next that the search passed, in runs
+    // of null units (zero IDs) and of other units, so that a grid found again in place gives each its kind.
+    std::uint64_t Gap_Next = 0;
+    std::array<std::pair<bool, std::uint32_t>, 16> Gap_Runs{};
+    std::uint8_t Gap_Run_Count = 0;
     std::uint64_t Null_Units_File_Offset = 0;
     bool Sequences_Known = false;  // the stream's system, from its first frame header
     // The bytes before the parser was accepted (the stream's first frame may have begun before its first frame
@@ -406,6 +411,7 @@ private:
                     bool final);
     void Emit_Held();
     void Emit_Null_Units();
+    void Note_Gap_Units(bool null, std::uint64_t units);
     void Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
     void Push_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
     void Apply_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
