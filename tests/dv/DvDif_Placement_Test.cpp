@@ -137,6 +137,44 @@ TEST(DvDifPlacement, TheInOrderPathTakesOnlyTheNextPlaceOfTheOpenFrame) {
     EXPECT_TRUE(run.Marked.empty());
 }
 
+TEST(DvDifPlacement, ARunInOrderIsDecidedAsItsRecordsOneByOne) {
+    // The reader's run of an intact stream (digests written at their places, no record pushed) leaves the placement
+    // as the same records pushed one by one would: a copy of the run's last blocks is found by their digests, and the
+    // records after it keep their numbers, places and marks.
+    const auto deliver = [](Placement_Run& run, bool as_run) {
+        run.Frame(0);
+        run.Frame(1, 0, 600);
+        if (as_run) {
+            ASSERT_EQ(run.Placement.Run_Start(Block(1, 600)), 600u);
+            for (std::uint32_t place = 600; place < 900; ++place) {
+                const DvDif_Record record = Block(1, place);
+                run.Placement.Run_Digests()[place] = record.Digest;
+                if (record.Timecode != orbicle::DvDif_No_Timecode) run.Placement.Run_Timecode(record.Timecode);
+            }
+            run.Placement.End_Run(300);
+        } else {
+            run.Frame(1, 600, 900);
+        }
+        run.Frame(1, 850, 900); // delivered again
+        run.Frame(1, 900);
+        run.Frame(2);
+        run.Finish();
+    };
+    Placement_Run one_by_one, as_run;
+    deliver(one_by_one, false);
+    deliver(as_run, true);
+    EXPECT_EQ(as_run.Placement.Pushed(), one_by_one.Placement.Pushed());
+    EXPECT_EQ(as_run.Marked, (std::set<std::uint64_t>{1}));
+    EXPECT_EQ(as_run.Marked, one_by_one.Marked);
+    const std::uint64_t after_run = Pal_Places + 900;
+    ASSERT_EQ(as_run.Kinds.size(), one_by_one.Kinds.size());
+    for (std::uint64_t record = after_run; record < one_by_one.Kinds.size(); ++record)
+        EXPECT_EQ(as_run.Kinds[record], one_by_one.Kinds[record]) << record;
+    EXPECT_EQ(as_run.Kinds[after_run], DvDif_Decision::Kind::Copy);
+    EXPECT_EQ(Stretches(as_run), (std::vector<std::vector<std::uint32_t>>{
+                                     {0, 0, 1800}, {1, 0, 600}, {1, 900, 900}, {2, 0, 1800}}));
+}
+
 TEST(DvDifPlacement, ALostPacketLeavesItsPlacesMissing) {
     Placement_Run run;
     run.Frame(0);

@@ -810,12 +810,23 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
         Base.Digests[p] = digest;
     }
     Base.Max_End = std::max(Base.Max_End, end);
-    if (timecode != DvDif_No_Timecode) {
-        if (Base.Open_Timecode == DvDif_No_Timecode)
-            Base.Open_Timecode = timecode;
-        else if (Base.Open_Timecode != timecode)
-            Base.Open_Timecode_Conflict = true;
-    }
+    if (timecode != DvDif_No_Timecode) Run_Timecode(timecode);
+    Base.Last_Was_Insert = false;
+}
+
+void DvDif_Placement::End_Run(std::uint32_t records) {
+    // As Place_In_Order for each: the places filled (those past Max_End were empty), the run, the records decided.
+    const std::uint32_t first = Base.Next_Place;
+    const std::uint32_t end = std::min(first + records, DvDif_Max_Places);
+    for (std::uint32_t p = first; p < std::min(end, Base.Max_End); ++p)
+        Base.Filled_Count += Base.Filled[p] ^ 1;
+    if (end > std::max(first, Base.Max_End)) Base.Filled_Count += end - std::max(first, Base.Max_End);
+    std::fill(Base.Filled.begin() + first, Base.Filled.begin() + end, std::uint8_t(1));
+    Base.Max_End = std::max(Base.Max_End, end);
+    Base.Next_Place = first + records;
+    if (!Base.Runs.empty()) Base.Runs.back().second += records;
+    Record_Count += records;
+    Decided_Until = Record_Count;
     Base.Last_Was_Insert = false;
 }
 

@@ -76,6 +76,18 @@ public:
     // the decided blocks of the open frame end, with nothing in doubt, is pushed and placed at once (true, decision
     // set); any other is not pushed (false: the caller pushes it).
     bool Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision);
+    // A run of blocks in order, the intact stream's way, taken by the caller straight from its bytes: Run_Start says
+    // whether the record would be placed in order now (Place_In_Order true), and at which place; the caller then
+    // writes the digest of each block of the run at its place (Run_Digests), gives each time code of its blocks
+    // (Run_Timecode) and ends the run (End_Run) before anything else is pushed. The run is decided as that many
+    // records placed one by one in order, with no decision appended.
+    std::uint32_t Run_Start(const DvDif_Record& record) const;
+    std::uint64_t* Run_Digests() { return Base.Digests.data(); }
+    void Run_Timecode(std::uint32_t timecode);
+    void End_Run(std::uint32_t records);
+    static constexpr std::uint32_t No_Run = ~std::uint32_t(0);
+    // The frame the blocks placed in order go to.
+    std::uint64_t Open_Frame() const { return Base.Frame; }
     // The end of the bytes (or bytes that do not follow, after a jump): every record is decided.
     // end_frame: the frame in progress ends too (the next record opens a new one).
     void Finish(bool end_frame = false);
@@ -207,23 +219,36 @@ private:
     std::uint64_t Base_Version = 0;
 };
 
-// Inline: it runs for every block of an intact stream.
-inline bool DvDif_Placement::Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision) {
+// Inline: they run for every block of an intact stream.
+inline std::uint32_t DvDif_Placement::Run_Start(const DvDif_Record& record) const {
     // The place in order after what is decided, in the open frame, with no record in doubt: nothing a later record
     // says can make it another reading's.
     if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists ||
         (record.Type != DvDif_Record::Kind::Block && record.Type != DvDif_Record::Kind::Cut) ||
         record.Sequence >= Sequences_Per_Channel)
-        return false;
+        return No_Run;
     const std::uint32_t place =
         (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * 150 + record.In_Sequence;
-    if (place != Base.Next_Place || place >= Places_Per_Frame) return false;
+    if (place != Base.Next_Place || place >= Places_Per_Frame) return No_Run;
+    return place;
+}
+
+inline bool DvDif_Placement::Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision) {
+    const std::uint32_t place = Run_Start(record);
+    if (place == No_Run) return false;
     const std::uint64_t index = Record_Count++;
     Commit_Places(decision, index, record.Type, record.Count, record.Timecode, record.Digest, place);
     Base.Next_Place = place + 1;
     if (!Base.Runs.empty()) ++Base.Runs.back().second;
     Decided_Until = index + 1;
     return true;
+}
+
+inline void DvDif_Placement::Run_Timecode(std::uint32_t timecode) {
+    if (Base.Open_Timecode == DvDif_No_Timecode)
+        Base.Open_Timecode = timecode;
+    else if (Base.Open_Timecode != timecode)
+        Base.Open_Timecode_Conflict = true;
 }
 
 } // namespace orbicle

@@ -197,6 +197,16 @@ inline std::uint64_t Unit_Digest(const std::uint8_t* unit) {
            (words[3] * 0x9E3779B97F4A7C15ull);
 }
 
+// The time code of a subcode unit as its record carries it: the first time code pack's, with the drop-frame flag
+// of the first time code pack in bit 31.
+inline std::uint32_t Unit_Timecode(const std::uint8_t* unit) {
+    const std::uint32_t timecode = DvDif_Block_Timecode(unit);
+    if (timecode == No_Timecode) return No_Timecode;
+    for (int k = 0; k < 6; ++k)
+        if (unit[6 + 8 * k] == 0x13) return timecode | ((unit[7 + 8 * k] & 0x40) ? 0x80000000u : 0);
+    return timecode;
+}
+
 // Built in place, field by field (the held record of every unit read): a record built whole and copied stalls on its
 // stores.
 void Fill_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
@@ -208,19 +218,7 @@ void Fill_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
     record.Sequence = unit[1] >> 4;
     record.In_Sequence = static_cast<std::uint8_t>(Unit_Place(unit));
     record.Digest = Unit_Digest(unit);
-    if ((unit[0] >> 5) == 1) {
-        const std::uint32_t timecode = DvDif_Block_Timecode(unit);
-        if (timecode != No_Timecode) {
-            // The drop-frame flag of the first time code pack that holds one goes with it.
-            std::uint32_t drop = 0;
-            for (int k = 0; k < 6; ++k)
-                if (unit[6 + 8 * k] == 0x13) {
-                    drop = (unit[7 + 8 * k] & 0x40) ? 0x80000000u : 0;
-                    break;
-                }
-            record.Timecode = timecode | drop;
-        }
-    }
+    if ((unit[0] >> 5) == 1) record.Timecode = Unit_Timecode(unit);
 }
 
 DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
@@ -230,6 +228,53 @@ DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
 }
 
 } // namespace
+
+// Defined before the reader, whose runs of blocks in order count their blocks with it.
+inline void DvDif_Analysis::Tally_Block(const std::uint8_t* bytes, unsigned channel, std::uint64_t place,
+                                        bool damaged_header) {
+    DvDif_Analysis_State& S = State;
+    const std::uint32_t word = DvDif_Scan_Word(bytes);
+    if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
+    switch ((word >> 5) & 7) {
+    case 4: { // video
+        ++S.Current_Arb.Histogram[word & 0x0F];
+        const unsigned sta = bytes[3] >> 4;
+        if (sta && Dif.Video_STYPE != 255) {
+            S.STA_Histogram_Exists = true;
+            ++S.STA_Histogram[sta];
+            ++S.STA_By_Sequence[(bytes[1] & 0xF0) | sta];
+        }
+        if (place < DvDif_Block_Status_Size) S.Block_Status[place] = sta ? 2 : 1;
+        break;
+    }
+    case 3: // audio
+        S.Audio_Blocks_Seen[channel & 3][bytes[1] >> 4] |= static_cast<std::uint16_t>(1u << (bytes[2] & 15));
+        Scan_Audio(bytes, place);
+        break;
+    case 0: // header of a DIF sequence
+        if (damaged_header) {
+            S.Frame_Damaged_Header = true;
+        } else {
+            if (place == 0 && dvdif::Is_Frame_Header(bytes)) {
+                Dif.APT = bytes[4] & 0x07;
+                Dif.DSF = (bytes[3] & 0x80) != 0;
+                Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
+            }
+            Scan_Channel_Header(bytes);
+        }
+        break;
+    case 1:
+        Scan_Subcode(bytes, place);
+        break;
+    default:
+        Scan_Vaux(bytes);
+        break;
+    }
+    if (channel & 1)
+        ++S.Channel1_Block_Count;
+    else
+        ++S.Channel0_Block_Count;
+}
 
 // Defined before the reader, which it runs in for every unit: a block in order is placed and tallied at once.
 inline void DvDif_Analysis::Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes,
@@ -275,6 +320,58 @@ void DvDif_Analysis::Emit_Null_Units() {
     Emit_Record(record, nullptr, S.Null_Units_File_Offset);
 }
 
+// The ID bits a unit that follows another in order shares with it or takes from the grid: section type, DIF
+// sequence, FSC, FSP and block number (bits 5-7 and 10-23 of the first four bytes read little-endian).
+constexpr std::uint32_t Run_Id_Mask = 0x00FFFCE0;
+
+std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) {
+    // While each unit is the next place of the held one's DIF sequence, the held unit is taken as the general way
+    // takes it (it runs into no other block) and placed in order: its digest, its time code and its counts are all
+    // that is kept of it, no record is made. A DIF sequence's header, a null unit, any unit not in order or not
+    // whole in the view, and the first VAUX block of a stream whose signal type is still unknown go the general way.
+    DvDif_Analysis_State& S = State;
+    const std::uint8_t* const data = view.Data;
+    const std::uint64_t size = view.Size;
+    const DvDif_Record& first = S.Held.Record;
+    if (first.Type != DvDif_Record::Kind::Block) return at;
+    std::uint32_t place = Placement.Run_Start(first);
+    if (place == DvDif_Placement::No_Run || !S.Frame_Open || S.Tally_Frame != Placement.Open_Frame()) return at;
+    if (!S.Undecided.empty()) S.Undecided.clear(); // every record before it is decided and tallied
+    const std::uint8_t* held = S.Held_Bytes;
+    const unsigned channel = first.Channel;
+    bool damaged_header = first.Damaged_Header;
+    std::uint64_t digest = first.Digest;
+    std::uint32_t timecode = first.Timecode;
+    unsigned in_sequence = first.In_Sequence;
+    const std::uint32_t sequence_bits = DvDif_Scan_Word(held) & 0xFC00;
+    std::uint64_t* const digests = Placement.Run_Digests();
+    const std::uint64_t start = at;
+    while (at + Block_Size <= size && in_sequence + 1 < Sequence_Blocks) {
+        const std::uint8_t* const unit = data + at;
+        const std::uint32_t word = DvDif_Scan_Word(unit);
+        if ((word & Run_Id_Mask) != (dvdif::Grid.Ids[in_sequence + 1] | sequence_bits)) break;
+        if (((word >> 5) & 7) == 2 && Dif.Video_STYPE == 255) break;
+        digests[place] = digest;
+        if (timecode != No_Timecode) Placement.Run_Timecode(timecode);
+        Tally_Block(held, channel, place, damaged_header);
+        ++place;
+        ++in_sequence;
+        held = unit;
+        at += Block_Size;
+        digest = Unit_Digest(unit);
+        timecode = ((word >> 5) & 7) == 1 ? Unit_Timecode(unit) : No_Timecode;
+        damaged_header = false;
+    }
+    if (at == start) return at;
+    Placement.End_Run(static_cast<std::uint32_t>((at - start) / Block_Size));
+    Fill_Unit_Record(S.Held.Record, held);
+    S.Held_Bytes = held;
+    S.Held_Position = view.Stream_Base + at - Block_Size;
+    S.Held.File_Offset = view.File_Offset(at - Block_Size);
+    S.Units_End = view.Stream_Base + at;
+    return at;
+}
+
 std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at, bool final) {
     DvDif_Analysis_State& S = State;
     const std::uint8_t* const data = view.Data;
@@ -285,6 +382,10 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
             at = S.Unit_Position - base;
             bool lost = false;
             while (at + Block_Size <= size) {
+                if (S.Holding && S.Sequences_Known && !S.Null_Units && S.Held_Position + Block_Size == base + at) {
+                    at = Read_Run(view, at);
+                    if (at + Block_Size > size) break;
+                }
                 const std::uint8_t* const unit = data + at;
                 if (Is_Null_Unit(unit)) {
                     // A deck's null block is zero throughout. A zero ID before other bytes is taken only when the
@@ -643,49 +744,7 @@ void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& r
     case DvDif_Record::Kind::Block:
         break;
     }
-    if (!bytes) return;
-    const std::uint32_t word = DvDif_Scan_Word(bytes);
-    const unsigned channel = record.Channel;
-    if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
-    switch ((word >> 5) & 7) {
-    case 4: { // video
-        ++S.Current_Arb.Histogram[word & 0x0F];
-        const unsigned sta = bytes[3] >> 4;
-        if (sta && Dif.Video_STYPE != 255) {
-            S.STA_Histogram_Exists = true;
-            ++S.STA_Histogram[sta];
-            ++S.STA_By_Sequence[(bytes[1] & 0xF0) | sta];
-        }
-        if (place < DvDif_Block_Status_Size) S.Block_Status[place] = sta ? 2 : 1;
-        break;
-    }
-    case 3: // audio
-        S.Audio_Blocks_Seen[channel & 3][bytes[1] >> 4] |= static_cast<std::uint16_t>(1u << (bytes[2] & 15));
-        Scan_Audio(bytes, place);
-        break;
-    case 0: // header of a DIF sequence
-        if (record.Damaged_Header) {
-            S.Frame_Damaged_Header = true;
-        } else {
-            if (place == 0 && dvdif::Is_Frame_Header(bytes)) {
-                Dif.APT = bytes[4] & 0x07;
-                Dif.DSF = (bytes[3] & 0x80) != 0;
-                Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
-            }
-            Scan_Channel_Header(bytes);
-        }
-        break;
-    case 1:
-        Scan_Subcode(bytes, place);
-        break;
-    default:
-        Scan_Vaux(bytes);
-        break;
-    }
-    if (channel & 1)
-        ++S.Channel1_Block_Count;
-    else
-        ++S.Channel0_Block_Count;
+    if (bytes) Tally_Block(bytes, record.Channel, place, record.Damaged_Header);
 }
 
 void DvDif_Analysis::Finish_Records(bool end_frame) {

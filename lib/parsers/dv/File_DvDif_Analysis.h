@@ -407,6 +407,9 @@ private:
     // Reads the units of a view of the bytes from its offset at; answers where the reader stopped (the rest is seen
     // again with the next bytes). final: no byte follows.
     std::uint64_t Read_Units(const Unit_View& view, std::uint64_t at, bool final);
+    // The units that go on in order from the held one, each placed and counted straight from its bytes while the
+    // placement holds nothing in doubt; answers where the run stopped (the held unit is then the run's last).
+    std::uint64_t Read_Run(const Unit_View& view, std::uint64_t at);
     void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
                     bool final);
     void Emit_Held();
@@ -419,6 +422,8 @@ private:
     void Tally(const DvDif_Decision& decision, const DvDif_Record& record, const std::uint8_t* bytes,
                std::uint64_t file_offset);
     void Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset);
+    // The counts of a block placed at a place of the open frame; channel: the record's.
+    void Tally_Block(const std::uint8_t* bytes, unsigned channel, std::uint64_t place, bool damaged_header);
     // The end of the bytes (the stream's, a jump's, a whole-frame buffer's): every record is decided and counted;
     // end_frame: the frame in progress ends too.
     void Finish_Records(bool end_frame);
