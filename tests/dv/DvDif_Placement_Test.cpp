@@ -233,6 +233,24 @@ TEST(DvDifPlacement, AHeaderBlockWrittenTwiceIsACopy) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
 }
 
+TEST(DvDifPlacement, ARunAcrossAFrameStartDeliveredTwiceIsOneCopy) {
+    // A capture buffer written twice: the frame before's last blocks and the next frame's header (no time code to
+    // tell) come again after that header. The header again ends the one copy; the frame goes on in order.
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1);
+    run.Frame(2, 0, 1);
+    run.Frame(1, 1703);
+    run.Frame(2);
+    run.Frame(3);
+    run.Finish();
+    for (std::uint64_t record = 3601; record <= 3698; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1}, {2, 1, 1799}, {3, 0, 1800}}));
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{2}));
+}
+
 TEST(DvDifPlacement, AnEarlierFramesPacketPutInIsOfNoFrame) {
     Placement_Run run;
     for (std::uint32_t frame = 0; frame < 4; ++frame)

@@ -444,6 +444,8 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             reading.Open_Timecode_Conflict = true;
         if (conflict) reading.Open_Timecode_Conflict = true;
     };
+    // Whether the fragment goes on from a run delivered again (its own first records may end that run).
+    const bool after_copy = reading.Last_Was_Copy;
     if (action != Action::Copy) reading.Last_Was_Copy = false;
     const auto insert = [&](std::int64_t blocks) {
         // Bytes of no frame in a row are one insertion; blocks in order whose IDs place them are one of their own
@@ -506,8 +508,8 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         for (std::uint32_t place = first + copied; place < end; ++place)
             if (Place_Filled(reading, place, nullptr)) return false;
         if (copied) {
-            // The end of a run delivered again.
-            if (!reading.Last_Was_Copy || fragment.First_Place != reading.Copy_Next) ++reading.Events;
+            // The end of a run delivered again: the same copy when it goes on from one.
+            if (!after_copy || fragment.First_Place != reading.Copy_Next) ++reading.Events;
             reading.Blocks += copied;
         }
         reading.Last_Was_Copy = false;
