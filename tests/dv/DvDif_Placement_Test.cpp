@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace dvdif_placement_test {
@@ -39,7 +40,7 @@ struct Placed {
 // Pushes records and keeps every decision.
 class Placement_Run {
 public:
-    Placement_Run() { Placement.Configure(12, false); }
+    explicit Placement_Run(bool pairs = false) { Placement.Configure(12, pairs); }
 
     void Push(const DvDif_Record& record) {
         Placement.Push(record);
@@ -200,6 +201,24 @@ TEST(DvDifPlacement, AFrameOwnFirstPacketAgainAfterItIsACopy) {
     EXPECT_EQ(run.Places.at(3606).Frame, 2u);
     EXPECT_EQ(run.Places.at(3606).Place, 0u);
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+TEST(DvDifPlacement, TheLastFramesOwnFirstPacketsAgainAfterItAreACopy) {
+    // No frame that the stream's end cuts after its first packets: the rest of it would be missing.
+    for (const bool pairs : {false})
+        for (const std::uint32_t packets : {1u, 6u}) {
+            SCOPED_TRACE(std::to_string(packets) + (pairs ? " packets, pairs" : " packets"));
+            Placement_Run run(pairs);
+            for (std::uint32_t frame = 0; frame < 4; ++frame)
+                run.Frame(frame);
+            run.Frame(3, 0, 6 * packets);
+            run.Finish();
+            for (std::uint64_t record = 4 * 1800; record < 4 * 1800 + 6 * packets; ++record)
+                EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+            EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                          {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1800}}));
+            EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{3}));
+        }
 }
 
 TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {

@@ -322,11 +322,14 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
         std::fill_n(filled.begin() + segment.First, std::min(segment.Places, places - segment.First), 1);
     bool in_gap = false;
     bool trailing = false;
-    // Places before the stream's first byte, and after its last one, are no loss of the transfer's.
+    // Places before the stream's first byte, and after its last one, are no loss of the transfer's. Those after the
+    // last one are missing all the same (a stream that ends inside a frame): they weigh as blocks lost, so that a
+    // frame's first packets delivered again after it are a copy rather than a last frame that ends there.
     std::uint32_t end = places;
     if (at_end) {
         while (end > 0 && !filled[end - 1])
             --end;
+        if (end) reading.Blocks += places - end;
         trailing = true;
     }
     std::uint32_t place = 0;
