@@ -101,11 +101,18 @@ TEST(DvDifPlacement, IntactFramesAreEachTheirOwnBlocks) {
 }
 
 TEST(DvDifPlacement, InOrderRecordsAreDecidedAsTheyCome) {
-    // After the stream's first frames, an intact stream leaves nothing undecided but a frame's first blocks.
+    // An intact stream leaves nothing undecided but a frame's first blocks, from the stream's first frame on: a
+    // stream that begins with a frame's first places in order begins with that frame.
     Placement_Run run;
-    for (std::uint32_t frame = 0; frame < 4; ++frame)
+    run.Frame(0, 0, 900);
+    EXPECT_LE(run.Placement.Pushed() - run.Placement.First_Undecided(), 2u);
+    run.Frame(0, 900);
+    for (std::uint32_t frame = 1; frame < 4; ++frame)
         run.Frame(frame);
     EXPECT_LE(run.Placement.Pushed() - run.Placement.First_Undecided(), 2u);
+    run.Finish();
+    EXPECT_EQ(Stretches(run),
+              (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1800}}));
 }
 
 TEST(DvDifPlacement, TheInOrderPathTakesOnlyTheNextPlaceOfTheOpenFrame) {

@@ -707,20 +707,26 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
 }
 
 // A sole fragment that goes on in order where the decided blocks end (or across the frame's end after a whole
-// frame), that repeats no block there: the reading that costs nothing is taken at once.
+// frame), that repeats no block there, or that begins the bytes at a frame's first place: the reading that costs
+// nothing is taken at once.
 void DvDif_Placement::Try_Early_Decision() {
-    if (Fragments.size() != 1 || !Fragment_Open || !Base.Frame_Exists) return;
+    if (Fragments.size() != 1 || !Fragment_Open) return;
     Fragment& fragment = Fragments.front();
     if (fragment.Type != Fragment::Kind::Placed) return;
     const std::uint32_t places = Places_Per_Frame;
     Action action;
-    if (fragment.Follows && Base.Filled_Count >= places)
+    if (!Base.Frame_Exists) {
+        // The stream's first records, from a frame's first place on in order: no reading has them anything but that
+        // frame's (nothing came before them that they could repeat or be put into).
+        if (fragment.Follows || fragment.First_Place != 0 || !Base.Stream_Start || fragment.Records < 2) return;
+        action = Action::New_Frame;
+    } else if (fragment.Follows && Base.Filled_Count >= places)
         action = Action::New_Frame;
     else if (!fragment.Follows && fragment.First_Place == Base.Max_End)
         action = Action::Fill; // every place from there on is empty: no copy
     else
         return;
-    if (action == Action::New_Frame) {
+    if (action == Action::New_Frame && Base.Frame_Exists) {
         // Not a copy: a record that differs from the block at its place (checked once per record).
         if (fragment.Checked_Version != Base_Version) {
             fragment.Checked = 0;
