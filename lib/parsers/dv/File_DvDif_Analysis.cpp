@@ -229,26 +229,30 @@ DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
 
 } // namespace
 
-// Defined before the reader, whose runs of blocks in order count their blocks with it.
-inline void DvDif_Analysis::Tally_Block(const std::uint8_t* bytes, unsigned channel, std::uint64_t place,
-                                        bool damaged_header) {
+// The counts of a video block: its arbitrary bits and its concealment (STA, IEC 61834-2; the counts per STA value
+// need the signal type). Inline: the runs of blocks in order count most of their blocks with it.
+inline void DvDif_Analysis::Tally_Video(std::uint32_t word, const std::uint8_t* bytes, std::uint64_t place) {
+    DvDif_Analysis_State& S = State;
+    ++S.Current_Arb.Histogram[word & 0x0F];
+    const unsigned sta = bytes[3] >> 4;
+    if (sta && Dif.Video_STYPE != 255) {
+        S.STA_Histogram_Exists = true;
+        ++S.STA_Histogram[sta];
+        ++S.STA_By_Sequence[(bytes[1] & 0xF0) | sta];
+    }
+    if (place < DvDif_Block_Status_Size) S.Block_Status[place] = sta ? 2 : 1;
+}
+
+// The counts of a placed block's contents (its section's own), at a place of the open frame.
+void DvDif_Analysis::Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header) {
     DvDif_Analysis_State& S = State;
     const std::uint32_t word = DvDif_Scan_Word(bytes);
-    if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
     switch ((word >> 5) & 7) {
-    case 4: { // video
-        ++S.Current_Arb.Histogram[word & 0x0F];
-        const unsigned sta = bytes[3] >> 4;
-        if (sta && Dif.Video_STYPE != 255) {
-            S.STA_Histogram_Exists = true;
-            ++S.STA_Histogram[sta];
-            ++S.STA_By_Sequence[(bytes[1] & 0xF0) | sta];
-        }
-        if (place < DvDif_Block_Status_Size) S.Block_Status[place] = sta ? 2 : 1;
+    case 4: // video
+        Tally_Video(word, bytes, place);
         break;
-    }
     case 3: // audio
-        S.Audio_Blocks_Seen[channel & 3][bytes[1] >> 4] |= static_cast<std::uint16_t>(1u << (bytes[2] & 15));
+        S.Audio_Blocks_Seen[DvDif_Channel_Of(word)][bytes[1] >> 4] |= static_cast<std::uint16_t>(1u << (bytes[2] & 15));
         Scan_Audio(bytes, place);
         break;
     case 0: // header of a DIF sequence
@@ -270,10 +274,6 @@ inline void DvDif_Analysis::Tally_Block(const std::uint8_t* bytes, unsigned chan
         Scan_Vaux(bytes);
         break;
     }
-    if (channel & 1)
-        ++S.Channel1_Block_Count;
-    else
-        ++S.Channel0_Block_Count;
 }
 
 // Defined before the reader, which it runs in for every unit: a block in order is placed and tallied at once.
@@ -323,47 +323,81 @@ void DvDif_Analysis::Emit_Null_Units() {
 // The ID bits a unit that follows another in order shares with it or takes from the grid: section type, DIF
 // sequence, FSC, FSP and block number (bits 5-7 and 10-23 of the first four bytes read little-endian).
 constexpr std::uint32_t Run_Id_Mask = 0x00FFFCE0;
+// The grid's IDs of the places of a DIF sequence (Run_Id_Mask bits, the DIF sequence's own added), and after its last
+// place one that no unit has: a DIF sequence's header goes the general way.
+struct Run_Grid {
+    std::uint32_t Ids[Sequence_Blocks + 1];
+};
+constexpr Run_Grid Make_Run_Grid() {
+    Run_Grid grid{};
+    for (std::size_t place = 0; place < Sequence_Blocks; ++place)
+        grid.Ids[place] = dvdif::Grid.Ids[place];
+    grid.Ids[Sequence_Blocks] = ~std::uint32_t(0);
+    return grid;
+}
+constexpr Run_Grid Run_Ids = Make_Run_Grid();
+static_assert(DvDif_Max_Places <= DvDif_Block_Status_Size);
 
 std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) {
     // While each unit is the next place of the held one's DIF sequence, the held unit is taken as the general way
     // takes it (it runs into no other block) and placed in order: its digest, its time code and its counts are all
     // that is kept of it, no record is made. A DIF sequence's header, a null unit, any unit not in order or not
-    // whole in the view, and the first VAUX block of a stream whose signal type is still unknown go the general way.
+    // whole in the view, and a VAUX block while the stream's signal type is unknown go the general way.
     DvDif_Analysis_State& S = State;
     const std::uint8_t* const data = view.Data;
     const std::uint64_t size = view.Size;
     const DvDif_Record& first = S.Held.Record;
-    if (first.Type != DvDif_Record::Kind::Block) return at;
+    if (first.Type != DvDif_Record::Kind::Block || at + Block_Size > size) return at;
     std::uint32_t place = Placement.Run_Start(first);
     if (place == DvDif_Placement::No_Run || !S.Frame_Open || S.Tally_Frame != Placement.Open_Frame()) return at;
+    const std::uint32_t* expected = Run_Ids.Ids + first.In_Sequence + 1;
+    const std::uint32_t sequence_bits = DvDif_Scan_Word(S.Held_Bytes) & 0xFC00;
+    const auto follows = [&](std::uint32_t word) {
+        return (word & Run_Id_Mask) == (*expected | sequence_bits) &&
+               (((word >> 5) & 7) != 2 || Dif.Video_STYPE != 255);
+    };
+    std::uint32_t word = DvDif_Scan_Word(data + at);
+    if (!follows(word)) return at;
+
+    // The held unit, whose record is made already.
     if (!S.Undecided.empty()) S.Undecided.clear(); // every record before it is decided and tallied
-    const std::uint8_t* held = S.Held_Bytes;
-    const unsigned channel = first.Channel;
-    bool damaged_header = first.Damaged_Header;
-    std::uint64_t digest = first.Digest;
-    std::uint32_t timecode = first.Timecode;
-    unsigned in_sequence = first.In_Sequence;
-    const std::uint32_t sequence_bits = DvDif_Scan_Word(held) & 0xFC00;
     std::uint64_t* const digests = Placement.Run_Digests();
-    const std::uint64_t start = at;
-    while (at + Block_Size <= size && in_sequence + 1 < Sequence_Blocks) {
-        const std::uint8_t* const unit = data + at;
-        const std::uint32_t word = DvDif_Scan_Word(unit);
-        if ((word & Run_Id_Mask) != (dvdif::Grid.Ids[in_sequence + 1] | sequence_bits)) break;
-        if (((word >> 5) & 7) == 2 && Dif.Video_STYPE == 255) break;
-        digests[place] = digest;
-        if (timecode != No_Timecode) Placement.Run_Timecode(timecode);
-        Tally_Block(held, channel, place, damaged_header);
-        ++place;
-        ++in_sequence;
-        held = unit;
+    const unsigned channel = first.Channel;
+    if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
+    digests[place] = first.Digest;
+    if (first.Timecode != No_Timecode) Placement.Run_Timecode(first.Timecode);
+    Tally_Contents(S.Held_Bytes, place, first.Damaged_Header);
+    std::uint32_t placed = 1;
+    // The units after it, straight from their bytes; each is placed once the one after it follows it.
+    const std::uint8_t* held = data + at;
+    at += Block_Size;
+    ++place;
+    ++expected;
+    while (at + Block_Size <= size) {
+        const std::uint32_t next = DvDif_Scan_Word(data + at);
+        if (!follows(next)) break;
+        digests[place] = Unit_Digest(held);
+        if (((word >> 5) & 7) == 4) {
+            Tally_Video(word, held, place);
+        } else {
+            if (((word >> 5) & 7) == 1) {
+                const std::uint32_t timecode = Unit_Timecode(held);
+                if (timecode != No_Timecode) Placement.Run_Timecode(timecode);
+            }
+            Tally_Contents(held, place, false);
+        }
+        ++placed;
+        word = next;
+        held = data + at;
         at += Block_Size;
-        digest = Unit_Digest(unit);
-        timecode = ((word >> 5) & 7) == 1 ? Unit_Timecode(unit) : No_Timecode;
-        damaged_header = false;
+        ++place;
+        ++expected;
     }
-    if (at == start) return at;
-    Placement.End_Run(static_cast<std::uint32_t>((at - start) / Block_Size));
+    Placement.End_Run(placed);
+    if (channel & 1)
+        S.Channel1_Block_Count = static_cast<std::uint16_t>(S.Channel1_Block_Count + placed);
+    else
+        S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + placed);
     Fill_Unit_Record(S.Held.Record, held);
     S.Held_Bytes = held;
     S.Held_Position = view.Stream_Base + at - Block_Size;
@@ -744,7 +778,14 @@ void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& r
     case DvDif_Record::Kind::Block:
         break;
     }
-    if (bytes) Tally_Block(bytes, record.Channel, place, record.Damaged_Header);
+    if (!bytes) return;
+    const unsigned channel = record.Channel;
+    if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
+    Tally_Contents(bytes, place, record.Damaged_Header);
+    if (channel & 1)
+        ++S.Channel1_Block_Count;
+    else
+        ++S.Channel0_Block_Count;
 }
 
 void DvDif_Analysis::Finish_Records(bool end_frame) {

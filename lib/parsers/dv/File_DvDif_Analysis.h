@@ -422,8 +422,9 @@ private:
     void Tally(const DvDif_Decision& decision, const DvDif_Record& record, const std::uint8_t* bytes,
                std::uint64_t file_offset);
     void Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset);
-    // The counts of a block placed at a place of the open frame; channel: the record's.
-    void Tally_Block(const std::uint8_t* bytes, unsigned channel, std::uint64_t place, bool damaged_header);
+    // The counts of a placed block's contents, at a place of the open frame (word: its first four bytes).
+    void Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header);
+    void Tally_Video(std::uint32_t word, const std::uint8_t* bytes, std::uint64_t place);
     // The end of the bytes (the stream's, a jump's, a whole-frame buffer's): every record is decided and counted;
     // end_frame: the frame in progress ends too.
     void Finish_Records(bool end_frame);
