@@ -3,6 +3,7 @@
 #include "parsers/dv/DvDif_Placement.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orbicle {
 
@@ -309,75 +310,208 @@ bool DvDif_Placement::Place_Filled(const Reading& reading, std::uint32_t place, 
     return false;
 }
 
-// What closing the reading's open frame costs: each stretch of places no block filled is a loss (the one at the
-// frame's start is the frame before's, when that one ended with a loss), each packet out of its place a displaced
-// packet, two time codes an event, and a time code that does not follow the frame before's another.
-void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
-    if (!reading.Frame_Exists) return;
+// The committed open frame's part of every reading's cost, made again only when that frame changes (it grows by
+// whole runs: a decided fragment, or blocks in order).
+void DvDif_Placement::Refresh_Summary() const {
+    Summary& summary = Base_Summary;
     const std::uint32_t places = Places_Per_Frame;
-    static thread_local std::vector<std::uint8_t> filled;
-    filled.assign(places, 0);
-    if (reading.Frames_Opened == 0 && Base.Frame_Exists) std::copy_n(Base.Filled.begin(), places, filled.begin());
+    const std::uint32_t last_run = Base.Runs.empty() ? 0 : Base.Runs.back().second;
+    if (summary.Version == Base_Version && summary.Frame_Exists == Base.Frame_Exists && summary.Frame == Base.Frame &&
+        summary.Filled_Count == Base.Filled_Count && summary.Places == places && summary.Runs == Base.Runs.size() &&
+        summary.Last_Run_Places == last_run)
+        return;
+    // The runs before the last one stay as they were within a frame: their chains are kept.
+    std::size_t kept = 0;
+    if (summary.Frame_Exists == Base.Frame_Exists && summary.Frame == Base.Frame && summary.Runs <= Base.Runs.size() &&
+        summary.Best.size() == summary.Runs && summary.Runs)
+        kept = summary.Runs - 1;
+    summary.Version = Base_Version;
+    summary.Frame_Exists = Base.Frame_Exists;
+    summary.Frame = Base.Frame;
+    summary.Filled_Count = Base.Filled_Count;
+    summary.Places = places;
+    summary.Runs = Base.Runs.size();
+    summary.Last_Run_Places = last_run;
+    summary.Filled.clear();
+    if (!Base.Frame_Exists) {
+        summary.Best.clear();
+        return;
+    }
+    const std::uint8_t* filled = Base.Filled.data();
+    const std::uint32_t end = std::min<std::uint32_t>(places, static_cast<std::uint32_t>(Base.Filled.size()));
+    for (std::uint32_t place = 0; place < end;) {
+        const std::uint8_t* hit = static_cast<const std::uint8_t*>(std::memchr(filled + place, 1, end - place));
+        if (!hit) break;
+        const std::uint32_t first = static_cast<std::uint32_t>(hit - filled);
+        const std::uint8_t* gap = static_cast<const std::uint8_t*>(std::memchr(hit, 0, end - first));
+        const std::uint32_t last = gap ? static_cast<std::uint32_t>(gap - filled) : end;
+        summary.Filled.emplace_back(first, last);
+        place = last;
+    }
+    summary.Loose_Events = 0;
+    summary.Reach = 0;
+    for (const auto& [first, count] : Base.Runs) {
+        if (first < summary.Reach) summary.Loose_Events += (count + Packet_Blocks - 1) / Packet_Blocks;
+        summary.Reach = std::max(summary.Reach, first + count);
+    }
+    if (Base.Runs.size() > Chain_Limit) {
+        summary.Best.clear();
+        return;
+    }
+    summary.Best.resize(Base.Runs.size());
+    summary.Total = 0;
+    for (std::size_t i = 0; i < Base.Runs.size(); ++i) {
+        const std::int64_t weight = (Base.Runs[i].second + Packet_Blocks - 1) / Packet_Blocks;
+        summary.Total += weight;
+        if (i < kept) continue;
+        std::int64_t before = 0;
+        for (std::size_t j = 0; j < i; ++j)
+            if (Base.Runs[j].first < Base.Runs[i].first) before = std::max(before, summary.Best[j]);
+        summary.Best[i] = before + weight;
+    }
+    summary.By_First.clear();
+    for (std::size_t i = 0; i < Base.Runs.size(); ++i)
+        summary.By_First.emplace_back(Base.Runs[i].first, summary.Best[i]);
+    std::sort(summary.By_First.begin(), summary.By_First.end());
+    summary.Chain = 0;
+    for (auto& [first, best] : summary.By_First) {
+        summary.Chain = std::max(summary.Chain, best);
+        best = summary.Chain; // the heaviest chain of the runs that begin at or before it
+    }
+}
+
+// Whether a place from first to end is filled in the reading's open frame.
+bool DvDif_Placement::Range_Filled(const Reading& reading, std::uint32_t first, std::uint32_t end) const {
+    if (first >= end) return false;
+    if (reading.Frames_Opened == 0 && Base.Frame_Exists &&
+        std::memchr(Base.Filled.data() + first, 1, std::min<std::size_t>(end, Base.Filled.size()) - first))
+        return true;
     for (const Segment& segment : reading.Open)
-        std::fill_n(filled.begin() + segment.First, std::min(segment.Places, places - segment.First), 1);
-    bool in_gap = false;
-    bool trailing = false;
+        if (segment.First < end && first < segment.First + segment.Places) return true;
+    return false;
+}
+
+// What the reading's open frame costs as it stands: each stretch of places no block filled is a loss (the one at the
+// frame's start is the frame before's, when that one ended with a loss), each packet out of its place a displaced
+// packet. Computed from the stretches filled, not place by place: the committed frame's come from its summary.
+DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const {
+    Frame_Cost cost;
+    const std::uint32_t places = Places_Per_Frame;
+    const bool base = reading.Frames_Opened == 0 && Base.Frame_Exists;
+    if (base) Refresh_Summary();
+    // The reading's own stretches in place order.
+    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> own;
+    own.clear();
+    for (const Segment& segment : reading.Open) {
+        const std::uint32_t first = segment.First, end = std::min(places, segment.First + segment.Places);
+        if (first < end) own.emplace_back(first, end);
+    }
+    if (tail && reading.Max_End < places) own.emplace_back(reading.Max_End, places);
+    for (std::size_t i = 1; i < own.size(); ++i) // few, and mostly in order already
+        for (std::size_t j = i; j > 0 && own[j] < own[j - 1]; --j)
+            std::swap(own[j], own[j - 1]);
+
+    // The union of the committed stretches and the reading's: the first and last places filled and the gaps
+    // between.
+    static const std::vector<std::pair<std::uint32_t, std::uint32_t>> none;
+    const auto& committed = base ? Base_Summary.Filled : none;
+    std::size_t i = 0, j = 0;
+    bool any = false;
+    std::uint32_t low = 0, high = 0;
+    std::int64_t gaps = 0, gap_places = 0;
+    while (i < committed.size() || j < own.size()) {
+        const auto& next = (j == own.size() || (i < committed.size() && committed[i].first <= own[j].first))
+                               ? committed[i++]
+                               : own[j++];
+        if (!any) {
+            any = true;
+            low = next.first;
+            high = next.second;
+            continue;
+        }
+        if (next.first > high) {
+            ++gaps;
+            gap_places += next.first - high;
+        }
+        high = std::max(high, next.second);
+    }
     // Places before the stream's first byte, and after its last one, are no loss of the transfer's. Those after the
     // last one are missing all the same (a stream that ends inside a frame): they weigh as blocks lost, so that a
     // frame's first packets delivered again after it are a copy rather than a last frame that ends there.
-    std::uint32_t end = places;
-    if (at_end) {
-        while (end > 0 && !filled[end - 1])
-            --end;
-        if (end) reading.Blocks += places - end;
-        trailing = true;
-    }
-    std::uint32_t place = 0;
-    if (reading.Stream_Start)
-        while (place < end && !filled[place])
-            ++place;
-    for (; place < end; ++place) {
-        if (filled[place]) {
-            in_gap = false;
-            continue;
+    if (!any) {
+        if (!at_end && !reading.Stream_Start) {
+            cost.Blocks = places;
+            cost.Events = reading.Leading_Free ? 0 : 1;
         }
-        ++reading.Blocks;
-        if (!in_gap && !(place == 0 && reading.Leading_Free)) ++reading.Events;
-        in_gap = true;
-        if (place == places - 1) trailing = true;
+        cost.Trailing = at_end || !reading.Stream_Start;
+    } else {
+        const std::uint32_t end = at_end ? high : places;
+        cost.Events = gaps;
+        cost.Blocks = gap_places + (at_end ? places - high : 0);
+        if (!reading.Stream_Start && low > 0) {
+            cost.Blocks += low;
+            if (!reading.Leading_Free) ++cost.Events;
+        }
+        if (high < end) {
+            cost.Blocks += end - high;
+            ++cost.Events;
+        }
+        cost.Trailing = at_end || high < places;
     }
-    reading.Stream_Start = false;
 
-    // Packets out of order: those outside the heaviest chain of stretches delivered in increasing order.
-    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
-    runs.clear();
-    if (reading.Frames_Opened == 0 && Base.Frame_Exists) runs = Base.Runs;
-    for (const Segment& segment : reading.Open)
-        runs.emplace_back(segment.First, segment.Places);
-    if (runs.size() > Chain_Limit) {
+    // Packets out of order: those outside the heaviest chain of stretches delivered in increasing order (the
+    // committed runs first, then the reading's segments, then the tail, which displaces nothing).
+    const bool with_tail = tail && reading.Max_End < places;
+    const std::size_t own_runs = reading.Open.size() + (with_tail ? 1 : 0);
+    const auto run = [&](std::size_t k) {
+        return k < reading.Open.size()
+                   ? std::pair<std::uint32_t, std::uint32_t>(reading.Open[k].First, reading.Open[k].Places)
+                   : std::pair<std::uint32_t, std::uint32_t>(reading.Max_End, places - reading.Max_End);
+    };
+    const std::size_t runs = (base ? Base.Runs.size() : 0) + own_runs;
+    if (runs > Chain_Limit) {
         // Many stretches (packets in no order): those that begin before one delivered earlier ends are out of order,
         // counted in one pass, so that the work per fragment stays bounded.
-        std::uint32_t reach = 0;
-        for (const auto& [first, count] : runs) {
-            if (first < reach) reading.Events += (count + Packet_Blocks - 1) / Packet_Blocks;
+        std::uint32_t reach = base ? Base_Summary.Reach : 0;
+        if (base) cost.Events += Base_Summary.Loose_Events;
+        for (std::size_t k = 0; k < own_runs; ++k) {
+            const auto [first, count] = run(k);
+            if (first < reach) cost.Events += (count + Packet_Blocks - 1) / Packet_Blocks;
             reach = std::max(reach, first + count);
         }
-    } else if (runs.size() > 1) {
-        static thread_local std::vector<std::int64_t> best;
-        best.assign(runs.size(), 0);
-        std::int64_t total = 0, chain = 0;
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const std::int64_t weight = (runs[i].second + Packet_Blocks - 1) / Packet_Blocks;
+    } else if (runs > 1) {
+        static thread_local std::vector<std::pair<std::uint32_t, std::int64_t>> best; // first place, chain
+        best.clear();
+        std::int64_t total = base ? Base_Summary.Total : 0, chain = base ? Base_Summary.Chain : 0;
+        for (std::size_t k = 0; k < own_runs; ++k) {
+            const auto [first, count] = run(k);
+            const std::int64_t weight = (count + Packet_Blocks - 1) / Packet_Blocks;
             total += weight;
             std::int64_t before = 0;
-            for (std::size_t j = 0; j < i; ++j)
-                if (runs[j].first < runs[i].first) before = std::max(before, best[j]);
-            best[i] = before + weight;
-            chain = std::max(chain, best[i]);
+            if (base) {
+                const auto& by_first = Base_Summary.By_First;
+                const auto at = std::lower_bound(by_first.begin(), by_first.end(), first,
+                                                 [](const auto& entry, std::uint32_t place) { return entry.first < place; });
+                if (at != by_first.begin()) before = std::prev(at)->second;
+            }
+            for (const auto& [earlier, earlier_best] : best)
+                if (earlier < first) before = std::max(before, earlier_best);
+            best.emplace_back(first, before + weight);
+            chain = std::max(chain, before + weight);
         }
-        reading.Events += total - chain;
+        cost.Events += total - chain;
     }
+    return cost;
+}
 
+// What closing the reading's open frame costs: its places lost and packets out of place, two time codes an event,
+// and a time code that does not follow the frame before's another.
+void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
+    if (!reading.Frame_Exists) return;
+    const Frame_Cost cost = Open_Frame_Cost(reading, at_end, false);
+    reading.Events += cost.Events;
+    reading.Blocks += cost.Blocks;
+    reading.Stream_Start = false;
     if (reading.Open_Timecode != DvDif_No_Timecode) {
         if (reading.Open_Timecode_Conflict) ++reading.Events;
         const std::uint32_t current = reading.Open_Timecode;
@@ -392,27 +526,24 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
         reading.Last_Timecode = current;
         reading.Last_Pair_First = pair_first;
     }
-    reading.Leading_Free = trailing;
+    reading.Leading_Free = cost.Trailing;
 }
 
 void DvDif_Placement::Score(Reading& reading) const {
-    Reading trial = reading; // only the costs are kept
-    trial.Actions.clear();
-    if (trial.Frame_Exists) {
-        // The places past the last one delivered may still come: not counted yet.
-        const std::uint32_t places = Places_Per_Frame;
-        Segment tail{0, trial.Max_End, places - std::min(places, trial.Max_End), 0};
-        if (tail.Places) {
-            trial.Open.push_back(tail);
-            // The stand-in tail is no stretch of its own among the packets in order.
-            trial.Open.back().Fragment = ~std::uint32_t(0);
-        }
-        // Close_Frame_Cost reads the segments' places only for what is filled, and their order for the packets:
-        // the tail goes last, in order, so it displaces nothing.
-        Close_Frame_Cost(trial);
+    reading.Score_Events = reading.Events;
+    reading.Score_Blocks = reading.Blocks;
+    if (!reading.Frame_Exists) return;
+    // The places past the last one delivered may still come: not counted yet.
+    const Frame_Cost cost = Open_Frame_Cost(reading, false, true);
+    reading.Score_Events += cost.Events;
+    reading.Score_Blocks += cost.Blocks;
+    if (reading.Open_Timecode != DvDif_No_Timecode) {
+        if (reading.Open_Timecode_Conflict) ++reading.Score_Events;
+        const std::uint32_t last = reading.Last_Timecode;
+        if (last != DvDif_No_Timecode && !(Pairs && reading.Last_Pair_First && reading.Open_Timecode == last) &&
+            !Timecode_Follows(last, reading.Open_Timecode))
+            ++reading.Score_Events;
     }
-    reading.Score_Events = trial.Events;
-    reading.Score_Blocks = trial.Blocks;
 }
 
 bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action action) const {
@@ -471,8 +602,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         if (action != Action::In_Place || !reading.Frame_Exists) return false;
         const std::uint32_t first = reading.Max_End;
         if (first + fragment.Places > places) return false;
-        for (std::uint32_t place = first; place < first + fragment.Places; ++place)
-            if (Place_Filled(reading, place, nullptr)) return false;
+        if (Range_Filled(reading, first, first + fragment.Places)) return false;
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0});
         reading.Max_End = first + fragment.Places;
         ++reading.Events; // blocks damaged in place
@@ -500,7 +630,10 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             if (copied < fragment.Places && !Repeats_Frame_Before(reading, fragment)) return false;
             // A run delivered again is one copy however many fragments it spans, where each goes on from the one
             // before.
-            if (!reading.Last_Was_Copy || fragment.First_Place != reading.Copy_Next) ++reading.Events;
+            if (!reading.Last_Was_Copy || fragment.First_Place != reading.Copy_Next)
+                ++reading.Events;
+            else if (fragment_index < 64)
+                reading.Copy_Joined |= std::uint64_t(1) << fragment_index;
             reading.Copy_Next = end % places;
             reading.Blocks += fragment.Places;
             reading.Last_Was_Insert = false;
@@ -508,11 +641,13 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             return true;
         }
         if (copied == fragment.Places) return false; // a copy, not a fill
-        for (std::uint32_t place = first + copied; place < end; ++place)
-            if (Place_Filled(reading, place, nullptr)) return false;
+        if (Range_Filled(reading, first + copied, end)) return false;
         if (copied) {
             // The end of a run delivered again: the same copy when it goes on from one.
-            if (!after_copy || fragment.First_Place != reading.Copy_Next) ++reading.Events;
+            if (!after_copy || fragment.First_Place != reading.Copy_Next)
+                ++reading.Events;
+            else if (fragment_index < 64)
+                reading.Copy_Joined |= std::uint64_t(1) << fragment_index;
             reading.Blocks += copied;
         }
         reading.Last_Was_Copy = false;
@@ -654,41 +789,81 @@ void DvDif_Placement::Evaluate(bool final) {
     if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
 }
 
-// Commits the first fragment by the reading's first action, then replays the readings' other actions on the new
-// committed state.
+// Commits the first fragment by the readings' first action (every reading takes it), then carries the readings'
+// other actions over to the new committed state: what the action left in each reading is now committed, so each
+// reading loses the action's cost and the segment it made; where the committed state is not what the action left
+// in a reading, the other actions are replayed on it.
 void DvDif_Placement::Commit_First(const Reading& reading) {
     const Action action = reading.Actions.front();
-    std::uint32_t copied = 0;
-    // The copied count of the first fragment, as applied to the committed state.
-    if (action == Action::Fill) {
-        Reading start = Start_Reading();
-        Apply(start, 0, action);
-        copied = start.Open.empty() ? 0 : start.Open.back().Copied;
-    }
-    std::vector<std::vector<Action>> rest;
-    for (const Reading& other : Readings)
-        rest.emplace_back(other.Actions.begin() + 1, other.Actions.end());
+    // The first action, as applied to the committed state: the copied count of the first fragment, and its cost.
+    Reading start = Start_Reading();
+    Apply(start, 0, action);
+    const std::uint32_t copied = action == Action::Fill && !start.Open.empty() ? start.Open.back().Copied : 0;
     const Fragment fragment = Fragments.front();
     Commit_Fragment(fragment, action, copied);
     Fragments.erase(Fragments.begin());
-    // Replay.
-    Readings.clear();
-    for (const auto& actions : rest) {
-        Reading replay = Start_Reading();
-        bool ok = true;
-        for (std::size_t k = 0; k < actions.size() && ok; ++k) {
-            ok = Apply(replay, k, actions[k]);
-            replay.Actions.push_back(actions[k]);
+    const Reading after = Start_Reading();
+    const bool carried = start.Frame_Exists == after.Frame_Exists && start.Max_End == after.Max_End &&
+                         start.Open_Timecode == after.Open_Timecode &&
+                         start.Open_Timecode_Conflict == after.Open_Timecode_Conflict &&
+                         start.Leading_Free == after.Leading_Free && start.Stream_Start == after.Stream_Start &&
+                         start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
+                         start.Last_Was_Insert == after.Last_Was_Insert &&
+                         std::all_of(Readings.begin(), Readings.end(),
+                                     [](const Reading& other) { return other.Actions.size() <= 64; });
+    if (carried) {
+        for (Reading& other : Readings) {
+            other.Actions.erase(other.Actions.begin());
+            if (other.Actions.empty()) {
+                other = after;
+                Score(other);
+                continue;
+            }
+            // A run delivered again that went on from the committed one now begins the reading's own actions: it
+            // is an event of its own there.
+            const bool joined = action == Action::Copy && (other.Copy_Joined & 2);
+            other.Copy_Joined = (other.Copy_Joined >> 1) & ~std::uint64_t(1);
+            other.Events += (joined ? 1 : 0) - start.Events;
+            other.Blocks -= start.Blocks;
+            if (action == Action::New_Frame) --other.Frames_Opened;
+            if (action == Action::Copy &&
+                std::find(other.Actions.begin(), other.Actions.end(), Action::Copy) == other.Actions.end())
+                other.Copy_Next = 0;
+            std::size_t kept = 0;
+            for (const Segment& segment : other.Open) {
+                if (segment.Fragment == 0) continue; // committed now
+                other.Open[kept] = segment;
+                --other.Open[kept].Fragment;
+                ++kept;
+            }
+            other.Open.resize(kept);
+            Score(other);
         }
-        if (!ok) continue;
-        Score(replay);
-        const bool same = std::any_of(Readings.begin(), Readings.end(),
-                                      [&](const Reading& kept) { return kept.Actions == replay.Actions; });
-        if (!same) Readings.push_back(std::move(replay));
+        std::stable_sort(Readings.begin(), Readings.end(), [](const Reading& a, const Reading& b) {
+            return a.Score_Events != b.Score_Events ? a.Score_Events < b.Score_Events : a.Score_Blocks < b.Score_Blocks;
+        });
+    } else {
+        std::vector<std::vector<Action>> rest;
+        for (const Reading& other : Readings)
+            rest.emplace_back(other.Actions.begin() + 1, other.Actions.end());
+        Readings.clear();
+        for (const auto& actions : rest) {
+            Reading replay = Start_Reading();
+            bool ok = true;
+            for (std::size_t k = 0; k < actions.size() && ok; ++k) {
+                ok = Apply(replay, k, actions[k]);
+                replay.Actions.push_back(actions[k]);
+            }
+            if (!ok) continue;
+            Score(replay);
+            const bool same = std::any_of(Readings.begin(), Readings.end(),
+                                          [&](const Reading& kept) { return kept.Actions == replay.Actions; });
+            if (!same) Readings.push_back(std::move(replay));
+        }
+        std::stable_sort(Readings.begin(), Readings.end(), [](const Reading& a, const Reading& b) {
+            return a.Score_Events != b.Score_Events ? a.Score_Events < b.Score_Events : a.Score_Blocks < b.Score_Blocks;
+        });
     }
-    std::stable_sort(Readings.begin(), Readings.end(), [](const Reading& a, const Reading& b) {
-        return a.Score_Events != b.Score_Events ? a.Score_Events < b.Score_Events : a.Score_Blocks < b.Score_Blocks;
-    });
     if (Readings.empty()) Readings.push_back(Start_Reading());
 }
 

@@ -140,6 +140,8 @@ public:
         bool Last_Was_Insert = false;
         bool Last_Was_Copy = false;
         std::uint32_t Copy_Next = 0; // the place a run delivered again would go on at
+        // Bit k: action k went on with the run delivered again of action k - 1 (it cost no event of its own).
+        std::uint64_t Copy_Joined = 0;
         std::int64_t Score_Events = 0; // with what the open frame would cost now
         std::int64_t Score_Blocks = 0;
     };
@@ -186,8 +188,17 @@ private:
     void Try_Early_Decision();
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out) const;
     bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
+    // What the reading's open frame costs as it stands (tail: the places past the last one delivered may still come).
+    struct Frame_Cost {
+        std::int64_t Events = 0;
+        std::int64_t Blocks = 0;
+        bool Trailing = false; // it ends with places lost
+    };
+    Frame_Cost Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const;
     void Close_Frame_Cost(Reading& reading, bool at_end = false) const;
     void Score(Reading& reading) const;
+    bool Range_Filled(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
+    void Refresh_Summary() const;
     bool Repeats_Frame_Before(const Reading& reading, const Fragment& fragment) const;
     bool Place_Filled(const Reading& reading, std::uint32_t place, std::uint64_t* digest) const;
     std::uint64_t Record_Digest(std::size_t fragment_index, std::uint32_t offset) const;
@@ -217,6 +228,28 @@ private:
     std::vector<Reading> Readings;
     Committed Base;
     std::uint64_t Base_Version = 0;
+    // What the committed open frame gives every reading that goes on in it, kept while it does not change: its
+    // filled places as stretches, and its runs' part of the chain of packets in order.
+    struct Summary {
+        std::uint64_t Version = ~std::uint64_t(0);
+        bool Frame_Exists = false;
+        std::uint64_t Frame = 0;
+        std::uint32_t Filled_Count = 0;
+        std::uint32_t Places = 0;
+        std::size_t Runs = 0;
+        std::uint32_t Last_Run_Places = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Filled; // (first, end), in order, apart
+        // Runs past the chain's exact count: those out of order by the one-pass rule, and how far the runs reach.
+        std::int64_t Loose_Events = 0;
+        std::uint32_t Reach = 0;
+        // Runs up to it: each run's heaviest chain ending at it, their total weight, and by first place the
+        // heaviest chain of the runs that begin before it.
+        std::vector<std::int64_t> Best;
+        std::int64_t Total = 0;
+        std::int64_t Chain = 0;
+        std::vector<std::pair<std::uint32_t, std::int64_t>> By_First;
+    };
+    mutable Summary Base_Summary;
 };
 
 // Inline: they run for every block of an intact stream.
