@@ -345,5 +345,41 @@ TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
     EXPECT_EQ(run.Places.at(run.Placement.Pushed() - 1).Place, 1799u);
 }
 
+TEST(DvDifPlacement, TheSearchWeighsEachPacketOutOfOrderABoundedNumberOfTimes) {
+    // Each packet out of its place in order is a fragment of its own: however long the stream, the search tries at
+    // most the cap on readings times the four actions for it and carries each reading over its commit once (twice
+    // that leaves room for the commits that replay their readings); every record is decided and the window never
+    // passes its cap.
+    constexpr std::uint32_t Frames = 24, Packets = Pal_Places / 6;
+    struct Order {
+        const char* Name;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Packets; // (frame, packet) in delivery order
+    };
+    std::vector<Order> orders{{"every pair swapped", {}}, {"reversed", {}}, {"two frames interleaved", {}}};
+    for (std::uint32_t frame = 0; frame < Frames; ++frame)
+        for (std::uint32_t packet = 0; packet < Packets; ++packet) {
+            orders[0].Packets.emplace_back(frame, packet ^ 1);
+            orders[1].Packets.emplace_back(frame, Packets - 1 - packet);
+        }
+    for (std::uint32_t frame = 0; frame < Frames; frame += 2)
+        for (std::uint32_t packet = 0; packet < Packets; ++packet) {
+            orders[2].Packets.emplace_back(frame, packet);
+            orders[2].Packets.emplace_back(frame + 1, packet);
+        }
+    for (const Order& order : orders) {
+        Placement_Run run;
+        std::uint64_t most_undecided = 0;
+        for (const auto& [frame, packet] : order.Packets) {
+            run.Frame(frame, packet * 6, packet * 6 + 6);
+            most_undecided = std::max(most_undecided, run.Placement.Pushed() - run.Placement.First_Undecided());
+        }
+        run.Finish();
+        EXPECT_EQ(run.Kinds.size(), run.Placement.Pushed()) << order.Name;
+        EXPECT_LE(most_undecided, DvDif_Placement::Record_Limit + 6) << order.Name;
+        const std::uint64_t per_packet = 2 * (5 * DvDif_Placement::Reading_Limit + 1);
+        EXPECT_LE(run.Placement.Readings_Tried(), per_packet * order.Packets.size()) << order.Name;
+    }
+}
+
 } // namespace
 } // namespace dvdif_placement_test

@@ -547,6 +547,7 @@ void DvDif_Placement::Score(Reading& reading) const {
 }
 
 bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action action) const {
+    ++Tried;
     const Fragment& fragment = Fragments[fragment_index];
     const std::uint32_t places = Places_Per_Frame;
     const auto own_timecode = [&](std::uint32_t from_offset) {
@@ -813,6 +814,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                                      [](const Reading& other) { return other.Actions.size() <= 64; });
     if (carried) {
         for (Reading& other : Readings) {
+            ++Tried;
             other.Actions.erase(other.Actions.begin());
             if (other.Actions.empty()) {
                 other = after;

@@ -96,6 +96,9 @@ public:
     // Records pushed but not decided yet, from First_Undecided(): the caller keeps what it needs of them.
     std::uint64_t First_Undecided() const { return Decided_Until; }
     std::uint64_t Pushed() const { return Record_Count; }
+    // Readings tried so far (an action weighed for a reading, or carried over to a new committed state): the work
+    // of the search, at most a few times the cap on readings per fragment whatever the order of the records.
+    std::uint64_t Readings_Tried() const { return Tried; }
     // Places of the stream's frames so far (channels seen times the sequences of a channel times 150).
     std::uint32_t Frame_Places() const { return Places_Per_Frame; }
 
@@ -250,6 +253,7 @@ private:
         std::vector<std::pair<std::uint32_t, std::int64_t>> By_First;
     };
     mutable Summary Base_Summary;
+    mutable std::uint64_t Tried = 0;
 };
 
 // Inline: they run for every block of an intact stream.
