@@ -292,6 +292,24 @@ TEST(DvDifPlacement, AnEarlierFramesPacketPutInIsOfNoFrame) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{4}));
 }
 
+TEST(DvDifPlacement, AnotherFramesBlocksInOrderAfterAHeaderAreOfNoFrame) {
+    // Frame 3's header, then frame 1's blocks 1 to 17 (in order from the header, with an earlier time code), then
+    // frame 3's own blocks from its place 1: the jump back tells the stretch put in; frame 3 is whole and marked.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 3; ++frame)
+        run.Frame(frame);
+    run.Frame(3, 0, 1);
+    run.Frame(1, 1, 18);
+    run.Frame(3, 1);
+    run.Frame(4);
+    run.Finish();
+    for (std::uint64_t record = 3 * 1800 + 1; record < 3 * 1800 + 18; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1}, {3, 1, 1799}, {4, 0, 1800}}));
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{3}));
+}
+
 TEST(DvDifPlacement, BytesOfNoFrameAfterTheLastFrameMarkIt) {
     Placement_Run run;
     run.Frame(0);

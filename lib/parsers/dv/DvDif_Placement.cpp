@@ -24,6 +24,10 @@ bool Is_Placed_Kind(DvDif_Record::Kind kind) {
     return kind == DvDif_Record::Kind::Block || kind == DvDif_Record::Kind::Cut;
 }
 
+// Places of a frame's first stretch after a whole frame held undecided: another frame's blocks put in right after a
+// frame's first ones, in order from them, are told by the jump back that follows them (a DIF sequence's worth).
+constexpr std::uint32_t Frame_Start_Hold = 150;
+
 // Seconds a time code may lie before the frame before's and still be taken for a stale one.
 constexpr std::uint32_t Stale_Timecode_Seconds = 2;
 
@@ -147,7 +151,49 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
             return;
         }
     }
+    if (Fragment_Open && !Pending_Wild) Split_Open_Fragment(wr.Place);
     Add_To_Fragment(wr, true, false);
+}
+
+// A record that jumps back to a place inside the open fragment: the fragment's records from that place on may be
+// bytes put in (another frame's blocks in order after the open frame's, the open frame's own blocks going on after
+// them), so they become a fragment of their own that the readings weigh apart.
+void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
+    Fragment& open = Fragments.back();
+    if (open.Type != Fragment::Kind::Placed || place <= open.First_Place || place >= Fragment_Next) return;
+    const std::size_t first = open.First_Record - Entry_Base;
+    std::size_t k = first;
+    while (k < first + open.Records && Window[k].Place < place)
+        ++k;
+    if (k == first || k == first + open.Records || Window[k].Place != place || !Is_Placed_Kind(Window[k].Type))
+        return;
+    Fragment tail;
+    tail.First_Record = Entry_Base + k;
+    tail.Records = static_cast<std::uint32_t>(first + open.Records - k);
+    tail.First_Place = place;
+    tail.Places = open.First_Place + open.Places - place;
+    open.Records -= tail.Records;
+    open.Places -= tail.Places;
+    open.Checked = 0;
+    open.Checked_Version = ~std::uint64_t(0);
+    open.Differs = false;
+    // The time codes of the two parts.
+    const auto timecode_of = [&](Fragment& part) {
+        part.Timecode = DvDif_No_Timecode;
+        part.Timecode_Conflict = false;
+        const std::size_t from = part.First_Record - Entry_Base;
+        for (std::size_t r = from; r < from + part.Records; ++r) {
+            const std::uint32_t timecode = Window[r].Timecode;
+            if (!Is_Placed_Kind(Window[r].Type) || timecode == DvDif_No_Timecode) continue;
+            if (part.Timecode == DvDif_No_Timecode)
+                part.Timecode = timecode;
+            else if (part.Timecode != timecode)
+                part.Timecode_Conflict = true;
+        }
+    };
+    timecode_of(open);
+    timecode_of(tail);
+    Fragments.push_back(tail);
 }
 
 // The record just pushed (the last of the window) goes on the open fragment, or starts a new one; wild records
@@ -904,6 +950,19 @@ void DvDif_Placement::Try_Early_Decision() {
     else
         return;
     if (action == Action::New_Frame && Base.Frame_Exists) {
+        // A frame's first blocks may be followed by another frame's blocks that go on in order from them, then by a
+        // jump back to the frame's own next block. A stretch whose time code follows the complete frame's is the next
+        // frame; one whose time code does not (or has none yet) is held until it is longer than such bytes put in.
+        if (fragment.Places < Frame_Start_Hold) {
+            if (fragment.Timecode == DvDif_No_Timecode || fragment.Timecode_Conflict) return;
+            const std::uint32_t last = Base.Open_Timecode;
+            if (last != DvDif_No_Timecode) {
+                const bool open_pair_first =
+                    !(Pairs && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode);
+                const bool second_of_pair = Pairs && open_pair_first && fragment.Timecode == last;
+                if (!second_of_pair && !Timecode_Follows(last, fragment.Timecode)) return;
+            }
+        }
         // Not a copy: a record that differs from the block at its place (checked once per record).
         if (fragment.Checked_Version != Base_Version) {
             fragment.Checked = 0;

@@ -187,6 +187,7 @@ private:
     std::uint32_t Place_Of(const DvDif_Record& record) const;
     void Add_To_Fragment(const Window_Record& record, bool starts, bool follows);
     void Close_Fragment(std::size_t wild_end);
+    void Split_Open_Fragment(std::uint32_t place);
     void Evaluate(bool final);
     void Try_Early_Decision();
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out) const;

@@ -55,8 +55,29 @@ inline bool Holds_Only_Empty_Packs(const std::uint8_t* block) {
 inline unsigned DvDif_Channel_Of(std::uint32_t word) {
     return ((word >> 11) & 1) + ((word >> 10) & 1 ? 0 : 2);
 }
-// The system and signal type of the first VAUX source pack (0x60) of a VAUX block, when it holds one (IEC 61834-4).
+// Whether a VAUX block's packs can be trusted: it has an empty pack, and no pack type appears twice with different
+// contents (a block of damaged packs says two things at once).
+inline bool Vaux_Is_Trusted(const std::uint8_t* block) {
+    bool has_empty = false;
+    std::uint8_t first_of_type[256];
+    for (int i = 0; i < 15; ++i)
+        first_of_type[block[3 + 5 * i]] = 0xFF;
+    for (int i = 0; i < 15; ++i) {
+        const std::uint8_t* pack = block + 3 + 5 * i;
+        if (pack[0] == 0xFF) has_empty = true;
+        std::uint8_t& first = first_of_type[pack[0]];
+        if (first == 0xFF)
+            first = static_cast<std::uint8_t>(i);
+        else if (std::memcmp(pack, block + 3 + 5 * first, 5) != 0)
+            return false;
+    }
+    return has_empty;
+}
+
+// The system and signal type of the first VAUX source pack (0x60) of a trusted VAUX block, when it holds one
+// (IEC 61834-4).
 inline void DvDif_Take_Video_Source(DvDif_Header_State& dif, const std::uint8_t* block) {
+    if (!Vaux_Is_Trusted(block)) return;
     for (int i = 0; i < 15; ++i) {
         const std::uint8_t* const pack = block + 3 + 5 * i;
         if (pack[0] != 0x60) continue;
@@ -1009,22 +1030,7 @@ void DvDif_Analysis::Scan_Vaux(const std::uint8_t* block) {
     // Trusted (an empty pack, no two packs of a type that differ) and nothing in it to read.
     if (Holds_Only_Empty_Packs(block)) return;
 
-    // A block is trusted only when it has an empty pack and no pack type appears twice with different contents.
-    bool has_empty = false;
-    bool contradictory = false;
-    std::uint8_t first_of_type[256];
-    for (int i = 0; i < 15; ++i)
-        first_of_type[block[3 + 5 * i]] = 0xFF;
-    for (int i = 0; i < 15; ++i) {
-        const std::uint8_t* pack = block + 3 + 5 * i;
-        if (pack[0] == 0xFF) has_empty = true;
-        std::uint8_t& first = first_of_type[pack[0]];
-        if (first == 0xFF)
-            first = static_cast<std::uint8_t>(i);
-        else if (std::memcmp(pack, block + 3 + 5 * first, 5) != 0)
-            contradictory = true;
-    }
-    if (!has_empty || contradictory) return;
+    if (!Vaux_Is_Trusted(block)) return;
 
     for (int i = 0; i < 15; ++i) {
         const std::uint8_t* pack = block + 3 + 5 * i;
