@@ -374,7 +374,7 @@ TEST(DvDifReading, PacketDeliveredEarly) {
 }
 
 // Item 6. Frame 5's first packet delivered ten packets before frame 4's end.
-TEST(DvDifReading, DISABLED_NextFramesFirstPacketInsideTheFrame) {
+TEST(DvDifReading, NextFramesFirstPacketInsideTheFrame) {
     Expect_Readings({{"pal",
                       Content::Moving,
                       8,

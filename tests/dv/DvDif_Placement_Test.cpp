@@ -246,6 +246,54 @@ TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
 }
 
+// Packets of frame 2 delivered while frame 1 is open (its first packet some packets before frame 1's end; the two
+// frames' packets taken in turn, at their ends or whole): each block is its own frame's, at its own place, and the
+// two frames are marked.
+TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
+    struct Case {
+        const char* What;
+        std::vector<std::vector<std::uint32_t>> Order; // {frame, first place, end place} in delivery order
+    };
+    std::vector<Case> cases;
+    cases.push_back({"first packet ten packets early", {{1, 0, 1740}, {2, 0, 6}, {1, 1740, 1800}, {2, 6, 1800}}});
+    Case turns{"last and first eleven packets in turn", {{1, 0, 1734}}};
+    for (std::uint32_t k = 0; k < 11; ++k) {
+        turns.Order.push_back({1, 1734 + 6 * k, 1740 + 6 * k});
+        turns.Order.push_back({2, 6 * k, 6 * k + 6});
+    }
+    turns.Order.push_back({2, 66, 1800});
+    cases.push_back(turns);
+    Case whole{"two whole frames in turn", {}};
+    for (std::uint32_t k = 0; k < Pal_Places / 6; ++k) {
+        whole.Order.push_back({1, 6 * k, 6 * k + 6});
+        whole.Order.push_back({2, 6 * k, 6 * k + 6});
+    }
+    cases.push_back(whole);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Placement_Run run;
+        std::vector<Placed> truth;
+        const auto push = [&](std::uint32_t frame, std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t place = from; place < to; ++place)
+                truth.push_back({frame, place});
+            run.Frame(frame, from, to);
+        };
+        push(0, 0, Pal_Places);
+        for (const auto& piece : c.Order)
+            push(piece[0], piece[1], piece[2]);
+        push(3, 0, Pal_Places);
+        run.Finish();
+        ASSERT_EQ(run.Places.size(), truth.size());
+        for (std::uint64_t record = 0; record < truth.size(); ++record) {
+            const auto placed = run.Places.find(record);
+            ASSERT_NE(placed, run.Places.end()) << record;
+            ASSERT_EQ(placed->second.Frame, truth[record].Frame) << record;
+            ASSERT_EQ(placed->second.Place, truth[record].Place) << record;
+        }
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2}));
+    }
+}
+
 TEST(DvDifPlacement, AHeaderBlockWrittenTwiceIsACopy) {
     Placement_Run run;
     run.Frame(0);

@@ -87,6 +87,9 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
         Decisions.push_back(in_order);
         return;
     }
+    // The next frame's blocks delivered early wait for two frames at most (two whole frames taken in turn) and the
+    // window that decides the last of them: then that frame opens.
+    if (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()) Release_Ahead();
     Window_Record wr{record.Type, 0, record.Count, record.Timecode, record.Digest, Record_Count, record};
     if (Is_Placed_Kind(wr.Type)) {
         wr.Place = Place_Of(record);
@@ -350,10 +353,26 @@ bool DvDif_Placement::Place_Filled(const Reading& reading, std::uint32_t place, 
     }
     for (const Segment& segment : reading.Open)
         if (place >= segment.First && place - segment.First < segment.Places) {
-            if (digest) *digest = Record_Digest(segment.Fragment, place - segment.First + segment.Copied);
+            if (!digest) return true;
+            if (segment.Fragment != Committed_Ahead) {
+                *digest = Record_Digest(segment.Fragment, place - segment.First + segment.Copied);
+                return true;
+            }
+            *digest = 0;
+            for (const Window_Record& record : Base.Ahead)
+                if (place >= record.Place && place - record.Place < record.Count) {
+                    if (Is_Placed_Kind(record.Type)) *digest = record.Digest;
+                    break;
+                }
             return true;
         }
     return false;
+}
+
+bool DvDif_Placement::Overlaps_Ahead(const Reading& reading, std::uint32_t first, std::uint32_t end) const {
+    return std::any_of(reading.Ahead.begin(), reading.Ahead.end(), [&](const Segment& segment) {
+        return first < segment.First + segment.Places && segment.First < end;
+    });
 }
 
 // The committed open frame's part of every reading's cost, made again only when that frame changes (it grows by
@@ -506,14 +525,16 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
     }
 
     // Packets out of order: those outside the heaviest chain of stretches delivered in increasing order (the
-    // committed runs first, then the reading's segments, then the tail, which displaces nothing).
+    // committed runs first, then the reading's segments, then the tail, which displaces nothing). Blocks delivered
+    // before the frame before ended were counted displaced as they came: they are no stretch of the chain.
     const bool with_tail = tail && reading.Max_End < places;
-    const std::size_t own_runs = reading.Open.size() + (with_tail ? 1 : 0);
-    const auto run = [&](std::size_t k) {
-        return k < reading.Open.size()
-                   ? std::pair<std::uint32_t, std::uint32_t>(reading.Open[k].First, reading.Open[k].Places)
-                   : std::pair<std::uint32_t, std::uint32_t>(reading.Max_End, places - reading.Max_End);
-    };
+    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> delivered;
+    delivered.clear();
+    for (const Segment& segment : reading.Open)
+        if (!segment.Early) delivered.emplace_back(segment.First, segment.Places);
+    if (with_tail) delivered.emplace_back(reading.Max_End, places - reading.Max_End);
+    const std::size_t own_runs = delivered.size();
+    const auto run = [&](std::size_t k) { return delivered[k]; };
     const std::size_t runs = (base ? Base.Runs.size() : 0) + own_runs;
     if (runs > Chain_Limit) {
         // Many stretches (packets in no order): those that begin before one delivered earlier ends are out of order,
@@ -650,7 +671,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         const std::uint32_t first = reading.Max_End;
         if (first + fragment.Places > places) return false;
         if (Range_Filled(reading, first, first + fragment.Places)) return false;
-        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0});
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0, false});
         reading.Max_End = first + fragment.Places;
         ++reading.Events; // blocks damaged in place
         reading.Last_Was_Insert = false;
@@ -699,7 +720,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         }
         reading.Last_Was_Copy = false;
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first + copied, fragment.Places - copied,
-                                copied});
+                                copied, false});
         reading.Max_End = std::max(reading.Max_End, end);
         take_timecode(copied);
         reading.Last_Was_Insert = false;
@@ -707,17 +728,85 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     }
     case Action::New_Frame: {
         if (end > places) return false;
+        if (Overlaps_Ahead(reading, first, end)) {
+            // The frame begins where blocks taken for its own early ones are: those were bytes of no frame.
+            std::uint32_t held = 0;
+            for (const Segment& segment : reading.Ahead)
+                held += segment.Places;
+            ++reading.Events;
+            reading.Blocks += std::int64_t(held) * Placed_Insert_Weight;
+            reading.Ahead.clear();
+            reading.Ahead_Timecode = DvDif_No_Timecode;
+            reading.Ahead_Timecode_Conflict = false;
+        }
         reading.Last_Was_Copy = false;
         if (reading.Frame_Exists) Close_Frame_Cost(reading);
         reading.Stream_Start = !reading.Frame_Exists && reading.Stream_Start;
         ++reading.Frames_Opened;
         reading.Frame_Exists = true;
-        reading.Open.clear();
-        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0});
+        // The frame begins with its blocks delivered early, if any.
+        reading.Open.swap(reading.Ahead);
+        reading.Ahead.clear();
         reading.Max_End = end;
-        reading.Open_Timecode = DvDif_No_Timecode;
-        reading.Open_Timecode_Conflict = false;
+        for (const Segment& segment : reading.Open)
+            reading.Max_End = std::max(reading.Max_End, segment.First + segment.Places);
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0, false});
+        reading.Open_Timecode = reading.Ahead_Timecode;
+        reading.Open_Timecode_Conflict = reading.Ahead_Timecode_Conflict;
+        reading.Ahead_Timecode = DvDif_No_Timecode;
+        reading.Ahead_Timecode_Conflict = false;
         take_timecode(0);
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+    case Action::Early: {
+        // The next frame's first packets, in order: each one where the open frame has reached past its place (within
+        // a frame's distance), a DIF sequence at most, while the open frame still has places to come. They are one
+        // displaced run however many fragments they span, where each goes on from the one before (two frames'
+        // packets taken in turn), as a run delivered again is one copy. Past the place the open frame has reached,
+        // the fragment goes on in the open frame (two whole frames taken in turn: each packet the next of its own).
+        const std::uint32_t run_end = reading.Ahead.empty() ? 0 : reading.Ahead.back().First + reading.Ahead.back().Places;
+        if (!reading.Frame_Exists || fragment.Follows || first != run_end || end > places ||
+            reading.Max_End >= places || first >= reading.Max_End)
+            return false;
+        const std::uint32_t split = std::min(end, reading.Max_End);
+        if (split - first > Placement_Sequence_Blocks || (split < end && split - first < Packet_Blocks)) return false;
+        const std::size_t window_first = fragment.First_Record - Entry_Base;
+        bool differs = !reading.Ahead.empty();
+        std::uint32_t ahead_timecode = DvDif_No_Timecode;
+        bool ahead_conflict = false;
+        for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            if (record.Place >= split) break;
+            if (record.Place + record.Count > split) return false; // a record across the split
+            std::uint64_t digest = 0;
+            if (!differs && (!Place_Filled(reading, record.Place, &digest) ||
+                             (Is_Placed_Kind(record.Type) && digest != record.Digest)))
+                differs = true;
+            if (!Is_Placed_Kind(record.Type) || record.Timecode == DvDif_No_Timecode) continue;
+            if (ahead_timecode == DvDif_No_Timecode)
+                ahead_timecode = record.Timecode;
+            else if (ahead_timecode != record.Timecode)
+                ahead_conflict = true;
+        }
+        // A run that begins with the blocks at its places again is a copy.
+        if (!differs) return false;
+        if (Range_Filled(reading, split, end)) return false;
+        reading.Last_Was_Copy = false;
+        if (reading.Ahead.empty()) ++reading.Events;
+        reading.Ahead.push_back({static_cast<std::uint32_t>(fragment_index), first, split - first, 0, true});
+        if (ahead_timecode != DvDif_No_Timecode) {
+            if (reading.Ahead_Timecode == DvDif_No_Timecode)
+                reading.Ahead_Timecode = ahead_timecode;
+            else if (reading.Ahead_Timecode != ahead_timecode)
+                reading.Ahead_Timecode_Conflict = true;
+        }
+        if (ahead_conflict) reading.Ahead_Timecode_Conflict = true;
+        if (split < end) {
+            reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), split, end - split, split - first, false});
+            reading.Max_End = end;
+            take_timecode(split - first);
+        }
         reading.Last_Was_Insert = false;
         return true;
     }
@@ -731,11 +820,12 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
 }
 
 void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out) const {
-    static constexpr Action Placed_Actions[] = {Action::Fill, Action::Copy, Action::New_Frame, Action::Insert};
+    static constexpr Action Placed_Actions[] = {Action::Fill, Action::Copy, Action::New_Frame, Action::Insert,
+                                                Action::Early};
     static constexpr Action Wild_Actions[] = {Action::In_Place, Action::Insert};
     const Fragment& fragment = Fragments[fragment_index];
     const Action* actions = Placed_Actions;
-    std::size_t count = 4;
+    std::size_t count = 5;
     if (fragment.Type == Fragment::Kind::Wild) {
         actions = Wild_Actions;
         count = 2;
@@ -782,11 +872,16 @@ void DvDif_Placement::Evaluate(bool final) {
                     kept.Last_Was_Insert != reading.Last_Was_Insert || kept.Leading_Free != reading.Leading_Free ||
                     kept.Stream_Start != reading.Stream_Start || kept.Last_Was_Copy != reading.Last_Was_Copy ||
                     kept.Copy_Next != reading.Copy_Next ||
-                    kept.Open.size() != reading.Open.size())
+                    kept.Open.size() != reading.Open.size() || kept.Ahead.size() != reading.Ahead.size() ||
+                    kept.Ahead_Timecode != reading.Ahead_Timecode ||
+                    kept.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
                     return false;
                 for (std::size_t k = 0; k < kept.Open.size(); ++k)
                     if (kept.Open[k].Fragment != reading.Open[k].Fragment || kept.Open[k].First != reading.Open[k].First ||
                         kept.Open[k].Places != reading.Open[k].Places)
+                        return false;
+                for (std::size_t k = 0; k < kept.Ahead.size(); ++k)
+                    if (kept.Ahead[k].Fragment != reading.Ahead[k].Fragment || kept.Ahead[k].First != reading.Ahead[k].First)
                         return false;
                 return kept.Events <= reading.Events;
             });
@@ -803,6 +898,14 @@ void DvDif_Placement::Evaluate(bool final) {
         std::int64_t best_events = 0, best_blocks = 0;
         for (Reading& reading : Readings) {
             Reading closing = reading;
+            if (!closing.Ahead.empty()) {
+                // The next frame's blocks delivered early are that frame, the last one.
+                Close_Frame_Cost(closing);
+                ++closing.Frames_Opened;
+                closing.Open.swap(closing.Ahead);
+                closing.Open_Timecode = closing.Ahead_Timecode;
+                closing.Open_Timecode_Conflict = closing.Ahead_Timecode_Conflict;
+            }
             Close_Frame_Cost(closing, true);
             if (!best || closing.Events < best_events ||
                 (closing.Events == best_events && closing.Blocks < best_blocks)) {
@@ -856,6 +959,8 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.Leading_Free == after.Leading_Free && start.Stream_Start == after.Stream_Start &&
                          start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
                          start.Last_Was_Insert == after.Last_Was_Insert &&
+                         start.Ahead.size() == after.Ahead.size() && start.Ahead_Timecode == after.Ahead_Timecode &&
+                         start.Ahead_Timecode_Conflict == after.Ahead_Timecode_Conflict &&
                          std::all_of(Readings.begin(), Readings.end(),
                                      [](const Reading& other) { return other.Actions.size() <= 64; });
     if (carried) {
@@ -879,12 +984,21 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                 other.Copy_Next = 0;
             std::size_t kept = 0;
             for (const Segment& segment : other.Open) {
-                if (segment.Fragment == 0) continue; // committed now
+                // Committed now: the fragment, and with a frame opened the blocks held for it.
+                if (segment.Fragment == 0 || (segment.Fragment == Committed_Ahead && action == Action::New_Frame))
+                    continue;
                 other.Open[kept] = segment;
-                --other.Open[kept].Fragment;
+                if (segment.Fragment != Committed_Ahead) --other.Open[kept].Fragment;
                 ++kept;
             }
             other.Open.resize(kept);
+            for (Segment& segment : other.Ahead) { // the fragment held for the next frame is held committed now
+                if (segment.Fragment == Committed_Ahead) continue;
+                if (segment.Fragment == 0)
+                    segment.Fragment = Committed_Ahead;
+                else
+                    --segment.Fragment;
+            }
             Score(other);
         }
         std::stable_sort(Readings.begin(), Readings.end(), [](const Reading& a, const Reading& b) {
@@ -926,6 +1040,10 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Last_Pair_First = Base.Last_Pair_First;
     start.Last_Was_Insert = Base.Last_Was_Insert;
     start.Stream_Start = Base.Stream_Start;
+    for (const auto& [first, places] : Base.Ahead_Runs)
+        start.Ahead.push_back({Committed_Ahead, first, places, 0, true});
+    start.Ahead_Timecode = Base.Ahead_Timecode;
+    start.Ahead_Timecode_Conflict = Base.Ahead_Timecode_Conflict;
     return start;
 }
 
@@ -943,7 +1061,7 @@ void DvDif_Placement::Try_Early_Decision() {
         // frame's (nothing came before them that they could repeat or be put into).
         if (fragment.Follows || fragment.First_Place != 0 || !Base.Stream_Start || fragment.Records < 2) return;
         action = Action::New_Frame;
-    } else if (fragment.Follows && Base.Filled_Count >= places)
+    } else if (fragment.Follows && Base.Filled_Count >= places && Base.Ahead.empty())
         action = Action::New_Frame;
     else if (!fragment.Follows && fragment.First_Place == Base.Max_End)
         action = Action::Fill; // every place from there on is empty: no copy
@@ -1031,6 +1149,41 @@ void DvDif_Placement::Open_Committed_Frame() {
         Base.Mark_Next = false;
         Emit_Mark(Base.Frame);
     }
+    if (!Base.Ahead.empty()) {
+        // Its blocks delivered early are decided now, in the frame's order of decisions.
+        std::vector<Window_Record> ahead;
+        ahead.swap(Base.Ahead);
+        for (const Window_Record& record : ahead)
+            Commit_Places(Decisions.emplace_back(), record.Record, record.Type, record.Count, record.Timecode,
+                          record.Digest, record.Place);
+        Base.Ahead_Runs.clear();
+        Base.Ahead_Timecode = DvDif_No_Timecode;
+        Base.Ahead_Timecode_Conflict = false;
+    }
+}
+
+// Blocks held for the next frame that its own blocks contradict: bytes of no frame.
+void DvDif_Placement::Drop_Ahead() {
+    for (const Window_Record& record : Base.Ahead) {
+        DvDif_Decision decision;
+        decision.Type = DvDif_Decision::Kind::None;
+        decision.Record = record.Record;
+        decision.Frame = Base.Frame;
+        decision.Count = record.Count;
+        Decisions.push_back(decision);
+    }
+    Base.Ahead.clear();
+    Base.Ahead_Runs.clear();
+    Base.Ahead_Timecode = DvDif_No_Timecode;
+    Base.Ahead_Timecode_Conflict = false;
+}
+
+// The next frame's blocks delivered early, held past a frame's distance: the frame they wait for opens with them.
+void DvDif_Placement::Release_Ahead() {
+    ++Base_Version;
+    Open_Committed_Frame();
+    Base.In_Order = false;
+    Readings.clear(); // weighed from the new state when the window is next evaluated
 }
 
 void DvDif_Placement::Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place) {
@@ -1108,6 +1261,34 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         Base.In_Order = false;
         Base.Last_Was_Insert = false;
         break;
+    case Action::Early: {
+        // Held for the next frame: it marks the frame it was delivered in and its own. Past the place the open
+        // frame has reached, the fragment goes on in it.
+        const std::uint32_t split = std::min(fragment.First_Place + fragment.Places, Base.Max_End);
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            if (record.Place >= split) {
+                Commit_Record(record.Record, record, record.Place);
+                continue;
+            }
+            Base.Ahead.push_back(record);
+            if (!Is_Placed_Kind(record.Type) || record.Timecode == DvDif_No_Timecode) continue;
+            if (Base.Ahead_Timecode == DvDif_No_Timecode)
+                Base.Ahead_Timecode = record.Timecode;
+            else if (Base.Ahead_Timecode != record.Timecode)
+                Base.Ahead_Timecode_Conflict = true;
+        }
+        Base.Ahead_Runs.emplace_back(fragment.First_Place, split - fragment.First_Place);
+        Emit_Mark(Base.Frame);
+        Base.Mark_Next = true;
+        Base.Last_Was_Insert = false;
+        Base.In_Order = split < fragment.First_Place + fragment.Places;
+        if (Base.In_Order) {
+            Base.Runs.emplace_back(split, fragment.First_Place + fragment.Places - split);
+            Base.Next_Place = fragment.First_Place + fragment.Places;
+        }
+        break;
+    }
     case Action::In_Place: {
         std::uint32_t place = Base.Max_End;
         for (std::size_t k = first; k < first + fragment.Records; ++k) {
@@ -1120,7 +1301,14 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     }
     case Action::Fill:
     case Action::New_Frame: {
-        if (action == Action::New_Frame) Open_Committed_Frame();
+        if (action == Action::New_Frame) {
+            const std::uint32_t end = fragment.First_Place + fragment.Places;
+            if (std::any_of(Base.Ahead_Runs.begin(), Base.Ahead_Runs.end(), [&](const auto& run) {
+                    return fragment.First_Place < run.first + run.second && run.first < end;
+                }))
+                Drop_Ahead();
+            Open_Committed_Frame();
+        }
         const bool displaced = fragment.First_Place + copied < Base.Max_End;
         if (copied || displaced) Emit_Mark(Base.Frame);
         Base.Runs.emplace_back(fragment.First_Place + copied, fragment.Places - copied);
@@ -1154,6 +1342,7 @@ void DvDif_Placement::Finish(bool end_frame) {
     Fragment_Open = false;
     if (!Fragments.empty()) Evaluate(true);
     Readings.clear();
+    if (!Base.Ahead.empty()) Open_Committed_Frame(); // the next frame's early blocks: the last frame
     if (Base.Mark_Next && Base.Frame_Exists) Emit_Mark(Base.Frame); // bytes of no frame after the last one
     Base.Mark_Next = false;
     Base.In_Order = false;

@@ -15,6 +15,7 @@
 // they were cut into buffers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     static constexpr std::size_t Reading_Limit = 12;
     static constexpr std::size_t Fragment_Limit = 24;
     static constexpr std::uint64_t Record_Limit = 3 * DvDif_Max_Places / 2;
+    // Records that the next frame's blocks delivered early may wait for that frame to open (two whole frames taken in
+    // turn, and the window that decides the last of them).
+    std::uint64_t Ahead_Limit() const { return 2 * std::uint64_t(Places_Per_Frame) + Record_Limit; }
 
     // DIF sequences per channel (10 at 525/60, 12 at 625/50); whether the time code counts pairs of frames (720p at 50
     // and 59.94 frames a second: the second frame of a pair carries the first one's time code).
@@ -94,7 +98,11 @@ public:
     // Decisions in record order, appended as they are made; the caller takes them.
     std::vector<DvDif_Decision> Decisions;
     // Records pushed but not decided yet, from First_Undecided(): the caller keeps what it needs of them.
-    std::uint64_t First_Undecided() const { return Decided_Until; }
+    // Records of the next frame delivered before the open frame ends are decided when that frame opens: until then
+    // they, and the records after them, are not taken as decided.
+    std::uint64_t First_Undecided() const {
+        return Base.Ahead.empty() ? Decided_Until : std::min(Decided_Until, Base.Ahead.front().Record);
+    }
     std::uint64_t Pushed() const { return Record_Count; }
     // Readings tried so far (an action weighed for a reading, or carried over to a new committed state): the work
     // of the search, at most a few times the cap on readings per fragment whatever the order of the records.
@@ -118,12 +126,17 @@ public:
         std::uint64_t Checked_Version = ~std::uint64_t(0);
         bool Differs = false;
     };
-    enum class Action : std::uint8_t { Fill, Copy, New_Frame, Insert, In_Place };
+    // Early: the fragment is of the frame after the open one, delivered before the open one ends (the next frame's
+    // first packet inside the frame, two frames' packets taken in turn); it waits for that frame.
+    enum class Action : std::uint8_t { Fill, Copy, New_Frame, Insert, In_Place, Early };
+    // The fragment of a segment that holds the blocks of the next frame decided already (Early, committed).
+    static constexpr std::uint32_t Committed_Ahead = ~std::uint32_t(0) - 1;
     struct Segment {
         std::uint32_t Fragment; // index in the window
         std::uint32_t First;
         std::uint32_t Places;
         std::uint32_t Copied; // records at its start that repeat blocks there already
+        bool Early;           // delivered before the frame before it ended: counted as displaced when it came
     };
     // A reading of the window: an action per fragment, and what it leaves.
     struct Reading {
@@ -133,6 +146,9 @@ public:
         std::uint32_t Frames_Opened = 0; // frames opened past the committed open frame
         bool Frame_Exists = false;
         std::vector<Segment> Open; // the open frame's fragments of the window
+        std::vector<Segment> Ahead; // the next frame's, delivered early
+        std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
+        bool Ahead_Timecode_Conflict = false;
         std::uint32_t Max_End = 0;
         std::uint32_t Open_Timecode = DvDif_No_Timecode;
         bool Open_Timecode_Conflict = false;
@@ -182,6 +198,11 @@ private:
         // The last fragment committed and where it goes on (the next place in order).
         bool In_Order = false;
         std::uint32_t Next_Place = 0;
+        // Records of the next frame delivered early, decided when it opens; their runs and time code.
+        std::vector<Window_Record> Ahead;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Ahead_Runs;
+        std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
+        bool Ahead_Timecode_Conflict = false;
     };
 
     std::uint32_t Place_Of(const DvDif_Record& record) const;
@@ -213,6 +234,9 @@ private:
     void Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
                        std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
     void Open_Committed_Frame();
+    void Release_Ahead();
+    void Drop_Ahead();
+    bool Overlaps_Ahead(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
     void Emit_Mark(std::uint64_t frame);
     void Grow_Places(std::uint32_t place);
 
@@ -261,7 +285,7 @@ private:
 inline std::uint32_t DvDif_Placement::Run_Start(const DvDif_Record& record) const {
     // The place in order after what is decided, in the open frame, with no record in doubt: nothing a later record
     // says can make it another reading's.
-    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists ||
+    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists || !Base.Ahead.empty() ||
         (record.Type != DvDif_Record::Kind::Block && record.Type != DvDif_Record::Kind::Cut) ||
         record.Sequence >= Sequences_Per_Channel)
         return No_Run;

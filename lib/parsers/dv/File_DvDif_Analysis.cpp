@@ -735,17 +735,22 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
             Tally(decision, DvDif_Record(), nullptr, 0);
             continue;
         }
-        while (!S.Undecided.empty() && S.Undecided.front().Index < decision.Record)
-            S.Undecided.pop_front();
-        if (!S.Undecided.empty() && S.Undecided.front().Index == decision.Record) {
+        // Decisions come in record order, but for the next frame's records delivered early, which come when that
+        // frame opens: the records kept are looked up, and let go once the placement has decided all before them.
+        const auto kept = std::lower_bound(
+            S.Undecided.begin(), S.Undecided.end(), decision.Record,
+            [](const DvDif_Held_Record& held, std::uint64_t record) { return held.Index < record; });
+        if (kept != S.Undecided.end() && kept->Index == decision.Record) {
             // Kept until a later record's decision (a null run across a frame's end has two).
-            const DvDif_Held_Record& kept = S.Undecided.front();
-            Tally(decision, kept.Record, kept.Bytes.data(), kept.File_Offset);
+            Tally(decision, kept->Record, kept->Bytes.data(), kept->File_Offset);
         } else if (decision.Record == last) { // the record pushed last: its bytes are at hand
             Tally(decision, last_record, last_bytes, last_file_offset);
         }
     }
     Placement.Decisions.clear();
+    const std::uint64_t undecided = Placement.First_Undecided();
+    while (!S.Undecided.empty() && S.Undecided.front().Index < undecided)
+        S.Undecided.pop_front();
 }
 
 void DvDif_Analysis::Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset) {
