@@ -769,8 +769,12 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         if (!reading.Frame_Exists || fragment.Follows || first != run_end || end > places ||
             reading.Max_End >= places || first >= reading.Max_End)
             return false;
+        // What goes on in the open frame is no more than what goes to the next (a packet each, in turn): a longer
+        // run is the next frame's own, its first blocks the open frame lost.
         const std::uint32_t split = std::min(end, reading.Max_End);
-        if (split - first > Placement_Sequence_Blocks || (split < end && split - first < Packet_Blocks)) return false;
+        if (split - first > Placement_Sequence_Blocks ||
+            (split < end && (split - first < Packet_Blocks || end - split > split - first)))
+            return false;
         const std::size_t window_first = fragment.First_Record - Entry_Base;
         bool differs = !reading.Ahead.empty();
         std::uint32_t ahead_timecode = DvDif_No_Timecode;
