@@ -474,7 +474,7 @@ void Expect_Joined(const Joined& joined) {
 
 // Item 6. A DV25 capture cut in its frame 4 joined to a DVCPRO HD capture's frame 5 from its second channel (its
 // channels 2 to 4): the HD frame has its own line, its first channel missing.
-TEST(DvDifReading, DISABLED_Dv25JoinedToTheLastChannelsOfAnHdFrame) {
+TEST(DvDifReading, Dv25JoinedToTheLastChannelsOfAnHdFrame) {
     const Intact& ntsc = Intact_Of("ntsc", Content::Moving, 8);
     const Intact& hd = Intact_Of("hd-1080i60", Content::Moving, 8);
     Expect_Joined({"ntsc",
@@ -486,7 +486,7 @@ TEST(DvDifReading, DISABLED_Dv25JoinedToTheLastChannelsOfAnHdFrame) {
 
 // Item 7. A PAL capture cut in its frame 4 joined to an NTSC capture's frame 5 from its block 498: the NTSC frame's
 // places are counted on its own grid.
-TEST(DvDifReading, DISABLED_PartialFrameOfTheSecondCaptureOnItsOwnGrid) {
+TEST(DvDifReading, PartialFrameOfTheSecondCaptureOnItsOwnGrid) {
     const Intact& pal = Intact_Of("pal", Content::Moving, 8);
     const Intact& ntsc = Intact_Of("ntsc", Content::Moving, 8);
     Expect_Joined({"pal",

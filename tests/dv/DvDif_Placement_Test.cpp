@@ -22,10 +22,11 @@ constexpr std::uint32_t Pal_Places = 1800; // one channel of twelve DIF sequence
 
 // The block at a place of a tape frame: its ID, a digest that is the frame's own (the header, whose bytes are the
 // same in every frame, excepted), and the frame's time code in its subcode blocks.
-DvDif_Record Block(std::uint32_t frame, std::uint32_t place) {
+// sequences: of a channel (10 at 525/60).
+DvDif_Record Block(std::uint32_t frame, std::uint32_t place, std::uint32_t sequences = 12) {
     DvDif_Record record;
-    record.Sequence = static_cast<std::uint8_t>(place / 150 % 12);
-    record.Channel = static_cast<std::uint8_t>(place / Pal_Places);
+    record.Sequence = static_cast<std::uint8_t>(place / 150 % sequences);
+    record.Channel = static_cast<std::uint8_t>(place / (150 * sequences));
     record.In_Sequence = static_cast<std::uint8_t>(place % 150);
     record.Digest = record.In_Sequence == 0 ? 0x4EAD : (std::uint64_t(frame) << 20 | place) * 0x9E3779B97F4A7C15ull;
     if (record.In_Sequence == 1 || record.In_Sequence == 2) record.Timecode = 0x1000 + frame; // frames count up
@@ -53,6 +54,15 @@ public:
     void Finish() {
         Placement.Finish();
         Take();
+    }
+    // Another system from here on (the analysis tells it from the VAUX source packs): whether the frame in progress
+    // was kept as the new system's.
+    bool Change_System(unsigned sequences, unsigned channels) {
+        const bool kept = Placement.End_System();
+        Take();
+        Placement.Configure(sequences, false, channels);
+        Take();
+        return kept;
     }
 
     DvDif_Placement Placement;
@@ -226,6 +236,71 @@ TEST(DvDifPlacement, TheLastFramesOwnFirstPacketsAgainAfterItAreACopy) {
                                           {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1800}}));
             EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{3}));
         }
+}
+
+TEST(DvDifPlacement, ASystemJoinedMidFrameHasItsOwnGrid) {
+    // A capture of one system cut inside a frame, then one of another from inside a frame: the stretch being read
+    // when the change is told is the new system's, each partial frame keeps its line on its own grid, nothing
+    // merges.
+    struct Case {
+        const char* Name;
+        unsigned Sequences, Channels; // of the second system
+        std::uint32_t First_Kept, Second_From;
+        std::uint32_t Told_After; // records of the second system read before the change is told
+    };
+    const Case cases[] = {
+        {"625/50 then 525/60", 10, 1, 900, 498, 160},
+        {"one channel then four, from the second", 12, 4, 700, 1800, 160},
+        {"four channels then one", 12, 1, 3 * 1800, 900, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const unsigned first_channels = c.Channels == 1 && c.Sequences == 12 ? 4 : 1;
+        Placement_Run run;
+        run.Placement.Configure(12, false, first_channels);
+        const std::uint32_t first_places = first_channels * Pal_Places;
+        const std::uint32_t second_places = c.Channels * c.Sequences * 150;
+        for (std::uint32_t frame = 0; frame < 2; ++frame)
+            for (std::uint32_t place = 0; place < first_places; ++place)
+                run.Push(Block(frame, place));
+        for (std::uint32_t place = 0; place < c.First_Kept; ++place)
+            run.Push(Block(2, place));
+        std::uint32_t place = c.Second_From;
+        for (; place < c.Second_From + c.Told_After; ++place)
+            run.Push(Block(5, place, c.Sequences));
+        EXPECT_FALSE(run.Change_System(c.Sequences, c.Channels));
+        for (; place < second_places; ++place)
+            run.Push(Block(5, place, c.Sequences));
+        for (std::uint32_t frame = 6; frame < 8; ++frame)
+            for (place = 0; place < second_places; ++place)
+                run.Push(Block(frame, place, c.Sequences));
+        run.Finish();
+        EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, first_places},
+                                                                            {1, 0, first_places},
+                                                                            {2, 0, c.First_Kept},
+                                                                            {3, c.Second_From, second_places - c.Second_From},
+                                                                            {4, 0, second_places},
+                                                                            {5, 0, second_places}}));
+        EXPECT_EQ(run.Kinds.size(), run.Placement.Pushed());
+    }
+}
+
+TEST(DvDifPlacement, ASystemJoinedAtAFrameStartKeepsThatFrame) {
+    // The new system's first frame went on in order after the old one's last whole frame: it stays one frame.
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1);
+    for (std::uint32_t place = 0; place < 160; ++place)
+        run.Push(Block(2, place, 10));
+    EXPECT_TRUE(run.Change_System(10, 1));
+    for (std::uint32_t place = 160; place < 1500; ++place)
+        run.Push(Block(2, place, 10));
+    for (std::uint32_t place = 0; place < 1500; ++place)
+        run.Push(Block(3, place, 10));
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1500}, {3, 0, 1500}}));
+    EXPECT_TRUE(run.Marked.empty());
 }
 
 TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {

@@ -50,9 +50,11 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
     Sequences_Per_Channel = sequences == 10 ? 10 : 12;
     Places_Per_Frame = had * Sequences_Per_Channel * Placement_Sequence_Blocks;
     Pairs = pairs;
-    if (Sequences_Per_Channel != before && !Base.Frame_Exists && !Window.empty()) {
-        // The stream's system is known only now (its first blocks were those of a frame that began before it): the
-        // records undecided are placed again in its grid.
+    const bool system_ended = System_Ended;
+    System_Ended = false;
+    if ((Sequences_Per_Channel != before || system_ended) && !Base.Frame_Exists && !Window.empty()) {
+        // The stream's system is known only now (its first blocks were those of a frame that began before it, or of
+        // the system that follows another): the records undecided are placed again in its grid.
         std::deque<Window_Record> kept;
         kept.swap(Window);
         Fragments.clear();
@@ -68,6 +70,45 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
             Push(record);
         }
     }
+}
+
+bool DvDif_Placement::End_System() {
+    // The new system's time codes owe nothing to the old one's.
+    Base.Last_Timecode = DvDif_No_Timecode;
+    Base.Last_Pair_First = false;
+    if (Window.empty() && Base.Frame_Exists && Base.In_Order) {
+        // Its blocks went on in order into the frame in progress (the new system began where a frame of the old
+        // one ended): the frame is the new system's, and stays open.
+        System_Ended = true;
+        return true;
+    }
+    // The records of the stretch in order being read when the new system was told (the open fragment, or the wild
+    // records after the last fragment) are the new system's: they are held back, placed again once it is configured.
+    std::size_t from = Window.size();
+    if (Fragment_Open && !Fragments.empty()) {
+        from = static_cast<std::size_t>(Fragments.back().First_Record - Entry_Base);
+        Fragments.pop_back();
+    } else if (Pending_Wild) {
+        from = Window.size() - Pending_Wild;
+    }
+    // A record split across a frame's end whose first part stays is decided with it.
+    while (from > 0 && from < Window.size() && Window[from].Record == Window[from - 1].Record)
+        ++from;
+    std::deque<Window_Record> kept(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
+    Window.erase(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
+    Fragment_Open = false;
+    Pending_Wild = 0;
+    Pending_Wild_Places = 0;
+    const std::uint64_t pushed = Record_Count;
+    if (!kept.empty()) Record_Count = kept.front().Record;
+    // Everything before is decided on the old system's grid, and its frame in progress ends.
+    Finish(true);
+    // The new system's frames have one channel until its own are named (or blocks going on in order reach more).
+    Places_Per_Frame = Sequences_Per_Channel * Placement_Sequence_Blocks;
+    Window.swap(kept); // from Entry_Base on, as Finish left it
+    Record_Count = pushed;
+    System_Ended = true;
+    return false;
 }
 
 std::uint32_t DvDif_Placement::Place_Of(const DvDif_Record& record) const {

@@ -74,6 +74,13 @@ public:
     // channels: the channels the stream's signal type names (0: none known); the frames have at least those.
     void Configure(unsigned sequences, bool pairs, unsigned channels = 0);
     unsigned Sequences() const { return Sequences_Per_Channel; }
+    // The stream's system changes (two captures joined): the records of the stretch in order being read are the new
+    // system's, every record before them is decided on the old system's grid and its frame in progress ends. The
+    // caller takes the decisions, then calls Configure with the new system, which places the records held back on
+    // its grid: a frame never spans two systems. Where the new system's blocks went on in order into the frame in
+    // progress (from its first place, after a whole frame of the old system) that frame is the new system's: it
+    // stays open (true).
+    bool End_System();
     // Records in stream order; the n-th record pushed is record n.
     void Push(const DvDif_Record& record);
     // The common case of an intact stream, as Push with no decision appended: a record that goes on in order where
@@ -240,6 +247,7 @@ private:
     void Emit_Mark(std::uint64_t frame);
     void Grow_Places(std::uint32_t place);
 
+    bool System_Ended = false; // End_System holds records back for the next Configure
     unsigned Sequences_Per_Channel = 12;
     bool Pairs = false;
     std::uint32_t Places_Per_Frame = 1800;

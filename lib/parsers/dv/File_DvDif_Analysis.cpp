@@ -87,6 +87,17 @@ inline void DvDif_Take_Video_Source(DvDif_Header_State& dif, const std::uint8_t*
     }
 }
 
+// The signal a VAUX block's first source pack names: its 50/60 bit and STYPE (byte 3, bits 5 and 4-0); 0xFF when the
+// block holds none (or is no whole VAUX block: its last two bytes are all ones).
+inline std::uint8_t DvDif_Vaux_Signal(const std::uint8_t* block) {
+    if (block[78] != 0xFF || block[79] != 0xFF) return 0xFF;
+    for (int i = 0; i < 15; ++i) {
+        const std::uint8_t* const pack = block + 3 + 5 * i;
+        if (pack[0] == 0x60) return pack[3] & 0x3F;
+    }
+    return 0xFF;
+}
+
 inline std::int32_t Clamp_To_Int32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -310,6 +321,47 @@ inline void DvDif_Analysis::Emit_Record(const DvDif_Record& record, const std::u
     Push_Record(record, bytes, file_offset);
 }
 
+void DvDif_Analysis::Take_Signal(const std::uint8_t* unit) {
+    DvDif_Analysis_State& S = State;
+    const std::uint8_t signal = DvDif_Vaux_Signal(unit);
+    if (signal == 0xFF) return;
+    const unsigned channels = DvDif_Channels_Of_Signal_Type(signal & 0x1F);
+    const bool pairs = (signal & 0x1F) == 24;
+    if (S.Signal == 0xFF) {
+        // The stream's own: its frames have the channels it names.
+        S.Signal = signal;
+        Placement.Configure(Placement.Sequences(), pairs, channels);
+        return;
+    }
+    const std::uint8_t sequence = unit[1] & 0xFC; // DIF sequence, FSC, FSP
+    if (signal == S.Signal) {
+        S.Signal_Candidate = 0xFF;
+        return;
+    }
+    if (signal != S.Signal_Candidate) {
+        // Another signal in one block may be bytes damaged in place: it waits for a second DIF sequence's.
+        S.Signal_Candidate = signal;
+        S.Signal_Candidate_Sequence = sequence;
+        return;
+    }
+    if (sequence == S.Signal_Candidate_Sequence) return;
+    // Two DIF sequences of another system: a capture of it joined to the stream here. The frame in progress ends;
+    // the new system's blocks go on its own grid (its 50/60 bit gives its DIF sequences, IEC 61834-4).
+    S.Signal = signal;
+    S.Signal_Candidate = 0xFF;
+    const unsigned sequences = (signal & 0x20) ? 12 : 10;
+    const bool frame_kept = Placement.End_System();
+    Apply_Decisions(DvDif_Record(), nullptr, 0);
+    if (frame_kept && S.Frame_Open && S.Tally_Frame == Placement.Open_Frame()) {
+        S.Frame_Sequences = static_cast<std::uint8_t>(sequences); // the frame in progress is the new system's
+        S.Stream_Channels = static_cast<std::uint8_t>(channels ? channels : 1);
+    } else {
+        S.New_System_Channels = static_cast<std::uint8_t>(channels ? channels : 1);
+    }
+    Placement.Configure(sequences, pairs, channels);
+    Apply_Decisions(DvDif_Record(), nullptr, 0);
+}
+
 void DvDif_Analysis::Emit_Held() {
     DvDif_Analysis_State& S = State;
     S.Holding = false;
@@ -373,12 +425,20 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     if (place == DvDif_Placement::No_Run || !S.Frame_Open || S.Tally_Frame != Placement.Open_Frame()) return at;
     const std::uint32_t* expected = Run_Ids.Ids + first.In_Sequence + 1;
     const std::uint32_t sequence_bits = DvDif_Scan_Word(S.Held_Bytes) & 0xFC00;
-    const auto follows = [&](std::uint32_t word) {
-        return (word & Run_Id_Mask) == (*expected | sequence_bits) &&
-               (((word >> 5) & 7) != 2 || Dif.Video_STYPE != 255);
+    const auto follows = [&](std::uint32_t word, const std::uint8_t* unit) {
+        if ((word & Run_Id_Mask) != (*expected | sequence_bits)) return false;
+        if (((word >> 5) & 7) != 2) return true;
+        if (Dif.Video_STYPE == 255) return false; // the stream's first signal type: the general way reads it
+        // A source pack where the main area has it (pack 0 of VAUX block 0, pack 9 of block 2; IEC 61834-4) that
+        // names another signal than the stream's (damage, or a capture joined): the general way reads it too.
+        const std::uint8_t* const pack = unit + (unit[2] == 2 ? 48 : 3);
+        if (pack[0] != 0x60) return true;
+        if ((pack[3] & 0x3F) != S.Signal) return false;
+        S.Signal_Candidate = 0xFF;
+        return true;
     };
     std::uint32_t word = DvDif_Scan_Word(data + at);
-    if (!follows(word)) return at;
+    if (!follows(word, data + at)) return at;
 
     // The held unit, whose record is made already.
     if (!S.Undecided.empty()) S.Undecided.clear(); // every record before it is decided and tallied
@@ -396,7 +456,7 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     ++expected;
     while (at + Block_Size <= size) {
         const std::uint32_t next = DvDif_Scan_Word(data + at);
-        if (!follows(next)) break;
+        if (!follows(next, data + at)) break;
         digests[place] = Unit_Digest(held);
         if (((word >> 5) & 7) == 4) {
             Tally_Video(word, held, place);
@@ -497,12 +557,9 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                         if (S.Null_Units) Emit_Null_Units();
                         // The signal type the concealment counts need, from the first VAUX block read (blocks
                         // before it in the stream's first frame are counted after it).
-                        if (Dif.Video_STYPE == 255 && (unit[0] >> 5) == 2 && unit[78] == 0xFF && unit[79] == 0xFF) {
+                        if (Dif.Video_STYPE == 255 && (unit[0] >> 5) == 2 && unit[78] == 0xFF && unit[79] == 0xFF)
                             DvDif_Take_Video_Source(Dif, unit);
-                            if (Dif.Video_STYPE != 255)
-                                Placement.Configure(Placement.Sequences(), Timecode_In_Pairs(),
-                                                    DvDif_Channels_Of_Signal_Type(Dif.Video_STYPE));
-                        }
+                        if ((unit[0] >> 5) == 2) Take_Signal(unit);
                         DvDif_Record& record = S.Held.Record;
                         Fill_Unit_Record(record, unit);
                         if (Unit_Place(unit) == 0 && at + 2 * Block_Size <= size) {
@@ -768,7 +825,11 @@ void DvDif_Analysis::Open_Tally_Frame(const DvDif_Decision& decision, std::uint6
         S.Frame_Misaligned = true;
         S.Marked_Frame = No_Offset;
     }
-    Placement.Configure(Placement.Sequences(), Timecode_In_Pairs(), DvDif_Channels_Of_Signal_Type(Dif.Video_STYPE));
+    if (S.New_System_Channels) {
+        // The first frame of another system (a capture joined): its channels are its own.
+        S.Stream_Channels = S.New_System_Channels;
+        S.New_System_Channels = 0;
+    }
 }
 
 void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& record, const std::uint8_t* bytes,

@@ -203,6 +203,12 @@ struct DvDif_Analysis_State {
     std::uint8_t Gap_Run_Count = 0;
     std::uint64_t Null_Units_File_Offset = 0;
     bool Sequences_Known = false;  // the stream's system, from its first frame header
+    // The signal of the stream's VAUX source packs (the 50/60 bit and STYPE) the placement is configured for, and a
+    // different one seen since in one DIF sequence only (a second one confirms it: another capture joined).
+    std::uint8_t Signal = 0xFF;
+    std::uint8_t Signal_Candidate = 0xFF;
+    std::uint8_t Signal_Candidate_Sequence = 0;
+    std::uint8_t New_System_Channels = 0; // the channels of the next frame the tally opens, after a change
     // The bytes before the parser was accepted (the stream's first frame may have begun before its first frame
     // start), taken once it is.
     std::vector<std::uint8_t> Pre_Frame;
@@ -413,6 +419,8 @@ private:
     void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
                     bool final);
     void Emit_Held();
+    // A VAUX block read the general way: the stream's signal type, or another system's joined to it.
+    void Take_Signal(const std::uint8_t* unit);
     void Emit_Null_Units();
     void Note_Gap_Units(bool null, std::uint64_t units);
     void Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
