@@ -239,7 +239,7 @@ TEST(DvDifReading, FramesOwnFirstPacketAgainAfterIt) {
 }
 
 // Item 3. The last frame's first packet again after it.
-TEST(DvDifReading, DISABLED_LastFramesOwnFirstPacketAgainAfterIt) {
+TEST(DvDifReading, LastFramesOwnFirstPacketAgainAfterIt) {
     std::vector<Reading> readings;
     for (const char* system : {"pal", "dv50-pal", "hd-720p60"})
         readings.push_back({system,

@@ -221,8 +221,9 @@ TEST(DvDifPlacement, AFrameOwnFirstPacketAgainAfterItIsACopy) {
 }
 
 TEST(DvDifPlacement, TheLastFramesOwnFirstPacketsAgainAfterItAreACopy) {
-    // No frame that the stream's end cuts after its first packets: the rest of it would be missing.
-    for (const bool pairs : {false})
+    // No frame that the stream's end cuts after its first packets: the rest of it would be missing. The same where
+    // the time code may count pairs of frames (720p) but the stream's counts frames one by one.
+    for (const bool pairs : {false, true})
         for (const std::uint32_t packets : {1u, 6u}) {
             SCOPED_TRACE(std::to_string(packets) + (pairs ? " packets, pairs" : " packets"));
             Placement_Run run(pairs);

@@ -76,6 +76,7 @@ bool DvDif_Placement::End_System() {
     // The new system's time codes owe nothing to the old one's.
     Base.Last_Timecode = DvDif_No_Timecode;
     Base.Last_Pair_First = false;
+    Base.Single_Steps = 0;
     if (Window.empty() && Base.Frame_Exists && Base.In_Order) {
         // Its blocks went on in order into the frame in progress (the new system began where a frame of the old
         // one ended): the frame is the new system's, and stays open.
@@ -626,7 +627,7 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
         const std::uint32_t last = reading.Last_Timecode;
         bool pair_first = true;
         if (last != DvDif_No_Timecode) {
-            if (Pairs && reading.Last_Pair_First && current == last)
+            if (Counts_Pairs() && reading.Last_Pair_First && current == last)
                 pair_first = false;
             else if (!Timecode_Follows(last, current))
                 ++reading.Events;
@@ -648,8 +649,8 @@ void DvDif_Placement::Score(Reading& reading) const {
     if (reading.Open_Timecode != DvDif_No_Timecode) {
         if (reading.Open_Timecode_Conflict) ++reading.Score_Events;
         const std::uint32_t last = reading.Last_Timecode;
-        if (last != DvDif_No_Timecode && !(Pairs && reading.Last_Pair_First && reading.Open_Timecode == last) &&
-            !Timecode_Follows(last, reading.Open_Timecode))
+        const bool second_of_pair = Counts_Pairs() && reading.Last_Pair_First && reading.Open_Timecode == last;
+        if (last != DvDif_No_Timecode && !second_of_pair && !Timecode_Follows(last, reading.Open_Timecode))
             ++reading.Score_Events;
     }
 }
@@ -1121,8 +1122,8 @@ void DvDif_Placement::Try_Early_Decision() {
             const std::uint32_t last = Base.Open_Timecode;
             if (last != DvDif_No_Timecode) {
                 const bool open_pair_first =
-                    !(Pairs && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode);
-                const bool second_of_pair = Pairs && open_pair_first && fragment.Timecode == last;
+                    !(Counts_Pairs() && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode);
+                const bool second_of_pair = Counts_Pairs() && open_pair_first && fragment.Timecode == last;
                 if (!second_of_pair && !Timecode_Follows(last, fragment.Timecode)) return;
             }
         }
@@ -1166,7 +1167,13 @@ void DvDif_Placement::Open_Committed_Frame() {
         Base.Leading_Free = !Base.Filled[places - 1];
         if (Base.Open_Timecode != DvDif_No_Timecode) {
             bool pair_first = true;
-            if (Pairs && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode) pair_first = false;
+            if (Counts_Pairs() && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode) pair_first = false;
+            if (Base.Last_Timecode != DvDif_No_Timecode) {
+                if (Base.Open_Timecode == Base.Last_Timecode)
+                    Base.Single_Steps = 0;
+                else if (Base.Last_Pair_First && Base.Single_Steps < Single_Step_Proof)
+                    ++Base.Single_Steps;
+            }
             Base.Last_Timecode = Base.Open_Timecode;
             Base.Last_Pair_First = pair_first;
         }

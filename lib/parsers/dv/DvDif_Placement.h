@@ -200,6 +200,9 @@ private:
         bool Stream_Start = true;
         std::uint32_t Last_Timecode = DvDif_No_Timecode;
         bool Last_Pair_First = false;
+        // Frames in a row whose time code moved on from a frame that was the first of a pair: a 720p stream whose
+        // time code counts frames, not pairs of them.
+        std::uint32_t Single_Steps = 0;
         bool Last_Was_Insert = false;
         bool Mark_Next = false; // bytes of no frame after a whole frame: they mark the frame that follows
         // The last fragment committed and where it goes on (the next place in order).
@@ -212,6 +215,10 @@ private:
         bool Ahead_Timecode_Conflict = false;
     };
 
+    // Two steps by one frame in a row: a lost pair's second frame explains one, not two.
+    static constexpr std::uint32_t Single_Step_Proof = 2;
+    // Whether a frame may repeat the time code of the frame before as the second of a pair.
+    bool Counts_Pairs() const { return Pairs && Base.Single_Steps < Single_Step_Proof; }
     std::uint32_t Place_Of(const DvDif_Record& record) const;
     void Add_To_Fragment(const Window_Record& record, bool starts, bool follows);
     void Close_Fragment(std::size_t wild_end);
