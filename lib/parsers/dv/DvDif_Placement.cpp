@@ -865,7 +865,8 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     return false;
 }
 
-void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out) const {
+void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out,
+                             std::size_t& made) const {
     static constexpr Action Placed_Actions[] = {Action::Fill, Action::Copy, Action::New_Frame, Action::Insert,
                                                 Action::Early};
     static constexpr Action Wild_Actions[] = {Action::In_Place, Action::Insert};
@@ -880,11 +881,14 @@ void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, st
         count = 1;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        Reading reading = from;
+        // Into the next place of the pool: the readings' lists keep their room from one fragment to the next.
+        if (out.size() == made) out.emplace_back();
+        Reading& reading = out[made];
+        reading = from;
         if (!Apply(reading, fragment_index, actions[i])) continue;
         reading.Actions.push_back(actions[i]);
         Score(reading);
-        out.push_back(std::move(reading));
+        ++made;
     }
 }
 
@@ -893,48 +897,65 @@ void DvDif_Placement::Evaluate(bool final) {
     const std::size_t closed = Fragments.size() - (Fragment_Open && !final ? 1 : 0);
     if (Readings.empty()) Readings.push_back(Start_Reading());
     static thread_local std::vector<Reading> next;
+    static thread_local std::vector<std::uint32_t> order;
     while (!Readings.empty() && Readings.front().Actions.size() < closed) {
         const std::size_t index = Readings.front().Actions.size();
-        next.clear();
+        std::size_t made = 0;
         for (const Reading& reading : Readings)
-            Expand(reading, index, next);
-        // Readings that leave the same state have the same future: the cheaper one stays.
-        std::stable_sort(next.begin(), next.end(), [](const Reading& a, const Reading& b) {
-            return a.Score_Events != b.Score_Events ? a.Score_Events < b.Score_Events : a.Score_Blocks < b.Score_Blocks;
-        });
-        Readings.clear();
-        for (Reading& reading : next) {
-            if (!Readings.empty() && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
+            Expand(reading, index, next, made);
+        // By cost, the order of expansion kept among equals (few: an insertion sort of their numbers).
+        order.resize(made);
+        for (std::uint32_t k = 0; k < made; ++k) {
+            std::uint32_t at = k;
+            const Reading& reading = next[k];
+            for (; at > 0; --at) {
+                const Reading& before = next[order[at - 1]];
+                if (before.Score_Events < reading.Score_Events ||
+                    (before.Score_Events == reading.Score_Events && before.Score_Blocks <= reading.Score_Blocks))
+                    break;
+                order[at] = order[at - 1];
+            }
+            order[at] = k;
+        }
+        // Readings that leave the same state have the same future: the cheaper one stays. The readings of the
+        // fragment before are done with: those kept take their places (swapped, so no list is made again).
+        std::size_t kept = 0;
+        for (const std::uint32_t k : order) {
+            Reading& reading = next[k];
+            if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
             // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
             // frame more than the cheapest one is not followed further.
-            if (!Readings.empty() && reading.Score_Events > Readings.front().Score_Events &&
+            if (kept && reading.Score_Events > Readings.front().Score_Events &&
                 reading.Score_Blocks > Readings.front().Score_Blocks + Placed_Insert_Weight * Placement_Sequence_Blocks)
                 continue;
-            const bool same = std::any_of(Readings.begin(), Readings.end(), [&](const Reading& kept) {
-                if (kept.Frame_Exists != reading.Frame_Exists || (kept.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
-                    kept.Max_End != reading.Max_End || kept.Open_Timecode != reading.Open_Timecode ||
-                    kept.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
-                    kept.Last_Timecode != reading.Last_Timecode || kept.Last_Pair_First != reading.Last_Pair_First ||
-                    kept.Last_Was_Insert != reading.Last_Was_Insert || kept.Leading_Free != reading.Leading_Free ||
-                    kept.Stream_Start != reading.Stream_Start || kept.Last_Was_Copy != reading.Last_Was_Copy ||
-                    kept.Copy_Next != reading.Copy_Next ||
-                    kept.Open.size() != reading.Open.size() || kept.Ahead.size() != reading.Ahead.size() ||
-                    kept.Ahead_Timecode != reading.Ahead_Timecode ||
-                    kept.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
+            const bool same = std::any_of(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
+                                          [&](const Reading& other) {
+                if (other.Frame_Exists != reading.Frame_Exists || (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
+                    other.Max_End != reading.Max_End || other.Open_Timecode != reading.Open_Timecode ||
+                    other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
+                    other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
+                    other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
+                    other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
+                    other.Copy_Next != reading.Copy_Next ||
+                    other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
+                    other.Ahead_Timecode != reading.Ahead_Timecode ||
+                    other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
                     return false;
-                for (std::size_t k = 0; k < kept.Open.size(); ++k)
-                    if (kept.Open[k].Fragment != reading.Open[k].Fragment || kept.Open[k].First != reading.Open[k].First ||
-                        kept.Open[k].Places != reading.Open[k].Places)
+                for (std::size_t l = 0; l < other.Open.size(); ++l)
+                    if (other.Open[l].Fragment != reading.Open[l].Fragment || other.Open[l].First != reading.Open[l].First ||
+                        other.Open[l].Places != reading.Open[l].Places)
                         return false;
-                for (std::size_t k = 0; k < kept.Ahead.size(); ++k)
-                    if (kept.Ahead[k].Fragment != reading.Ahead[k].Fragment || kept.Ahead[k].First != reading.Ahead[k].First)
+                for (std::size_t l = 0; l < other.Ahead.size(); ++l)
+                    if (other.Ahead[l].Fragment != reading.Ahead[l].Fragment || other.Ahead[l].First != reading.Ahead[l].First)
                         return false;
-                return kept.Events <= reading.Events;
+                return other.Events <= reading.Events;
             });
             if (same) continue;
-            Readings.push_back(std::move(reading));
-            if (Readings.size() == Reading_Limit) break;
+            if (kept == Readings.size()) Readings.emplace_back();
+            std::swap(Readings[kept], reading);
+            if (++kept == Reading_Limit) break;
         }
+        Readings.resize(kept);
         if (Readings.empty()) break; // cannot happen: Insert is always possible
     }
 
@@ -983,6 +1004,18 @@ void DvDif_Placement::Evaluate(bool final) {
         Commit_First(Readings.front());
     }
     if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
+}
+
+// Readings by cost, the order they have kept among equals (a dozen: an insertion sort, swapping their lists).
+void DvDif_Placement::Sort_By_Score(std::vector<Reading>& readings) {
+    for (std::size_t i = 1; i < readings.size(); ++i)
+        for (std::size_t j = i; j > 0; --j) {
+            const Reading& a = readings[j];
+            const Reading& b = readings[j - 1];
+            if (!(a.Score_Events < b.Score_Events || (a.Score_Events == b.Score_Events && a.Score_Blocks < b.Score_Blocks)))
+                break;
+            std::swap(readings[j], readings[j - 1]);
+        }
 }
 
 // Commits the first fragment by the readings' first action (every reading takes it), then carries the readings'
@@ -1047,9 +1080,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
             }
             Score(other);
         }
-        std::stable_sort(Readings.begin(), Readings.end(), [](const Reading& a, const Reading& b) {
-            return a.Score_Events != b.Score_Events ? a.Score_Events < b.Score_Events : a.Score_Blocks < b.Score_Blocks;
-        });
+        Sort_By_Score(Readings);
     } else {
         std::vector<std::vector<Action>> rest;
         for (const Reading& other : Readings)
@@ -1068,9 +1099,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                                           [&](const Reading& kept) { return kept.Actions == replay.Actions; });
             if (!same) Readings.push_back(std::move(replay));
         }
-        std::stable_sort(Readings.begin(), Readings.end(), [](const Reading& a, const Reading& b) {
-            return a.Score_Events != b.Score_Events ? a.Score_Events < b.Score_Events : a.Score_Blocks < b.Score_Blocks;
-        });
+        Sort_By_Score(Readings);
     }
     if (Readings.empty()) Readings.push_back(Start_Reading());
 }

@@ -225,7 +225,7 @@ private:
     void Split_Open_Fragment(std::uint32_t place);
     void Evaluate(bool final);
     void Try_Early_Decision();
-    void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out) const;
+    void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
     bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
     // What the reading's open frame costs as it stands (tail: the places past the last one delivered may still come).
     struct Frame_Cost {
@@ -242,6 +242,7 @@ private:
     bool Place_Filled(const Reading& reading, std::uint32_t place, std::uint64_t* digest) const;
     std::uint64_t Record_Digest(std::size_t fragment_index, std::uint32_t offset) const;
     void Commit_First(const Reading& reading);
+    static void Sort_By_Score(std::vector<Reading>& readings);
     Reading Start_Reading() const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
