@@ -787,19 +787,23 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
                                      std::uint64_t last_file_offset) {
     DvDif_Analysis_State& S = State;
     const std::uint64_t last = Placement.Pushed() - 1;
+    auto next_kept = S.Undecided.begin();
     for (const DvDif_Decision& decision : Placement.Decisions) {
         if (decision.Type == DvDif_Decision::Kind::Mark) {
             Tally(decision, DvDif_Record(), nullptr, 0);
             continue;
         }
         // Decisions come in record order, but for the next frame's records delivered early, which come when that
-        // frame opens: the records kept are looked up, and let go once the placement has decided all before them.
-        const auto kept = std::lower_bound(
-            S.Undecided.begin(), S.Undecided.end(), decision.Record,
-            [](const DvDif_Held_Record& held, std::uint64_t record) { return held.Index < record; });
+        // frame opens: the record kept after the one found last is tried first, any other is looked up; they are
+        // let go once the placement has decided all before them.
+        auto kept = next_kept;
+        if (kept == S.Undecided.end() || kept->Index != decision.Record)
+            kept = std::lower_bound(S.Undecided.begin(), S.Undecided.end(), decision.Record,
+                                    [](const DvDif_Held_Record& held, std::uint64_t record) { return held.Index < record; });
         if (kept != S.Undecided.end() && kept->Index == decision.Record) {
             // Kept until a later record's decision (a null run across a frame's end has two).
             Tally(decision, kept->Record, kept->Bytes.data(), kept->File_Offset);
+            next_kept = std::next(kept);
         } else if (decision.Record == last) { // the record pushed last: its bytes are at hand
             Tally(decision, last_record, last_bytes, last_file_offset);
         }
