@@ -401,6 +401,31 @@ TEST(DvDifPlacement, ARunAcrossAFrameStartDeliveredTwiceIsOneCopy) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{2}));
 }
 
+TEST(DvDifPlacement, BlocksWhoseTimeCodeTheNextFrameSkipsAreAFrame) {
+    // Frame 4 loses its last 84 blocks and frame 5 its first 36, and frame 5 loses again up to the first place frame
+    // 4 lost: its blocks after that loss fit frame 4's empty places. Taking frame 5's first stretch for bytes of no
+    // frame would leave frame 6's time code skipping frame 5's: frame 5 is a frame of its own.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 4; ++frame)
+        run.Frame(frame);
+    run.Frame(4, 0, 1716);
+    run.Frame(5, 36, 1638);
+    run.Frame(5, 1716);
+    run.Frame(6);
+    run.Frame(7);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800},
+                                                                       {1, 0, 1800},
+                                                                       {2, 0, 1800},
+                                                                       {3, 0, 1800},
+                                                                       {4, 0, 1716},
+                                                                       {5, 36, 1602},
+                                                                       {5, 1716, 84},
+                                                                       {6, 0, 1800},
+                                                                       {7, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
 TEST(DvDifPlacement, AnEarlierFramesPacketPutInIsOfNoFrame) {
     Placement_Run run;
     for (std::uint32_t frame = 0; frame < 4; ++frame)

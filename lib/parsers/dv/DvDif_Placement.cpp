@@ -41,6 +41,29 @@ bool Timecode_Follows(std::uint32_t last, std::uint32_t current) {
     return !(b < a && (a >> 8) - (b >> 8) <= Stale_Timecode_Seconds);
 }
 
+// What a frame's time code leaves of the time code of blocks a reading took for bytes of no frame: none once the
+// frame has reached it. Whether it skips them: they lie between the frame before's time code and its own, where
+// they, read as a frame, would have it follow.
+std::uint32_t Passed_After(std::uint32_t passed, std::uint32_t current) {
+    return passed != DvDif_No_Timecode && (current & 0x7FFFFFFFu) < passed ? passed : DvDif_No_Timecode;
+}
+// The time code left passed once blocks in order with a time code are taken for bytes of no frame after a frame's
+// (the open one's, or the last one's): theirs when it is later.
+std::uint32_t Passing(std::uint32_t passed, std::uint32_t timecode, std::uint32_t reference) {
+    if (timecode == DvDif_No_Timecode) return passed;
+    const std::uint32_t value = timecode & 0x7FFFFFFFu;
+    return Passed_After(value, reference) != DvDif_No_Timecode ? value : passed;
+}
+// What a frame's time code costs a reading: an event when it does not follow the frame before's, or when it skips
+// blocks the reading took for bytes of no frame; those then leave the frame they would have been lost whole.
+void Timecode_Cost(std::uint32_t last, std::uint32_t current, std::uint32_t passed, std::uint32_t frame_places,
+                   std::int64_t& events, std::int64_t& blocks) {
+    const bool skips =
+        passed != DvDif_No_Timecode && (last & 0x7FFFFFFFu) < passed && passed < (current & 0x7FFFFFFFu);
+    if (skips) blocks += frame_places;
+    if (skips || !Timecode_Follows(last, current)) ++events;
+}
+
 } // namespace
 
 void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
@@ -629,9 +652,10 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
         if (last != DvDif_No_Timecode) {
             if (Counts_Pairs() && reading.Last_Pair_First && current == last)
                 pair_first = false;
-            else if (!Timecode_Follows(last, current))
-                ++reading.Events;
+            else
+                Timecode_Cost(last, current, reading.Passed_Timecode, Places_Per_Frame, reading.Events, reading.Blocks);
         }
+        reading.Passed_Timecode = Passed_After(reading.Passed_Timecode, current);
         reading.Last_Timecode = current;
         reading.Last_Pair_First = pair_first;
     }
@@ -650,8 +674,9 @@ void DvDif_Placement::Score(Reading& reading) const {
         if (reading.Open_Timecode_Conflict) ++reading.Score_Events;
         const std::uint32_t last = reading.Last_Timecode;
         const bool second_of_pair = Counts_Pairs() && reading.Last_Pair_First && reading.Open_Timecode == last;
-        if (last != DvDif_No_Timecode && !second_of_pair && !Timecode_Follows(last, reading.Open_Timecode))
-            ++reading.Score_Events;
+        if (last != DvDif_No_Timecode && !second_of_pair)
+            Timecode_Cost(last, reading.Open_Timecode, reading.Passed_Timecode, Places_Per_Frame, reading.Score_Events,
+                          reading.Score_Blocks);
     }
 }
 
@@ -697,6 +722,10 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         if (!reading.Last_Was_Insert || fragment.Type == Fragment::Kind::Placed) ++reading.Events;
         reading.Blocks += fragment.Type == Fragment::Kind::Placed ? blocks * Placed_Insert_Weight : blocks;
         reading.Last_Was_Insert = true;
+        if (fragment.Type == Fragment::Kind::Placed)
+            reading.Passed_Timecode = Passing(reading.Passed_Timecode, fragment.Timecode,
+                                              reading.Open_Timecode != DvDif_No_Timecode ? reading.Open_Timecode
+                                                                                         : reading.Last_Timecode);
     };
 
     if (fragment.Type == Fragment::Kind::Junk) {
@@ -935,6 +964,7 @@ void DvDif_Placement::Evaluate(bool final) {
                     other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
                     other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
                     other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
+                    other.Passed_Timecode != reading.Passed_Timecode ||
                     other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
                     other.Copy_Next != reading.Copy_Next ||
                     other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
@@ -1040,6 +1070,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.Last_Was_Insert == after.Last_Was_Insert &&
                          start.Ahead.size() == after.Ahead.size() && start.Ahead_Timecode == after.Ahead_Timecode &&
                          start.Ahead_Timecode_Conflict == after.Ahead_Timecode_Conflict &&
+                         start.Passed_Timecode == after.Passed_Timecode &&
                          std::all_of(Readings.begin(), Readings.end(),
                                      [](const Reading& other) { return other.Actions.size() <= 64; });
     if (carried) {
@@ -1114,6 +1145,7 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Last_Timecode = Base.Last_Timecode;
     start.Last_Pair_First = Base.Last_Pair_First;
     start.Last_Was_Insert = Base.Last_Was_Insert;
+    start.Passed_Timecode = Base.Passed_Timecode;
     start.Stream_Start = Base.Stream_Start;
     for (const auto& [first, places] : Base.Ahead_Runs)
         start.Ahead.push_back({Committed_Ahead, first, places, 0, true});
@@ -1205,6 +1237,7 @@ void DvDif_Placement::Open_Committed_Frame() {
             }
             Base.Last_Timecode = Base.Open_Timecode;
             Base.Last_Pair_First = pair_first;
+            Base.Passed_Timecode = Passed_After(Base.Passed_Timecode, Base.Open_Timecode);
         }
         ++Base.Frame;
     } else {
@@ -1335,6 +1368,10 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         }
         Base.Last_Was_Insert = true;
         Base.In_Order = false;
+        if (fragment.Type == Fragment::Kind::Placed)
+            Base.Passed_Timecode = Passing(Base.Passed_Timecode, fragment.Timecode,
+                                           Base.Open_Timecode != DvDif_No_Timecode ? Base.Open_Timecode
+                                                                                   : Base.Last_Timecode);
         break;
     case Action::Copy:
         decide_all(DvDif_Decision::Kind::Copy);

@@ -164,6 +164,9 @@ public:
         std::uint32_t Last_Timecode = DvDif_No_Timecode;
         bool Last_Pair_First = false;
         bool Last_Was_Insert = false;
+        // The time code of blocks in order taken for bytes of no frame, later than the last frame's: a frame after
+        // them whose time code lies past it skips the frame they would have been.
+        std::uint32_t Passed_Timecode = DvDif_No_Timecode;
         bool Last_Was_Copy = false;
         std::uint32_t Copy_Next = 0; // the place a run delivered again would go on at
         // Bit k: action k went on with the run delivered again of action k - 1 (it cost no event of its own).
@@ -204,6 +207,7 @@ private:
         // time code counts frames, not pairs of them.
         std::uint32_t Single_Steps = 0;
         bool Last_Was_Insert = false;
+        std::uint32_t Passed_Timecode = DvDif_No_Timecode;
         bool Mark_Next = false; // bytes of no frame after a whole frame: they mark the frame that follows
         // The last fragment committed and where it goes on (the next place in order).
         bool In_Order = false;
