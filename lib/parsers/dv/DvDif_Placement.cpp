@@ -106,18 +106,15 @@ bool DvDif_Placement::End_System() {
         System_Ended = true;
         return true;
     }
-    // The records of the stretch in order being read when the new system was told (the open fragment, or the wild
-    // records after the last fragment) are the new system's: they are held back, placed again once it is configured.
-    std::size_t from = Window.size();
-    if (Fragment_Open && !Fragments.empty()) {
-        from = static_cast<std::size_t>(Fragments.back().First_Record - Entry_Base);
-        Fragments.pop_back();
-    } else if (Pending_Wild) {
-        from = Window.size() - Pending_Wild;
-    }
-    // A record split across a frame's end whose first part stays is decided with it.
-    while (from > 0 && from < Window.size() && Window[from].Record == Window[from - 1].Record)
+    // The records undecided are the new system's (the old one's were decided as they came in order, and nothing from
+    // the first VAUX block of the new one on was, Hold): they are held back, placed again once it is configured. The
+    // remainder of a record split across a frame's end whose first part is decided goes with the old system.
+    std::size_t from = 0;
+    while (from < Window.size() && Window[from].Count != Window[from].Source.Count)
         ++from;
+    Fragments.clear();
+    Readings.clear();
+    Hold_From = No_Hold;
     std::deque<Window_Record> kept(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
     Window.erase(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
     Fragment_Open = false;
@@ -1026,6 +1023,7 @@ void DvDif_Placement::Evaluate(bool final) {
                                  [&](const Reading& reading) { return reading.Actions.front() == first; });
         const bool over = Fragments.size() > Fragment_Limit || Window.size() > Record_Limit;
         if (!agree && !over && !final) break;
+        if (!over && !final && Held(Fragments.front())) break;
         if (!agree) {
             Readings.erase(std::remove_if(Readings.begin(), Readings.end(),
                                           [&](const Reading& reading) { return reading.Actions.front() != first; }),
@@ -1157,10 +1155,16 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
 // A sole fragment that goes on in order where the decided blocks end (or across the frame's end after a whole
 // frame), that repeats no block there, or that begins the bytes at a frame's first place: the reading that costs
 // nothing is taken at once.
+bool DvDif_Placement::Held(const Fragment& fragment) const {
+    if (Hold_From == No_Hold || !fragment.Records) return false;
+    const std::size_t last = static_cast<std::size_t>(fragment.First_Record - Entry_Base) + fragment.Records - 1;
+    return last < Window.size() && Window[last].Record >= Hold_From;
+}
+
 void DvDif_Placement::Try_Early_Decision() {
     if (Fragments.size() != 1 || !Fragment_Open) return;
     Fragment& fragment = Fragments.front();
-    if (fragment.Type != Fragment::Kind::Placed) return;
+    if (fragment.Type != Fragment::Kind::Placed || Held(fragment)) return;
     const std::uint32_t places = Places_Per_Frame;
     Action action;
     if (!Base.Frame_Exists) {
@@ -1456,6 +1460,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
 }
 
 void DvDif_Placement::Finish(bool end_frame) {
+    Hold_From = No_Hold;
     if (Pending_Wild) Close_Fragment(Window.size());
     Fragment_Open = false;
     if (!Fragments.empty()) Evaluate(true);

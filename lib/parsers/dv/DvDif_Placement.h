@@ -81,6 +81,10 @@ public:
     // progress (from its first place, after a whole frame of the old system) that frame is the new system's: it
     // stays open (true).
     bool End_System();
+    // Records from this one on may be another system's (a VAUX block names another signal, not yet confirmed):
+    // nothing from there on is decided until End_System, Release or the window's caps.
+    void Hold(std::uint64_t record) { Hold_From = std::min(Hold_From, record); }
+    void Release() { Hold_From = No_Hold; }
     // Records in stream order; the n-th record pushed is record n.
     void Push(const DvDif_Record& record);
     // The common case of an intact stream, as Push with no decision appended: a record that goes on in order where
@@ -260,6 +264,9 @@ private:
     void Grow_Places(std::uint32_t place);
 
     bool System_Ended = false; // End_System holds records back for the next Configure
+    static constexpr std::uint64_t No_Hold = ~std::uint64_t(0);
+    std::uint64_t Hold_From = No_Hold;
+    bool Held(const Fragment& fragment) const;
     unsigned Sequences_Per_Channel = 12;
     bool Pairs = false;
     std::uint32_t Places_Per_Frame = 1800;

@@ -335,13 +335,16 @@ void DvDif_Analysis::Take_Signal(const std::uint8_t* unit) {
     }
     const std::uint8_t sequence = unit[1] & 0xFC; // DIF sequence, FSC, FSP
     if (signal == S.Signal) {
+        if (S.Signal_Candidate != 0xFF) Placement.Release();
         S.Signal_Candidate = 0xFF;
         return;
     }
     if (signal != S.Signal_Candidate) {
-        // Another signal in one block may be bytes damaged in place: it waits for a second DIF sequence's.
+        // Another signal in one block may be bytes damaged in place: it waits for a second DIF sequence's, and the
+        // placement decides nothing from this block on meanwhile.
         S.Signal_Candidate = signal;
         S.Signal_Candidate_Sequence = sequence;
+        Placement.Hold(Placement.Pushed());
         return;
     }
     if (sequence == S.Signal_Candidate_Sequence) return;
@@ -355,11 +358,19 @@ void DvDif_Analysis::Take_Signal(const std::uint8_t* unit) {
     if (frame_kept && S.Frame_Open && S.Tally_Frame == Placement.Open_Frame()) {
         S.Frame_Sequences = static_cast<std::uint8_t>(sequences); // the frame in progress is the new system's
         S.Stream_Channels = static_cast<std::uint8_t>(channels ? channels : 1);
+        Start_Timecode_Anew();
     } else {
         S.New_System_Channels = static_cast<std::uint8_t>(channels ? channels : 1);
     }
     Placement.Configure(sequences, pairs, channels);
     Apply_Decisions(DvDif_Record(), nullptr, 0);
+}
+
+void DvDif_Analysis::Start_Timecode_Anew() {
+    DvDif_Analysis_State& S = State;
+    S.Previous_Timecode = DvDif_Timecode_Record();
+    S.Expected_Timecode = DvDif_Timecode_Record();
+    S.Timecode_Held = 0;
 }
 
 void DvDif_Analysis::Emit_Held() {
@@ -434,7 +445,10 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
         const std::uint8_t* const pack = unit + (unit[2] == 2 ? 48 : 3);
         if (pack[0] != 0x60) return true;
         if ((pack[3] & 0x3F) != S.Signal) return false;
-        S.Signal_Candidate = 0xFF;
+        if (S.Signal_Candidate != 0xFF) {
+            S.Signal_Candidate = 0xFF;
+            Placement.Release();
+        }
         return true;
     };
     std::uint32_t word = DvDif_Scan_Word(data + at);
@@ -830,9 +844,11 @@ void DvDif_Analysis::Open_Tally_Frame(const DvDif_Decision& decision, std::uint6
         S.Marked_Frame = No_Offset;
     }
     if (S.New_System_Channels) {
-        // The first frame of another system (a capture joined): its channels are its own.
+        // The first frame of another system (a capture joined): its channels are its own, its time code follows no
+        // frame before it (a 720p pair's first frame is no repeat of the other capture's last one).
         S.Stream_Channels = S.New_System_Channels;
         S.New_System_Channels = 0;
+        Start_Timecode_Anew();
     }
 }
 

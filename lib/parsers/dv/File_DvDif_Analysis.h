@@ -421,6 +421,8 @@ private:
     void Emit_Held();
     // A VAUX block read the general way: the stream's signal type, or another system's joined to it.
     void Take_Signal(const std::uint8_t* unit);
+    // The time code continuity of a new system's first frame: as at the stream's start.
+    void Start_Timecode_Anew();
     void Emit_Null_Units();
     void Note_Gap_Units(bool null, std::uint64_t units);
     void Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
