@@ -370,6 +370,38 @@ TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
     }
 }
 
+// A frame's packets delivered last first, from its start or from inside it, where its blocks repeat the frame
+// before's but for the subcode (a still picture): each packet is the frame's own, displaced, not a copy of the frame
+// before's.
+TEST(DvDifPlacement, PacketsDeliveredLastFirstStayInTheirFrame) {
+    const auto still = [](std::uint32_t frame, std::uint32_t place) {
+        DvDif_Record record = Block(frame, place);
+        if (record.Timecode == orbicle::DvDif_No_Timecode && record.In_Sequence != 0)
+            record.Digest = (std::uint64_t(place) + 77) * 0x9E3779B97F4A7C15ull;
+        return record;
+    };
+    for (const std::uint32_t from : {0u, 132u}) {
+        SCOPED_TRACE(from);
+        Placement_Run run;
+        for (std::uint32_t place = 0; place < Pal_Places; ++place)
+            run.Push(still(0, place));
+        for (std::uint32_t place = 0; place < from; ++place)
+            run.Push(still(1, place));
+        for (std::uint32_t packet = Pal_Places / 6; packet-- > from / 6;)
+            for (std::uint32_t place = 6 * packet; place < 6 * packet + 6; ++place)
+                run.Push(still(1, place));
+        for (std::uint32_t frame = 2; frame < 4; ++frame)
+            for (std::uint32_t place = 0; place < Pal_Places; ++place)
+                run.Push(still(frame, place));
+        run.Finish();
+        std::map<std::uint64_t, std::uint32_t> per_frame;
+        for (const auto& [record, placed] : run.Places)
+            ++per_frame[placed.Frame];
+        EXPECT_EQ(per_frame, (std::map<std::uint64_t, std::uint32_t>{{0, 1800}, {1, 1800}, {2, 1800}, {3, 1800}}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+    }
+}
+
 TEST(DvDifPlacement, AHeaderBlockWrittenTwiceIsACopy) {
     Placement_Run run;
     run.Frame(0);

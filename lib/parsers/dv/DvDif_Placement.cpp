@@ -538,6 +538,21 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
         for (std::size_t j = i; j > 0 && own[j] < own[j - 1]; --j)
             std::swap(own[j], own[j - 1]);
 
+    // While the frame is open and its last packets were delivered last first (each ending where the one delivered
+    // before it begins), the places just before them may still come too: a gap there is counted when the frame
+    // closes, or once bytes of no frame or a copy came after them.
+    std::uint32_t pending = ~std::uint32_t(0);
+    if (tail && !reading.Last_Was_Insert && !reading.Last_Was_Copy) {
+        std::pair<std::uint32_t, std::uint32_t> last_two[2]; // (first, end), the last delivered first
+        std::size_t found = 0;
+        for (std::size_t k = reading.Open.size(); k-- > 0 && found < 2;)
+            last_two[found++] = {reading.Open[k].First, reading.Open[k].First + reading.Open[k].Places};
+        if (base)
+            for (std::size_t k = Base.Runs.size(); k-- > 0 && found < 2;)
+                last_two[found++] = {Base.Runs[k].first, Base.Runs[k].first + Base.Runs[k].second};
+        if (found == 2 && last_two[0].second == last_two[1].first) pending = last_two[0].first;
+    }
+
     // The union of the committed stretches and the reading's: the first and last places filled and the gaps
     // between.
     static const std::vector<std::pair<std::uint32_t, std::uint32_t>> none;
@@ -556,7 +571,7 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
             high = next.second;
             continue;
         }
-        if (next.first > high) {
+        if (next.first > high && next.first != pending) {
             ++gaps;
             gap_places += next.first - high;
         }
@@ -575,7 +590,7 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
         const std::uint32_t end = at_end ? high : places;
         cost.Events = gaps;
         cost.Blocks = gap_places + (at_end ? places - high : 0);
-        if (!reading.Stream_Start && low > 0) {
+        if (!reading.Stream_Start && low > 0 && low != pending) {
             cost.Blocks += low;
             if (!reading.Leading_Free) ++cost.Events;
         }
