@@ -540,6 +540,19 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                     // that block's): it waits for it.
                     if (Unit_Place(unit) == 0 && at + 2 * Block_Size > size && !final) break;
                     bool taken = S.Holding && S.Held_Position + Block_Size == base + at && Units_In_Order(S.Held_Bytes, unit);
+                    if (!taken && S.Null_Units && S.Sequences_Known &&
+                        S.Held_Position + (std::uint64_t(S.Null_Units) + 1) * Block_Size == base + at) {
+                        // After null blocks that follow the unit taken last: taken at the place they lead to (a
+                        // block whose ID bytes were damaged among null blocks, a DIF sequence's header among them).
+                        const unsigned sequences = Placement.Sequences();
+                        const DvDif_Record& last = S.Held.Record;
+                        const auto place_of = [sequences](unsigned channel, unsigned sequence, unsigned in_sequence) {
+                            return (std::uint64_t(channel) * sequences + sequence) * Sequence_Blocks + in_sequence;
+                        };
+                        taken = (unit[1] >> 4) < sequences && last.Sequence < sequences &&
+                                place_of(DvDif_Channel_Of(DvDif_Scan_Word(unit)), unit[1] >> 4, Unit_Place(unit)) ==
+                                    place_of(last.Channel, last.Sequence, last.In_Sequence) + S.Null_Units + 1;
+                    }
                     if (!taken) {
                         // Not after the unit before in order: taken when the unit after it follows it.
                         if (at + 2 * Block_Size > size) {
