@@ -1380,9 +1380,17 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     case Action::Insert:
         decide_all(DvDif_Decision::Kind::None);
         if (Base.Frame_Exists) {
-            if (Base.Filled_Count >= Places_Per_Frame)
-                Base.Mark_Next = true; // after a whole frame: what is left of the next frame's first blocks
-            else
+            if (Base.Filled_Count >= Places_Per_Frame) {
+                // After a whole frame: the next frame's first blocks tell which frame the bytes mark.
+                if (!Base.Mark_Next) Base.Mark_Next_Gap = true;
+                Base.Mark_Next = true;
+                if (fragment.Type == Fragment::Kind::Placed) {
+                    const Window_Record& block = Window[first];
+                    Base.Mark_Next_Block = true;
+                    Base.Mark_Next_Place = block.Place;
+                    Base.Mark_Next_Digest = block.Digest;
+                }
+            } else
                 Emit_Mark(Base.Frame);
         }
         Base.Last_Was_Insert = true;
@@ -1418,6 +1426,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         Base.Ahead_Runs.emplace_back(fragment.First_Place, split - fragment.First_Place);
         Emit_Mark(Base.Frame);
         Base.Mark_Next = true;
+        Base.Mark_Next_Gap = false;
         Base.Last_Was_Insert = false;
         Base.In_Order = split < fragment.First_Place + fragment.Places;
         if (Base.In_Order) {
@@ -1444,6 +1453,20 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                     return fragment.First_Place < run.first + run.second && run.first < end;
                 }))
                 Drop_Ahead();
+            // Bytes of no frame after a whole frame, then the next frame from its first place: nothing of the next
+            // frame is missing, so they are no rest of its first blocks; they mark the frame they follow (bytes put
+            // inside its last block could not be told from bytes after it), unless the last block among them is
+            // the next frame's first one again (a header block written more than once).
+            const Window_Record& opening = Window[first];
+            if (Base.Mark_Next && Base.Mark_Next_Gap && fragment.First_Place == 0 &&
+                Is_Placed_Kind(opening.Type) &&
+                !(Base.Mark_Next_Block && Base.Mark_Next_Place == opening.Place &&
+                  Base.Mark_Next_Digest == opening.Digest)) {
+                Base.Mark_Next = false;
+                Emit_Mark(Base.Frame);
+            }
+            Base.Mark_Next_Block = false;
+            Base.Mark_Next_Gap = false;
             Open_Committed_Frame();
         }
         const bool displaced = fragment.First_Place + copied < Base.Max_End;
@@ -1483,6 +1506,8 @@ void DvDif_Placement::Finish(bool end_frame) {
     if (!Base.Ahead.empty()) Open_Committed_Frame(); // the next frame's early blocks: the last frame
     if (Base.Mark_Next && Base.Frame_Exists) Emit_Mark(Base.Frame); // bytes of no frame after the last one
     Base.Mark_Next = false;
+    Base.Mark_Next_Block = false;
+    Base.Mark_Next_Gap = false;
     Base.In_Order = false;
     Base.Last_Was_Insert = false;
     if (end_frame && Base.Frame_Exists) {

@@ -212,7 +212,13 @@ private:
         std::uint32_t Single_Steps = 0;
         bool Last_Was_Insert = false;
         std::uint32_t Passed_Timecode = DvDif_No_Timecode;
-        bool Mark_Next = false; // bytes of no frame after a whole frame: they mark the frame that follows
+        // Bytes of no frame after a whole frame: they mark the frame that follows when its first blocks are missing
+        // (what is left of them), else the whole frame they follow.
+        bool Mark_Next = false;
+        bool Mark_Next_Gap = false; // set by such bytes alone (not by a packet of the next frame delivered early)
+        bool Mark_Next_Block = false; // the last of them was a block whose ID places it: its place and digest
+        std::uint32_t Mark_Next_Place = 0;
+        std::uint64_t Mark_Next_Digest = 0;
         // The last fragment committed and where it goes on (the next place in order).
         bool In_Order = false;
         std::uint32_t Next_Place = 0;
