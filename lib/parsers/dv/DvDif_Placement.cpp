@@ -313,6 +313,9 @@ void DvDif_Placement::Add_To_Fragment(const Window_Record& record, bool starts, 
                     open.Timecode_Conflict = true;
             }
             Try_Early_Decision();
+            // Tried once, two DIF sequences into the fragment (past the weight that drops a reading taking a DIF
+            // sequence in order for bytes of no frame): one that stays in doubt costs one try.
+            if (Fragment_Open && Fragments.back().Records == 2 * Placement_Sequence_Blocks) Try_Open_Decision();
             return;
         }
         Fragment_Open = false;
@@ -933,71 +936,76 @@ void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, st
     }
 }
 
+// The readings over one more fragment (index): each reading's actions for it, cheapest first, those past the margins
+// dropped.
+void DvDif_Placement::Step_Readings(std::size_t index) {
+    static thread_local std::vector<Reading> next;
+    static thread_local std::vector<std::uint32_t> order;
+    std::size_t made = 0;
+    for (const Reading& reading : Readings)
+        Expand(reading, index, next, made);
+    // By cost, the order of expansion kept among equals (few: an insertion sort of their numbers).
+    order.resize(made);
+    for (std::uint32_t k = 0; k < made; ++k) {
+        std::uint32_t at = k;
+        const Reading& reading = next[k];
+        for (; at > 0; --at) {
+            const Reading& before = next[order[at - 1]];
+            if (before.Score_Events < reading.Score_Events ||
+                (before.Score_Events == reading.Score_Events && before.Score_Blocks <= reading.Score_Blocks))
+                break;
+            order[at] = order[at - 1];
+        }
+        order[at] = k;
+    }
+    // Readings that leave the same state have the same future: the cheaper one stays. The readings of the
+    // fragment before are done with: those kept take their places (swapped, so no list is made again).
+    std::size_t kept = 0;
+    for (const std::uint32_t k : order) {
+        Reading& reading = next[k];
+        if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
+        // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
+        // frame more than the cheapest one is not followed further.
+        if (kept && reading.Score_Events > Readings.front().Score_Events &&
+            reading.Score_Blocks > Readings.front().Score_Blocks + Placed_Insert_Weight * Placement_Sequence_Blocks)
+            continue;
+        const bool same = std::any_of(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
+                                      [&](const Reading& other) {
+            if (other.Frame_Exists != reading.Frame_Exists || (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
+                other.Max_End != reading.Max_End || other.Open_Timecode != reading.Open_Timecode ||
+                other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
+                other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
+                other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
+                other.Passed_Timecode != reading.Passed_Timecode ||
+                other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
+                other.Copy_Next != reading.Copy_Next ||
+                other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
+                other.Ahead_Timecode != reading.Ahead_Timecode ||
+                other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
+                return false;
+            for (std::size_t l = 0; l < other.Open.size(); ++l)
+                if (other.Open[l].Fragment != reading.Open[l].Fragment || other.Open[l].First != reading.Open[l].First ||
+                    other.Open[l].Places != reading.Open[l].Places)
+                    return false;
+            for (std::size_t l = 0; l < other.Ahead.size(); ++l)
+                if (other.Ahead[l].Fragment != reading.Ahead[l].Fragment || other.Ahead[l].First != reading.Ahead[l].First)
+                    return false;
+            return other.Events <= reading.Events;
+        });
+        if (same) continue;
+        if (kept == Readings.size()) Readings.emplace_back();
+        std::swap(Readings[kept], reading);
+        if (++kept == Reading_Limit) break;
+    }
+    Readings.resize(kept);
+}
+
 void DvDif_Placement::Evaluate(bool final) {
     // The fragments that are closed: all but an open last one.
     const std::size_t closed = Fragments.size() - (Fragment_Open && !final ? 1 : 0);
     if (Readings.empty()) Readings.push_back(Start_Reading());
-    static thread_local std::vector<Reading> next;
-    static thread_local std::vector<std::uint32_t> order;
     while (!Readings.empty() && Readings.front().Actions.size() < closed) {
-        const std::size_t index = Readings.front().Actions.size();
-        std::size_t made = 0;
-        for (const Reading& reading : Readings)
-            Expand(reading, index, next, made);
-        // By cost, the order of expansion kept among equals (few: an insertion sort of their numbers).
-        order.resize(made);
-        for (std::uint32_t k = 0; k < made; ++k) {
-            std::uint32_t at = k;
-            const Reading& reading = next[k];
-            for (; at > 0; --at) {
-                const Reading& before = next[order[at - 1]];
-                if (before.Score_Events < reading.Score_Events ||
-                    (before.Score_Events == reading.Score_Events && before.Score_Blocks <= reading.Score_Blocks))
-                    break;
-                order[at] = order[at - 1];
-            }
-            order[at] = k;
-        }
-        // Readings that leave the same state have the same future: the cheaper one stays. The readings of the
-        // fragment before are done with: those kept take their places (swapped, so no list is made again).
-        std::size_t kept = 0;
-        for (const std::uint32_t k : order) {
-            Reading& reading = next[k];
-            if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
-            // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
-            // frame more than the cheapest one is not followed further.
-            if (kept && reading.Score_Events > Readings.front().Score_Events &&
-                reading.Score_Blocks > Readings.front().Score_Blocks + Placed_Insert_Weight * Placement_Sequence_Blocks)
-                continue;
-            const bool same = std::any_of(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
-                                          [&](const Reading& other) {
-                if (other.Frame_Exists != reading.Frame_Exists || (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
-                    other.Max_End != reading.Max_End || other.Open_Timecode != reading.Open_Timecode ||
-                    other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
-                    other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
-                    other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
-                    other.Passed_Timecode != reading.Passed_Timecode ||
-                    other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
-                    other.Copy_Next != reading.Copy_Next ||
-                    other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
-                    other.Ahead_Timecode != reading.Ahead_Timecode ||
-                    other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
-                    return false;
-                for (std::size_t l = 0; l < other.Open.size(); ++l)
-                    if (other.Open[l].Fragment != reading.Open[l].Fragment || other.Open[l].First != reading.Open[l].First ||
-                        other.Open[l].Places != reading.Open[l].Places)
-                        return false;
-                for (std::size_t l = 0; l < other.Ahead.size(); ++l)
-                    if (other.Ahead[l].Fragment != reading.Ahead[l].Fragment || other.Ahead[l].First != reading.Ahead[l].First)
-                        return false;
-                return other.Events <= reading.Events;
-            });
-            if (same) continue;
-            if (kept == Readings.size()) Readings.emplace_back();
-            std::swap(Readings[kept], reading);
-            if (++kept == Reading_Limit) break;
-        }
-        Readings.resize(kept);
+        Step_Readings(Readings.front().Actions.size());
         if (Readings.empty()) break; // cannot happen: Insert is always possible
     }
 
@@ -1059,6 +1067,50 @@ void DvDif_Placement::Sort_By_Score(std::vector<Reading>& readings) {
                 break;
             std::swap(readings[j], readings[j - 1]);
         }
+}
+
+// An open fragment two DIF sequences long that every reading would already take as the same, with the same actions
+// for every fragment before it: a fill up to the last place filled, or a new frame (the places after it are all
+// empty, so its next records go on in order). Its records need not wait for its end: the readings are decided through
+// it, and what follows it in order goes on from there. Other readings (a copy, bytes of no frame, a fill inside places
+// filled) leave it open.
+void DvDif_Placement::Try_Open_Decision() {
+    // The stream's first frame is decided with its end (its system and channels may be known only then).
+    // Packets held for the next frame wait for it: none may be.
+    if (Pending_Wild || !Base.Frame_Exists || !Base.Ahead.empty() ||
+        Fragments.back().Type != Fragment::Kind::Placed)
+        return;
+    const std::size_t open = Fragments.size() - 1;
+    if (Readings.empty()) {
+        if (open != 0) return; // the fragments before it are weighed already whenever there are any
+        Readings.push_back(Start_Reading());
+    } else if (Readings.front().Actions.size() != open) {
+        return;
+    }
+    // Weighed through it on a copy of the readings, which stay as they were unless every one agrees.
+    static thread_local std::vector<Reading> before;
+    before = Readings;
+    Step_Readings(open);
+    const Fragment& fragment = Fragments.back();
+    const bool agreed =
+        !Readings.empty() &&
+        std::all_of(Readings.begin(), Readings.end(),
+                    [&](const Reading& reading) { return reading.Actions == Readings.front().Actions; }) &&
+        (Readings.front().Actions.back() == Action::Fill || Readings.front().Actions.back() == Action::New_Frame) &&
+        Readings.front().Ahead.empty() && Readings.front().Max_End == fragment.First_Place + fragment.Places;
+    if (!agreed) {
+        Readings.swap(before);
+        if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
+        return;
+    }
+    Readings.resize(1);
+    while (!Readings.empty() && !Readings.front().Actions.empty())
+        Commit_First(Readings.front());
+    Readings.clear();
+    Fragments.clear();
+    Fragment_Open = false;
+    Base.In_Order = true;
+    Base.Next_Place = Fragment_Next;
 }
 
 // Commits the first fragment by the readings' first action (every reading takes it), then carries the readings'

@@ -239,6 +239,8 @@ private:
     void Split_Open_Fragment(std::uint32_t place);
     void Evaluate(bool final);
     void Try_Early_Decision();
+    void Try_Open_Decision();
+    void Step_Readings(std::size_t index);
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
     bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
     // What the reading's open frame costs as it stands (tail: the places past the last one delivered may still come).
