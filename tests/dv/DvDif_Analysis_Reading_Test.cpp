@@ -179,7 +179,7 @@ TEST(DvDifReading, NearPacketSwapLosesNoBlock) {
 }
 
 // Item 1. Every pair of packets of every frame swapped: one line per frame.
-TEST(DvDifReading, DISABLED_EveryPacketPairSwappedGivesOneLinePerFrame) {
+TEST(DvDifReading, EveryPacketPairSwappedGivesOneLinePerFrame) {
     Expect_Readings({{"pal",
                       Content::Moving,
                       25,
