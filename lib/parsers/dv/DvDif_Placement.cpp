@@ -24,6 +24,12 @@ bool Is_Placed_Kind(DvDif_Record::Kind kind) {
     return kind == DvDif_Record::Kind::Block || kind == DvDif_Record::Kind::Cut;
 }
 
+// Whether a record's digest tells its bytes: a block's, and a lone unit's whose ID names no place (a header whose ID
+// bits were damaged: delivered again, its copy is told by its bytes).
+bool Has_Digest(DvDif_Record::Kind kind, std::uint32_t count) {
+    return Is_Placed_Kind(kind) || (kind == DvDif_Record::Kind::Bad && count == 1);
+}
+
 // Places of a frame's first stretch after a whole frame held undecided: another frame's blocks put in right after a
 // frame's first ones, in order from them, are told by the jump back that follows them (a DIF sequence's worth).
 constexpr std::uint32_t Frame_Start_Hold = 150;
@@ -385,7 +391,7 @@ std::uint64_t DvDif_Placement::Record_Digest(std::size_t fragment_index, std::ui
             high = middle;
     }
     const Window_Record& record = Window[low];
-    return Is_Placed_Kind(record.Type) ? record.Digest : 0;
+    return Has_Digest(record.Type, record.Count) ? record.Digest : 0;
 }
 
 // Whether every block of a fragment repeats the block at its place in the frame before the reading's open frame
@@ -748,6 +754,25 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         insert((fragment.Places + 79) / 80);
         return true;
     }
+    if (action == Action::In_Place && reading.Frame_Exists && reading.Max_End >= places) {
+        // After a frame whose last place is reached, one DIF sequence header whose ID names no place or a place out
+        // of order, read as the next frame's first block with its ID damaged (its channel or sequence bits flipped).
+        if (fragment.Places != 1 || fragment.Records != 1 || !reading.Ahead.empty()) return false;
+        const DvDif_Record& unit = Window[fragment.First_Record - Entry_Base].Source;
+        if (unit.Type != DvDif_Record::Kind::Block || unit.In_Sequence != 0) return false;
+        reading.Last_Was_Copy = false;
+        Close_Frame_Cost(reading);
+        reading.Stream_Start = false;
+        ++reading.Frames_Opened;
+        reading.Open.clear();
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), 0, 1, 0, false});
+        reading.Max_End = 1;
+        reading.Open_Timecode = DvDif_No_Timecode;
+        reading.Open_Timecode_Conflict = false;
+        ++reading.Events; // a block damaged in place
+        reading.Last_Was_Insert = false;
+        return true;
+    }
     if (fragment.Type == Fragment::Kind::Wild) {
         if (action == Action::Insert) {
             insert(fragment.Places);
@@ -769,6 +794,21 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     switch (action) {
     case Action::Fill:
     case Action::Copy: {
+        if (action == Action::Copy && after_copy && fragment.Records == 1 && fragment.Places == 1 &&
+            first != reading.Copy_Next) {
+            // A run delivered again goes on with a unit whose ID names another place but whose bytes are those of
+            // the block where the run goes on: that block's ID was damaged before it was delivered twice.
+            std::uint64_t digest = 0;
+            if (Place_Filled(reading, reading.Copy_Next, &digest) &&
+                digest == Window[fragment.First_Record - Entry_Base].Digest) {
+                if (fragment_index < 64) reading.Copy_Joined |= std::uint64_t(1) << fragment_index;
+                reading.Copy_Next = (reading.Copy_Next + 1) % places;
+                reading.Blocks += 1;
+                reading.Last_Was_Insert = false;
+                reading.Last_Was_Copy = true;
+                return true;
+            }
+        }
         if (!reading.Frame_Exists || end > places) return false;
         // The records at its start that repeat the blocks at their places.
         std::uint32_t copied = 0;
@@ -912,11 +952,11 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
 void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out,
                              std::size_t& made) const {
     static constexpr Action Placed_Actions[] = {Action::Fill, Action::Copy, Action::New_Frame, Action::Insert,
-                                                Action::Early};
+                                                Action::Early, Action::In_Place};
     static constexpr Action Wild_Actions[] = {Action::In_Place, Action::Insert};
     const Fragment& fragment = Fragments[fragment_index];
     const Action* actions = Placed_Actions;
-    std::size_t count = 5;
+    std::size_t count = 6;
     if (fragment.Type == Fragment::Kind::Wild) {
         actions = Wild_Actions;
         count = 2;
@@ -1388,7 +1428,7 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
     decision.Place = place;
     decision.Count = count;
     const std::uint32_t end = std::min(place + count, DvDif_Max_Places);
-    if (!Is_Placed_Kind(type)) digest = 0;
+    if (!Has_Digest(type, count)) digest = 0;
     for (std::uint32_t p = place; p < end; ++p) {
         Base.Filled_Count += Base.Filled[p] ^ 1;
         Base.Filled[p] = 1;
@@ -1489,6 +1529,11 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     }
     case Action::In_Place: {
         std::uint32_t place = Base.Max_End;
+        if (place >= Places_Per_Frame) { // the next frame's first block, its ID damaged
+            Open_Committed_Frame();
+            Base.Runs.emplace_back(0, fragment.Places);
+            place = 0;
+        }
         for (std::size_t k = first; k < first + fragment.Records; ++k) {
             Commit_Record(Window[k].Record, Window[k], place);
             place += Window[k].Count;
