@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace orbicle {
 
@@ -429,12 +430,16 @@ bool DvDif_Placement::Place_Filled(const Reading& reading, std::uint32_t place, 
                 *digest = Record_Digest(segment.Fragment, place - segment.First + segment.Copied);
                 return true;
             }
+            // The blocks held for the next frame, in place order (a run from its first place on): the last one at
+            // or before the place.
             *digest = 0;
-            for (const Window_Record& record : Base.Ahead)
-                if (place >= record.Place && place - record.Place < record.Count) {
-                    if (Is_Placed_Kind(record.Type)) *digest = record.Digest;
-                    break;
-                }
+            const auto after = std::upper_bound(
+                Base.Ahead.begin(), Base.Ahead.end(), place,
+                [](std::uint32_t at, const Window_Record& record) { return at < record.Place; });
+            if (after != Base.Ahead.begin()) {
+                const Window_Record& record = *std::prev(after);
+                if (place - record.Place < record.Count && Is_Placed_Kind(record.Type)) *digest = record.Digest;
+            }
             return true;
         }
     return false;
