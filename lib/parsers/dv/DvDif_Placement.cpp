@@ -548,9 +548,7 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
         if (first < end) own.emplace_back(first, end);
     }
     if (tail && reading.Max_End < places) own.emplace_back(reading.Max_End, places);
-    for (std::size_t i = 1; i < own.size(); ++i) // few, and mostly in order already
-        for (std::size_t j = i; j > 0 && own[j] < own[j - 1]; --j)
-            std::swap(own[j], own[j - 1]);
+    if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
 
     // While the frame is open and its last packets were delivered last first (each ending where the one delivered
     // before it begins), the places just before them may still come too: a gap there is counted when the frame
@@ -619,30 +617,30 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
     // committed runs first, then the reading's segments, then the tail, which displaces nothing). Blocks delivered
     // before the frame before ended were counted displaced as they came: they are no stretch of the chain.
     const bool with_tail = tail && reading.Max_End < places;
-    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> delivered;
-    delivered.clear();
+    std::size_t own_runs = with_tail ? 1 : 0;
     for (const Segment& segment : reading.Open)
-        if (!segment.Early) delivered.emplace_back(segment.First, segment.Places);
-    if (with_tail) delivered.emplace_back(reading.Max_End, places - reading.Max_End);
-    const std::size_t own_runs = delivered.size();
-    const auto run = [&](std::size_t k) { return delivered[k]; };
+        own_runs += !segment.Early;
+    // The reading's runs in delivery order, the tail last.
+    const auto for_each_run = [&](auto&& take) {
+        for (const Segment& segment : reading.Open)
+            if (!segment.Early) take(segment.First, segment.Places);
+        if (with_tail) take(reading.Max_End, places - reading.Max_End);
+    };
     const std::size_t runs = (base ? Base.Runs.size() : 0) + own_runs;
     if (runs > Chain_Limit) {
         // Many stretches (packets in no order): those that begin before one delivered earlier ends are out of order,
         // counted in one pass, so that the work per fragment stays bounded.
         std::uint32_t reach = base ? Base_Summary.Reach : 0;
         if (base) cost.Events += Base_Summary.Loose_Events;
-        for (std::size_t k = 0; k < own_runs; ++k) {
-            const auto [first, count] = run(k);
+        for_each_run([&](std::uint32_t first, std::uint32_t count) {
             if (first < reach) cost.Events += (count + Packet_Blocks - 1) / Packet_Blocks;
             reach = std::max(reach, first + count);
-        }
+        });
     } else if (runs > 1) {
         static thread_local std::vector<std::pair<std::uint32_t, std::int64_t>> best; // first place, chain
         best.clear();
         std::int64_t total = base ? Base_Summary.Total : 0, chain = base ? Base_Summary.Chain : 0;
-        for (std::size_t k = 0; k < own_runs; ++k) {
-            const auto [first, count] = run(k);
+        for_each_run([&](std::uint32_t first, std::uint32_t count) {
             const std::int64_t weight = (count + Packet_Blocks - 1) / Packet_Blocks;
             total += weight;
             std::int64_t before = 0;
@@ -656,7 +654,7 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
                 if (earlier < first) before = std::max(before, earlier_best);
             best.emplace_back(first, before + weight);
             chain = std::max(chain, before + weight);
-        }
+        });
         cost.Events += total - chain;
     }
     return cost;
@@ -1204,11 +1202,15 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                 other.Copy_Next = 0;
             std::size_t kept = 0;
             for (const Segment& segment : other.Open) {
-                // Committed now: the fragment, and with a frame opened the blocks held for it.
-                if (segment.Fragment == 0 || (segment.Fragment == Committed_Ahead && action == Action::New_Frame))
-                    continue;
+                // Committed now: the fragment, and with a frame opened the blocks held for it; the fragment held for
+                // the next frame, in a reading that has opened it since, is held committed now.
+                if (segment.Fragment == Committed_Ahead && action == Action::New_Frame) continue;
+                if (segment.Fragment == 0 && !(action == Action::Early && segment.Early)) continue;
                 other.Open[kept] = segment;
-                if (segment.Fragment != Committed_Ahead) --other.Open[kept].Fragment;
+                if (segment.Fragment == 0)
+                    other.Open[kept].Fragment = Committed_Ahead;
+                else if (segment.Fragment != Committed_Ahead)
+                    --other.Open[kept].Fragment;
                 ++kept;
             }
             other.Open.resize(kept);
@@ -1219,7 +1221,10 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                 else
                     --segment.Fragment;
             }
-            Score(other);
+            // Its cost as it stands changes as its events do: its open frame's stretches and runs are the same, some
+            // of them committed now.
+            other.Score_Events += (joined ? 1 : 0) - start.Events;
+            other.Score_Blocks -= start.Blocks;
         }
         Sort_By_Score(Readings);
     } else {
