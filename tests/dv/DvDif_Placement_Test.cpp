@@ -459,34 +459,48 @@ TEST(DvDifPlacement, BlocksWhoseTimeCodeTheNextFrameSkipsAreAFrame) {
 }
 
 TEST(DvDifPlacement, AHeaderWithItsIdDamagedOpensTheNextFrameAndItsCopyEndsTheRunAgain) {
-    // Frame 5's header has a DIF sequence bit flipped (it names sequence 8, whose header's bytes are the same), then
-    // frame 4's last 300 blocks and frame 5's header and first 8 blocks are delivered again. The damaged header is
-    // frame 5's first block; the run delivered again is one copy, the damaged header again in it, and marks frame 5.
-    Placement_Run run;
-    for (std::uint32_t frame = 0; frame < 5; ++frame)
-        run.Frame(frame);
-    DvDif_Record header = Block(5, 0);
-    header.Sequence = 8;
-    run.Push(header);
-    run.Frame(5, 1, 9);
-    run.Frame(4, 1500);
-    run.Push(header);
-    run.Frame(5, 1);
-    run.Frame(6);
-    run.Finish();
-    EXPECT_EQ(run.Places.at(9000).Frame, 5u);
-    EXPECT_EQ(run.Places.at(9000).Place, 0u);
-    for (std::uint64_t record = 9009; record < 9318; ++record)
-        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
-    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800},
-                                                                       {1, 0, 1800},
-                                                                       {2, 0, 1800},
-                                                                       {3, 0, 1800},
-                                                                       {4, 0, 1800},
-                                                                       {5, 0, 9},
-                                                                       {5, 9, 1791},
-                                                                       {6, 0, 1800}}));
-    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
+    // Frame 5's header has a bit of its ID flipped, then frame 4's last blocks and frame 5's header and first blocks
+    // are delivered again. The damaged header is frame 5's first block; the run delivered again is one copy, the
+    // damaged header again in it, and marks frame 5, not frame 4.
+    struct Case {
+        const char* Name;
+        std::uint8_t Sequence, Channel; // what the damaged ID names
+        bool Again_Told;                // the header again is placed by the block after it (its channel bits)
+        std::uint32_t Before, Kept;     // frame 4's blocks and frame 5's after its header in the run
+    };
+    for (const Case& c : {Case{"a DIF sequence bit: sequence 8, whose header's bytes are the same", 8, 0, false, 300, 8},
+                          Case{"a channel bit: a channel past the frame's", 0, 2, true, 90, 0}}) {
+        SCOPED_TRACE(c.Name);
+        Placement_Run run;
+        for (std::uint32_t frame = 0; frame < 5; ++frame)
+            run.Frame(frame);
+        DvDif_Record header = Block(5, 0);
+        header.Sequence = c.Sequence;
+        header.Channel = c.Channel;
+        run.Push(header);
+        run.Frame(5, 1, 1 + c.Kept);
+        run.Frame(4, Pal_Places - c.Before);
+        DvDif_Record again = c.Again_Told ? Block(5, 0) : header;
+        again.Damaged_Header = c.Again_Told;
+        run.Push(again);
+        run.Frame(5, 1);
+        run.Frame(6);
+        run.Finish();
+        EXPECT_EQ(run.Places.at(9000).Frame, 5u);
+        EXPECT_EQ(run.Places.at(9000).Place, 0u);
+        const std::uint64_t copy = 9001 + c.Kept;
+        for (std::uint64_t record = copy; record < copy + c.Before + 1 + c.Kept; ++record)
+            EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+        EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800},
+                                                                           {1, 0, 1800},
+                                                                           {2, 0, 1800},
+                                                                           {3, 0, 1800},
+                                                                           {4, 0, 1800},
+                                                                           {5, 0, 1 + c.Kept},
+                                                                           {5, 1 + c.Kept, 1799 - c.Kept},
+                                                                           {6, 0, 1800}}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
+    }
 }
 
 TEST(DvDifPlacement, AnEarlierFramesPacketPutInIsOfNoFrame) {

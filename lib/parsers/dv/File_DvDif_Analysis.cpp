@@ -899,9 +899,19 @@ void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& r
         break;
     }
     if (!bytes) return;
-    const unsigned channel = record.Channel;
+    unsigned channel = record.Channel;
+    bool damaged_header = record.Damaged_Header;
+    if (record.In_Sequence == 0) {
+        const std::uint64_t sequence_places = std::uint64_t(Placement.Sequences()) * 150;
+        if (place != (channel * std::uint64_t(Placement.Sequences()) + record.Sequence) * 150) {
+            // A header placed where its ID does not say (its channel or sequence bits damaged): its channel is
+            // the place's.
+            channel = static_cast<unsigned>(place / sequence_places);
+            damaged_header = true;
+        }
+    }
     if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
-    Tally_Contents(bytes, place, record.Damaged_Header);
+    Tally_Contents(bytes, place, damaged_header);
     if (channel & 1)
         ++S.Channel1_Block_Count;
     else
