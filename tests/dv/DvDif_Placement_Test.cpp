@@ -536,6 +536,32 @@ TEST(DvDifPlacement, AnotherFramesBlocksInOrderAfterAHeaderAreOfNoFrame) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{3}));
 }
 
+TEST(DvDifPlacement, AnEarlierFramesPacketsRepeatingThePlacesJustFilledAreOfNoFrame) {
+    // Another frame's packets put in right after the blocks of the places they name, the frame going on after them:
+    // they are of no frame, the frame keeps every block of its own.
+    struct Case {
+        std::uint32_t At;            // places of frame 2 delivered before them
+        std::uint32_t Other, Places; // frame and first place of the packets put in
+        std::uint32_t Count;
+    };
+    for (const Case& c : {Case{900, 1, 894, 6}, Case{6, 0, 0, 6}, Case{18, 1, 0, 18}, Case{1488, 0, 1482, 6}}) {
+        SCOPED_TRACE(std::to_string(c.At));
+        Placement_Run run;
+        run.Frame(0);
+        run.Frame(1);
+        run.Frame(2, 0, c.At);
+        run.Frame(c.Other, c.Places, c.Places + c.Count);
+        run.Frame(2, c.At);
+        run.Frame(3);
+        run.Finish();
+        for (std::uint64_t record = 2 * 1800 + c.At; record < 2 * 1800 + c.At + c.Count; ++record)
+            EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+        EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                      {0, 0, 1800}, {1, 0, 1800}, {2, 0, c.At}, {2, c.At, 1800 - c.At}, {3, 0, 1800}}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{2}));
+    }
+}
+
 TEST(DvDifPlacement, BytesOfNoFrameAfterTheLastFrameMarkIt) {
     Placement_Run run;
     run.Frame(0);

@@ -20,6 +20,9 @@ constexpr std::size_t Chain_Limit = 96;
 // Blocks in order whose IDs place them, taken for bytes of no frame, weigh more than blocks lost or repeated: where
 // readings tie, blocks that can be a frame's are that frame's (a frame that keeps its first blocks before a loss).
 constexpr std::int64_t Placed_Insert_Weight = 64;
+// Records of another frame put in just before a frame's next places, whose places they repeat, that a fill may begin
+// with: up to a DIF sequence.
+constexpr std::uint32_t Put_In_Limit = 150;
 
 bool Is_Placed_Kind(DvDif_Record::Kind kind) {
     return kind == DvDif_Record::Kind::Block || kind == DvDif_Record::Kind::Cut;
@@ -838,8 +841,25 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             return true;
         }
         if (copied == fragment.Places) return false; // a copy, not a fill
-        if (Range_Filled(reading, first + copied, end)) return false;
-        if (copied) {
+        bool put_in = false;
+        if (Range_Filled(reading, first + copied, end)) {
+            // Another frame's packets put in just before the frame's next places, whose places they repeat: records
+            // at its start whose places are filled (not all by equal blocks), then records at places none filled.
+            std::uint32_t lead = 0;
+            for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
+                const Window_Record& record = Window[k];
+                if (!Place_Filled(reading, record.Place, nullptr)) break;
+                lead = record.Place + record.Count - first;
+            }
+            if (!lead || lead > Put_In_Limit || lead >= fragment.Places || Range_Filled(reading, first + lead, end))
+                return false;
+            copied = lead;
+            put_in = true;
+            // One insertion; where another reading costs as many events (a frame's first blocks, then the next
+            // frame from its start after a loss) that one is followed: the records put in weigh as a frame each.
+            ++reading.Events;
+            reading.Blocks += std::int64_t(lead) * DvDif_Max_Places;
+        } else if (copied) {
             // The end of a run delivered again: the same copy when it goes on from one.
             if (!after_copy || fragment.First_Place != reading.Copy_Next)
                 ++reading.Events;
@@ -849,7 +869,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         }
         reading.Last_Was_Copy = false;
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first + copied, fragment.Places - copied,
-                                copied, false});
+                                copied, false, put_in});
         reading.Max_End = std::max(reading.Max_End, end);
         take_timecode(copied);
         reading.Last_Was_Insert = false;
@@ -1166,8 +1186,9 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
     Reading start = Start_Reading();
     Apply(start, 0, action);
     const std::uint32_t copied = action == Action::Fill && !start.Open.empty() ? start.Open.back().Copied : 0;
+    const bool put_in = action == Action::Fill && !start.Open.empty() && start.Open.back().Put_In;
     const Fragment fragment = Fragments.front();
-    Commit_Fragment(fragment, action, copied);
+    Commit_Fragment(fragment, action, copied, put_in);
     Fragments.erase(Fragments.begin());
     const Reading after = Start_Reading();
     const bool carried = start.Frame_Exists == after.Frame_Exists && start.Max_End == after.Max_End &&
@@ -1465,7 +1486,7 @@ void DvDif_Placement::End_Run(std::uint32_t records) {
     Base.Last_Was_Insert = false;
 }
 
-void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied) {
+void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in) {
     ++Base_Version;
     const std::size_t first = fragment.First_Record - Entry_Base;
     const auto decide_all = [&](DvDif_Decision::Kind kind) {
@@ -1583,7 +1604,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             const Window_Record& record = Window[k];
             if (record.Place < fragment.First_Place + copied) {
                 DvDif_Decision decision;
-                decision.Type = DvDif_Decision::Kind::Copy;
+                decision.Type = put_in ? DvDif_Decision::Kind::None : DvDif_Decision::Kind::Copy;
                 decision.Record = record.Record;
                 decision.Frame = Base.Frame;
                 decision.Count = record.Count;

@@ -148,6 +148,7 @@ public:
         std::uint32_t Places;
         std::uint32_t Copied; // records at its start that repeat blocks there already
         bool Early;           // delivered before the frame before it ended: counted as displaced when it came
+        bool Put_In = false;  // the records at its start (Copied) are another frame's put in, not a copy
     };
     // A reading of the window: an action per fragment, and what it leaves.
     struct Reading {
@@ -260,7 +261,7 @@ private:
     void Commit_First(const Reading& reading);
     static void Sort_By_Score(std::vector<Reading>& readings);
     Reading Start_Reading() const;
-    void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied);
+    void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
     void Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
                        std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
