@@ -420,6 +420,7 @@ constexpr Run_Grid Make_Run_Grid() {
     return grid;
 }
 constexpr Run_Grid Run_Ids = Make_Run_Grid();
+constexpr std::uint64_t Run_Prefetch_Bytes = 32 * Block_Size;
 static_assert(DvDif_Max_Places <= DvDif_Block_Status_Size);
 
 std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) {
@@ -468,7 +469,11 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     at += Block_Size;
     ++place;
     ++expected;
+    // Read from a file, the bytes come from the read-ahead's buffers, written by another core: asked for a few
+    // packets ahead, they are there when the run reaches them.
+    const std::uint64_t prefetch_end = size > Run_Prefetch_Bytes ? size - Run_Prefetch_Bytes : 0;
     while (at + Block_Size <= size) {
+        if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
         const std::uint32_t next = DvDif_Scan_Word(data + at);
         if (!follows(next, data + at)) break;
         digests[place] = Unit_Digest(held);

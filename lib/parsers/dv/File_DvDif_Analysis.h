@@ -176,6 +176,36 @@ struct DvDif_Held_Record {
     std::array<std::uint8_t, 80> Bytes{};
 };
 
+// The records the placement holds undecided, oldest first: taken from the front, added at the back. Kept in one
+// array whose front part is let go of as it is taken and whose storage stays, so that a stretch in doubt (a whole
+// frame's records at times) allocates nothing once the array has grown to it.
+class DvDif_Held_Queue {
+public:
+    using iterator = std::vector<DvDif_Held_Record>::iterator;
+    iterator begin() { return Records.begin() + static_cast<std::ptrdiff_t>(Head); }
+    iterator end() { return Records.end(); }
+    bool empty() const { return Head == Records.size(); }
+    DvDif_Held_Record& front() { return Records[Head]; }
+    void pop_front() {
+        if (++Head == Records.size()) clear();
+    }
+    DvDif_Held_Record& emplace_back() {
+        if (Head && Records.size() == Records.capacity()) { // the records let go of make the room
+            Records.erase(Records.begin(), begin());
+            Head = 0;
+        }
+        return Records.emplace_back();
+    }
+    void clear() {
+        Records.clear();
+        Head = 0;
+    }
+
+private:
+    std::vector<DvDif_Held_Record> Records;
+    std::size_t Head = 0;
+};
+
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
     bool Analysis_Enabled = false;
@@ -218,7 +248,7 @@ struct DvDif_Analysis_State {
     std::uint64_t Carry_Position = 0;
     std::uint64_t Carry_File_Offset = 0;
     // Records the placement holds undecided, oldest first.
-    std::deque<DvDif_Held_Record> Undecided;
+    DvDif_Held_Queue Undecided;
     DvDif_Decision In_Order_Decision; // the decision of a block placed in order, as the tally takes it
 
     // ---- The frame the tally counts ----
