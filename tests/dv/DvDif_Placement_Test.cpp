@@ -433,6 +433,34 @@ TEST(DvDifPlacement, ARunAcrossAFrameStartDeliveredTwiceIsOneCopy) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{2}));
 }
 
+TEST(DvDifPlacement, ARunDeliveredTwiceMayBeginInBlocksOfTheFrameBeforeStillUndecided) {
+    // Frame 4 loses blocks 1645-1733; its last blocks after that loss are still weighed when frame 5's first 49
+    // come, then frame 4's last 54 and frame 5's first 49 again: one copy of blocks delivered just before, however
+    // undecided they still are, and frame 5 goes on.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 4; ++frame)
+        run.Frame(frame);
+    run.Frame(4, 0, 1645);
+    run.Frame(4, 1734);
+    run.Frame(5, 0, 49);
+    run.Frame(4, 1746);
+    run.Frame(5);
+    run.Frame(6);
+    run.Finish();
+    for (std::uint64_t record = 8960; record < 9063; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800},
+                                                                       {1, 0, 1800},
+                                                                       {2, 0, 1800},
+                                                                       {3, 0, 1800},
+                                                                       {4, 0, 1645},
+                                                                       {4, 1734, 66},
+                                                                       {5, 0, 49},
+                                                                       {5, 49, 1751},
+                                                                       {6, 0, 1800}}));
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
+}
+
 TEST(DvDifPlacement, BlocksWhoseTimeCodeTheNextFrameSkipsAreAFrame) {
     // Frame 4 loses its last 84 blocks and frame 5 its first 36, and frame 5 loses again up to the first place frame
     // 4 lost: its blocks after that loss fit frame 4's empty places. Taking frame 5's first stretch for bytes of no

@@ -416,7 +416,15 @@ bool DvDif_Placement::Repeats_Frame_Before(const Reading& reading, const Fragmen
     for (std::size_t k = first; k < first + fragment.Records; ++k) {
         const Window_Record& record = Window[k];
         if (!Is_Placed_Kind(record.Type)) continue;
-        if (!(*filled)[record.Place] || (*digests)[record.Place] != record.Digest) return false;
+        if ((*filled)[record.Place] && (*digests)[record.Place] == record.Digest) continue;
+        // Or a block of that frame still in the window.
+        const auto in_window = [&](const Segment& segment) {
+            return segment.Fragment < Fragments.size() && record.Place >= segment.First &&
+                   record.Place - segment.First < segment.Places &&
+                   Record_Digest(segment.Fragment, record.Place - segment.First + segment.Copied) == record.Digest;
+        };
+        if (reading.Frames_Opened == 0 || std::none_of(reading.Before.begin(), reading.Before.end(), in_window))
+            return false;
     }
     return true;
 }
@@ -769,6 +777,10 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         reading.Last_Was_Copy = false;
         Close_Frame_Cost(reading);
         reading.Stream_Start = false;
+        if (reading.Frames_Opened == 0)
+            reading.Before = reading.Open;
+        else
+            reading.Before.clear();
         ++reading.Frames_Opened;
         reading.Open.clear();
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), 0, 1, 0, false});
@@ -891,6 +903,10 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         reading.Last_Was_Copy = false;
         if (reading.Frame_Exists) Close_Frame_Cost(reading);
         reading.Stream_Start = !reading.Frame_Exists && reading.Stream_Start;
+        if (reading.Frames_Opened == 0)
+            reading.Before = reading.Open;
+        else
+            reading.Before.clear();
         ++reading.Frames_Opened;
         reading.Frame_Exists = true;
         // The frame begins with its blocks delivered early, if any.
@@ -1235,6 +1251,18 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                 ++kept;
             }
             other.Open.resize(kept);
+            if (action == Action::New_Frame) {
+                other.Before.clear(); // the frame before is the committed one's now
+            } else {
+                kept = 0;
+                for (const Segment& segment : other.Before) {
+                    if (segment.Fragment == 0 || segment.Fragment >= Fragments.size() + 1) continue;
+                    other.Before[kept] = segment;
+                    --other.Before[kept].Fragment;
+                    ++kept;
+                }
+                other.Before.resize(kept);
+            }
             for (Segment& segment : other.Ahead) { // the fragment held for the next frame is held committed now
                 if (segment.Fragment == Committed_Ahead) continue;
                 if (segment.Fragment == 0)

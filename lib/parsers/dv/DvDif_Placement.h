@@ -158,6 +158,9 @@ public:
         std::uint32_t Frames_Opened = 0; // frames opened past the committed open frame
         bool Frame_Exists = false;
         std::vector<Segment> Open; // the open frame's fragments of the window
+        // With one frame opened past the committed open frame: the committed frame's fragments of the window (a run
+        // delivered again may begin in them).
+        std::vector<Segment> Before;
         std::vector<Segment> Ahead; // the next frame's, delivered early
         std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
         bool Ahead_Timecode_Conflict = false;
