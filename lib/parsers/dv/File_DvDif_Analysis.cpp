@@ -964,6 +964,30 @@ bool DvDif_Analysis::Timecode_In_Pairs() const {
     return Dif.Video_STYPE == 24;
 }
 
+// Keeps the bytes of the stream's start while no frame start is found, at most a frame of the largest family and a
+// little more (the newest): they may be the end of a frame that began before the stream's first byte.
+void DvDif_Analysis::Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer) {
+    DvDif_Analysis_State& S = State;
+    const std::uint8_t* const data = buffer.Data;
+    const std::uint64_t size = buffer.Data ? buffer.Size : 0;
+    const std::uint64_t base = buffer.Stream_Bytes_Before;
+    const std::uint64_t kept_end = S.Pre_Frame_Position + S.Pre_Frame.size();
+    if (S.Pre_Frame.empty()) {
+        S.Pre_Frame_Position = base;
+        S.Pre_Frame_File_Offset = buffer.File_Offset;
+    }
+    if (base + size > kept_end && base <= kept_end) {
+        const std::uint64_t from = S.Pre_Frame.empty() ? 0 : kept_end - base;
+        S.Pre_Frame.insert(S.Pre_Frame.end(), data + from, data + size);
+    }
+    if (S.Pre_Frame.size() > DvDif_Pre_Frame_Bytes) { // no frame start so far: the oldest bytes go
+        const std::uint64_t drop = S.Pre_Frame.size() - DvDif_Pre_Frame_Bytes;
+        S.Pre_Frame.erase(S.Pre_Frame.begin(), S.Pre_Frame.begin() + static_cast<std::ptrdiff_t>(drop));
+        S.Pre_Frame_Position += drop;
+        S.Pre_Frame_File_Offset += drop;
+    }
+}
+
 void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
     DvDif_Analysis_State& S = State;
     if (!S.Analysis_Enabled) return;
@@ -971,31 +995,20 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
     const std::uint64_t size = buffer.Data ? buffer.Size : 0;
     const std::uint64_t base = buffer.Stream_Bytes_Before;
 
-    if (!Host.Is_Accepted()) {
-        // Before the parser is accepted, the bytes are only kept (the stream's first frame may have begun before
-        // them); the synchronisation finds the first frame start, and the element loop reads the same bytes after.
-        const std::uint64_t kept_end = S.Pre_Frame_Position + S.Pre_Frame.size();
-        if (S.Pre_Frame.empty()) {
-            S.Pre_Frame_Position = base;
-            S.Pre_Frame_File_Offset = buffer.File_Offset;
-        }
-        if (base + size > kept_end && base <= kept_end) {
-            const std::uint64_t from = S.Pre_Frame.empty() ? 0 : kept_end - base;
-            S.Pre_Frame.insert(S.Pre_Frame.end(), data + from, data + size);
-        }
-        if (S.Pre_Frame.size() > DvDif_Pre_Frame_Bytes) { // no frame start so far: the oldest bytes go
-            const std::uint64_t drop = S.Pre_Frame.size() - DvDif_Pre_Frame_Bytes;
-            S.Pre_Frame.erase(S.Pre_Frame.begin(), S.Pre_Frame.begin() + static_cast<std::ptrdiff_t>(drop));
-            S.Pre_Frame_Position += drop;
-            S.Pre_Frame_File_Offset += drop;
-        }
-        if (!Host.Synchronize(buffer.Offset)) {
+    const bool accepted = Host.Is_Accepted();
+    if (!accepted) {
+        // Before the parser is accepted, the synchronisation finds the first frame start; the element loop reads
+        // the same bytes after the reader (the buffer is left to it). Until a frame start is found the bytes are
+        // only kept (the stream's first frame may have begun before them); once it is, the reader takes them
+        // and the buffer.
+        std::uint64_t sync = buffer.Offset;
+        if (Host.Synchronize(sync)) {
+            buffer.Offset = 0;
+        } else {
+            Keep_Pre_Frame(buffer);
             Host.Mark_Element_Waiting();
             return;
         }
-        buffer.Offset = 0;
-        Dif.Previous_SCT = 4;
-        return;
     }
 
     if (S.Scan_End == No_Offset && !S.Pre_Frame.empty()) {
@@ -1040,11 +1053,11 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
     if (end > offset) Take_Bytes(data + offset, end - offset, stream, buffer.File_Offset + offset, false);
     S.Scan_End = base + end;
     if (demux_stop) {
-        buffer.Offset = end;
+        buffer.Offset = accepted ? end : 0;
         Host.Mark_Element_Waiting();
         return;
     }
-    buffer.Offset = size;
+    buffer.Offset = accepted ? size : 0;
     if (buffer.File_Size != No_Offset && buffer.File_Size != 0)
         Host.Set_Progress(static_cast<float>(buffer.File_Offset) / static_cast<float>(buffer.File_Size));
     if (S.Frame_Always_Complete) Finish_Records(true); // the buffer was one frame

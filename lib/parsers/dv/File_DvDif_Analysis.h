@@ -454,6 +454,7 @@ private:
     // The time code continuity of a new system's first frame: as at the stream's start.
     void Start_Timecode_Anew();
     void Emit_Null_Units();
+    void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer);
     void Note_Gap_Units(bool null, std::uint64_t units);
     void Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
     void Push_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
