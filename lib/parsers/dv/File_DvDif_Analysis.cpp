@@ -16,6 +16,9 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint64_t No_Offset = ~std::uint64_t(0);
+// Whole units at a lost grid's positions, between two units that each follow in order but not each other, read one
+// by one (placed by their own IDs): blocks between two losses.
+constexpr std::uint64_t Gap_Units_Read = 16;
 using dvdif::Block_Size;
 using dvdif::Sequence_Blocks;
 
@@ -659,7 +662,11 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
         }
         if (found == No_Offset) {
             S.Search_From = base + r;
-            if (!final) return r;
+            if (!final) {
+                // The units after the last one taken are kept while they may still be read one by one (below).
+                const std::uint64_t from = S.Units_End >= base ? S.Units_End - base : r;
+                return from < r && r - from <= Gap_Units_Read * Block_Size ? from : r;
+            }
             // No unit in order to the end: the rest is no block.
             if (S.Holding) Emit_Held();
             if (S.Null_Units) Emit_Null_Units();
@@ -693,7 +700,9 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
             S.Units_End -= Block_Size;
         }
         if (S.Null_Units) Emit_Null_Units();
-        if (!in_place && S.Units_End >= base) {
+        // A few such units are read one by one, whatever buffers their bytes came in (they are kept for it); more
+        // are noise, zeros or units out of step, told apart only as null or not.
+        if (!in_place && S.Units_End >= base && position - S.Units_End <= Gap_Units_Read * Block_Size) {
             for (std::uint64_t unit = S.Units_End - base; unit < found; unit += Block_Size) {
                 const std::uint8_t* const bytes = data + unit;
                 if (Is_Null_Unit(bytes) || Unit_Place(bytes) == 255) {
