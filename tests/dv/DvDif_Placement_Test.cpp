@@ -371,8 +371,8 @@ TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
 }
 
 // A frame's packets delivered last first, from its start or from inside it, where its blocks repeat the frame
-// before's but for the subcode (a still picture): each packet is the frame's own, displaced, not a copy of the frame
-// before's.
+// before's but for the subcode (a still picture), or as the stream's first frame: each packet is the frame's own,
+// displaced, not a copy of the frame before's nor a frame of its own.
 TEST(DvDifPlacement, PacketsDeliveredLastFirstStayInTheirFrame) {
     const auto still = [](std::uint32_t frame, std::uint32_t place) {
         DvDif_Record record = Block(frame, place);
@@ -380,25 +380,28 @@ TEST(DvDifPlacement, PacketsDeliveredLastFirstStayInTheirFrame) {
             record.Digest = (std::uint64_t(place) + 77) * 0x9E3779B97F4A7C15ull;
         return record;
     };
-    for (const std::uint32_t from : {0u, 132u}) {
-        SCOPED_TRACE(from);
+    struct Case {
+        std::uint32_t Reversed; // the frame delivered last first
+        std::uint32_t From;     // from this place on
+    };
+    for (const Case c : {Case{1, 0}, Case{1, 132}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.Reversed << " from " << c.From);
         Placement_Run run;
-        for (std::uint32_t place = 0; place < Pal_Places; ++place)
-            run.Push(still(0, place));
-        for (std::uint32_t place = 0; place < from; ++place)
-            run.Push(still(1, place));
-        for (std::uint32_t packet = Pal_Places / 6; packet-- > from / 6;)
-            for (std::uint32_t place = 6 * packet; place < 6 * packet + 6; ++place)
-                run.Push(still(1, place));
-        for (std::uint32_t frame = 2; frame < 4; ++frame)
-            for (std::uint32_t place = 0; place < Pal_Places; ++place)
+        for (std::uint32_t frame = 0; frame < 4; ++frame) {
+            const std::uint32_t in_order = frame == c.Reversed ? c.From : Pal_Places;
+            for (std::uint32_t place = 0; place < in_order; ++place)
                 run.Push(still(frame, place));
+            if (frame != c.Reversed) continue;
+            for (std::uint32_t packet = Pal_Places / 6; packet-- > c.From / 6;)
+                for (std::uint32_t place = 6 * packet; place < 6 * packet + 6; ++place)
+                    run.Push(still(frame, place));
+        }
         run.Finish();
         std::map<std::uint64_t, std::uint32_t> per_frame;
         for (const auto& [record, placed] : run.Places)
             ++per_frame[placed.Frame];
         EXPECT_EQ(per_frame, (std::map<std::uint64_t, std::uint32_t>{{0, 1800}, {1, 1800}, {2, 1800}, {3, 1800}}));
-        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{c.Reversed}));
     }
 }
 

@@ -563,9 +563,15 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
 
     // While the frame is open and its last packets were delivered last first (each ending where the one delivered
     // before it begins), the places just before them may still come too: a gap there is counted when the frame
-    // closes, or once bytes of no frame or a copy came after them.
+    // closes, or once bytes of no frame or a copy came after them. So only in a frame whose last place came, or that
+    // began at its first place: one that begins inside a run delivered last first would hide the places past its
+    // last one too.
     std::uint32_t pending = ~std::uint32_t(0);
-    if (tail && !reading.Last_Was_Insert && !reading.Last_Was_Copy) {
+    const std::uint32_t first_delivered = base && !Base.Runs.empty() ? Base.Runs.front().first
+                                          : !reading.Open.empty()    ? reading.Open.front().First
+                                                                     : places;
+    if (tail && (reading.Max_End >= places || first_delivered == 0) && !reading.Last_Was_Insert &&
+        !reading.Last_Was_Copy) {
         std::pair<std::uint32_t, std::uint32_t> last_two[2]; // (first, end), the last delivered first
         std::size_t found = 0;
         for (std::size_t k = reading.Open.size(); k-- > 0 && found < 2;)
