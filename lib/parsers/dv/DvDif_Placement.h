@@ -42,6 +42,7 @@ struct DvDif_Record {
     std::uint32_t Timecode = DvDif_No_Timecode; // a subcode block's time code: seconds << 8 | frames, bit 31 drop frame
     std::uint64_t Digest = 0;      // equal blocks have equal digests
     bool Damaged_Header = false;   // a DIF sequence header whose channel or system bits the blocks after it contradict
+    bool Shifted = false;          // bytes put in right after it may stand inside it, after its ID: its packs say nothing
 };
 
 struct DvDif_Decision {

@@ -249,11 +249,67 @@ void Fill_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
     record.Count = 1;
     record.Timecode = No_Timecode;
     record.Damaged_Header = false;
+    record.Shifted = false;
     record.Channel = static_cast<std::uint8_t>(DvDif_Channel_Of(DvDif_Scan_Word(unit)));
     record.Sequence = unit[1] >> 4;
     record.In_Sequence = static_cast<std::uint8_t>(Unit_Place(unit));
     record.Digest = Unit_Digest(unit);
     if ((unit[0] >> 5) == 1) record.Timecode = Unit_Timecode(unit);
+}
+
+// Bytes out of step (gap bytes that are no whole units) between the held unit and the unit found after them. Where
+// the two IDs leave fewer places between them than those bytes fill, bytes were put in: they may stand inside the
+// held unit, after its ID, so that its packs were read from them and its time code says nothing. Where they leave
+// more, bytes were lost; when the held unit holds, where such a loss would have moved it, the ID of the block after
+// the places lost, the loss began inside it: what is left of it holds no block (a cut unit, whose place is missing).
+// A loss that began at the next block's start or just inside its ID left the held unit whole: fewer than a block's
+// bytes before the unit found that begin with the next place's section type and DIF sequence are that block's head.
+// remnant: the gap's bytes (nullptr when not at hand).
+void Judge_Out_Of_Step(DvDif_Record& held, const std::uint8_t* held_bytes, const std::uint8_t* found,
+                       const std::uint8_t* remnant, std::uint64_t gap, unsigned sequences,
+                       std::uint32_t frame_places) {
+    if (held.Type != DvDif_Record::Kind::Block || held.Sequence >= sequences || !frame_places) return;
+    const unsigned found_sequence = found[1] >> 4, found_in_sequence = Unit_Place(found);
+    if (found_sequence >= sequences || found_in_sequence == 255) return;
+    const auto frame_place = [sequences](unsigned channel, unsigned sequence, unsigned in_sequence) {
+        return (std::uint32_t(channel) * sequences + sequence) * Sequence_Blocks + in_sequence;
+    };
+    const std::uint32_t from = frame_place(held.Channel, held.Sequence, held.In_Sequence);
+    const std::uint32_t to = frame_place(DvDif_Channel_Of(DvDif_Scan_Word(found)), found_sequence, found_in_sequence);
+    if (from >= frame_places || to >= frame_places) return;
+    const std::uint64_t between = (std::uint64_t(to) + frame_places - from - 1) % frame_places * Block_Size;
+    if (gap > between) {
+        held.Shifted = true;
+        held.Timecode = No_Timecode;
+        return;
+    }
+    static constexpr std::uint8_t Masks[3] = {0xE0, 0xF0, 0xFF};
+    const auto id_bytes = [sequences](std::uint64_t place, std::uint8_t* bytes) {
+        const std::uint32_t id = dvdif::Grid.Ids[place % Sequence_Blocks];
+        bytes[0] = static_cast<std::uint8_t>(id & 0xE0);
+        bytes[1] = static_cast<std::uint8_t>(place / Sequence_Blocks % sequences << 4);
+        bytes[2] = static_cast<std::uint8_t>(id >> 16);
+    };
+    std::uint8_t expected[3];
+    if (remnant && gap < Block_Size) {
+        id_bytes((from + 1) % frame_places, expected);
+        bool next_head = true;
+        for (std::uint64_t k = 0; k < std::min<std::uint64_t>(gap, 2); ++k)
+            next_head = next_head && (remnant[k] & Masks[k]) == expected[k];
+        if (next_head) return;
+    }
+    const std::uint64_t lost = between - gap;
+    const std::uint64_t head = (Block_Size - lost % Block_Size) % Block_Size;
+    id_bytes((from + (head + lost) / Block_Size) % frame_places, expected);
+    // Zero bytes, which a picture's or a header's bytes hold everywhere, are no sign of an ID.
+    bool seen = false;
+    for (std::uint64_t k = 0; k < 3; ++k) {
+        const std::uint64_t at = head + k;
+        if (at < 3 || at >= Block_Size) continue; // the held unit's own ID, or past its end
+        if ((held_bytes[at] & Masks[k]) != expected[k]) return;
+        seen = seen || expected[k] != 0;
+    }
+    if (seen) held.Type = DvDif_Record::Kind::Cut;
 }
 
 DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
@@ -279,7 +335,8 @@ inline void DvDif_Analysis::Tally_Video(std::uint32_t word, const std::uint8_t* 
 }
 
 // The counts of a placed block's contents (its section's own), at a place of the open frame.
-void DvDif_Analysis::Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header) {
+void DvDif_Analysis::Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header,
+                                   bool packs) {
     DvDif_Analysis_State& S = State;
     const std::uint32_t word = DvDif_Scan_Word(bytes);
     switch ((word >> 5) & 7) {
@@ -288,7 +345,7 @@ void DvDif_Analysis::Tally_Contents(const std::uint8_t* bytes, std::uint64_t pla
         break;
     case 3: // audio
         S.Audio_Blocks_Seen[DvDif_Channel_Of(word)][bytes[1] >> 4] |= static_cast<std::uint16_t>(1u << (bytes[2] & 15));
-        Scan_Audio(bytes, place);
+        Scan_Audio(bytes, place, packs);
         break;
     case 0: // header of a DIF sequence
         if (damaged_header) {
@@ -303,10 +360,10 @@ void DvDif_Analysis::Tally_Contents(const std::uint8_t* bytes, std::uint64_t pla
         }
         break;
     case 1:
-        Scan_Subcode(bytes, place);
+        if (packs) Scan_Subcode(bytes, place);
         break;
     default:
-        Scan_Vaux(bytes);
+        if (packs) Scan_Vaux(bytes);
         break;
     }
 }
@@ -435,7 +492,7 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     const std::uint8_t* const data = view.Data;
     const std::uint64_t size = view.Size;
     const DvDif_Record& first = S.Held.Record;
-    if (first.Type != DvDif_Record::Kind::Block || at + Block_Size > size) return at;
+    if (first.Type != DvDif_Record::Kind::Block || first.Shifted || at + Block_Size > size) return at;
     std::uint32_t place = Placement.Run_Start(first);
     if (place == DvDif_Placement::No_Run || !S.Frame_Open || S.Tally_Frame != Placement.Open_Frame()) return at;
     const std::uint32_t* expected = Run_Ids.Ids + first.In_Sequence + 1;
@@ -632,6 +689,9 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                     S.Unit_Position = base + size;
                     return size;
                 }
+                // The unit held is kept with the bytes after it: where the grid is lost right after it, the search
+                // starts inside it whatever the buffers.
+                if (S.Holding && S.Held_Position >= base && S.Held_Position < base + at) return S.Held_Position - base;
                 return at;
             }
             S.Synced = false;
@@ -692,6 +752,10 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                 const std::uint64_t units = (position - S.Units_End) / Block_Size;
                 const unsigned last = Unit_Place(before);
                 in_place = last != 255 && (last + units + 1) % Sequence_Blocks == Unit_Place(data + found);
+            } else if (position > S.Held_Position + Block_Size) {
+                const std::uint64_t gap = position - S.Held_Position - Block_Size;
+                Judge_Out_Of_Step(S.Held.Record, before, data + found, found >= gap ? data + found - gap : nullptr,
+                                  gap, Placement.Sequences(), Placement.Frame_Places());
             }
             Emit_Held();
         }
@@ -925,7 +989,7 @@ void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& r
         }
     }
     if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
-    Tally_Contents(bytes, place, damaged_header);
+    Tally_Contents(bytes, place, damaged_header, !record.Shifted);
     if (channel & 1)
         ++S.Channel1_Block_Count;
     else
@@ -1207,12 +1271,12 @@ void DvDif_Analysis::Caption_Pack(const std::uint8_t* block, const std::uint8_t*
     if (Has_Even_Parity_Byte(pack[1], pack[2]) || Has_Even_Parity_Byte(pack[3], pack[4])) S.Caption_Flags |= 2;
 }
 
-void DvDif_Analysis::Scan_Audio(const std::uint8_t* block, std::uint64_t block_index) {
+void DvDif_Analysis::Scan_Audio(const std::uint8_t* block, std::uint64_t block_index, bool packs) {
     DvDif_Analysis_State& S = State;
     const unsigned channel = (block[1] >> 3) & 1;
     const unsigned sequence = block[1] >> 4;
     const std::uint8_t* pack = block + 3;
-    if (pack[0] != 0xFF) {
+    if (packs && pack[0] != 0xFF) {
         S.Pack_Flags |= 1u << 2;
         switch (pack[0]) {
         case 0x50: // AAUX source

@@ -464,7 +464,8 @@ private:
                std::uint64_t file_offset);
     void Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset);
     // The counts of a placed block's contents, at a place of the open frame (word: its first four bytes).
-    void Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header);
+    void Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header,
+                        bool packs = true);
     void Tally_Video(std::uint32_t word, const std::uint8_t* bytes, std::uint64_t place);
     // The end of the bytes (the stream's, a jump's, a whole-frame buffer's): every record is decided and counted;
     // end_frame: the frame in progress ends too.
@@ -476,7 +477,7 @@ private:
     void Scan_Channel_Header(const std::uint8_t* block);
     void Scan_Subcode(const std::uint8_t* block, std::uint64_t block_index);
     void Scan_Vaux(const std::uint8_t* block);
-    void Scan_Audio(const std::uint8_t* block, std::uint64_t block_index);
+    void Scan_Audio(const std::uint8_t* block, std::uint64_t block_index, bool packs = true);
     void Apply_Recorded_Date(std::uint8_t day, std::uint8_t month, std::uint8_t year);
     void Apply_Recorded_Time(std::uint8_t frames, std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours);
     void Caption_Pack(const std::uint8_t* block, const std::uint8_t* pack);
