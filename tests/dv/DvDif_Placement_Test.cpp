@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -621,6 +622,61 @@ TEST(DvDifPlacement, NullBlocksInPlaceTakeTheirPlaces) {
     EXPECT_EQ(run.Places.at(1800 + 1000).Place, 1000u);
     EXPECT_TRUE(run.Marked.empty());
 }
+
+// Losses across frame starts, by the records they leave: runs of a tape frame's places, and bytes of no whole block.
+struct Loss_Piece {
+    std::uint32_t Frame = 0, From = 0, To = 0;
+    std::uint32_t Junk_Bytes = 0; // instead: bytes of no whole block
+};
+struct Loss_Shape {
+    const char* Name;
+    std::vector<Loss_Piece> Pieces;
+    std::vector<std::vector<std::uint32_t>> Stretches; // {frame, first place, places}
+    std::set<std::uint64_t> Marked;
+};
+
+void PrintTo(const Loss_Shape& shape, std::ostream* out) {
+    *out << shape.Name;
+}
+
+class DvDifPlacementLosses : public ::testing::TestWithParam<Loss_Shape> {};
+
+TEST_P(DvDifPlacementLosses, EachFrameKeepsItsOwnBlocks) {
+    const Loss_Shape& shape = GetParam();
+    Placement_Run run;
+    for (const Loss_Piece& piece : shape.Pieces) {
+        if (piece.Junk_Bytes) {
+            DvDif_Record junk;
+            junk.Type = DvDif_Record::Kind::Junk;
+            junk.Count = piece.Junk_Bytes;
+            run.Push(junk);
+        } else {
+            run.Frame(piece.Frame, piece.From, piece.To);
+        }
+    }
+    run.Finish();
+    EXPECT_EQ(Stretches(run), shape.Stretches);
+    EXPECT_EQ(run.Marked, shape.Marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DvDifPlacementLosses,
+    ::testing::Values(
+        // Frame 1's last 6 blocks lost to frame 2's block 288, then 23 bytes lost at frame 2's block 427: what is
+        // left of that block (57 bytes) and its place lost are one loss, so frame 2's first run is frame 2's, not
+        // blocks put in before a frame 2 that lost its places up to 427.
+        Loss_Shape{"BytesLostOutOfStepAfterALossAcrossAFrameStart",
+                   {{0, 0, 1800}, {1, 0, 1794}, {2, 288, 427}, {0, 0, 0, 57}, {2, 428, 1800}, {3, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 1794}, {2, 288, 139}, {2, 428, 1372}, {3, 0, 1800}},
+                   {2}},
+        // Frame 2 keeps its blocks 100-159 and 200-229, frame 3 is lost whole: frame 4's time code, two on from
+        // frame 2's, tells that frame 2's runs are a frame of their own (with frame 1's time code before them
+        // frame 4's would jump by three with no loss across its start).
+        Loss_Shape{"AFrameOfTwoRunsBeforeFramesLostInABurst",
+                   {{0, 0, 1800}, {1, 0, 1800}, {2, 100, 160}, {2, 200, 230}, {4, 0, 1800}, {5, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 1800}, {2, 100, 60}, {2, 200, 30}, {3, 0, 1800}, {4, 0, 1800}},
+                   {}}),
+    [](const ::testing::TestParamInfo<Loss_Shape>& info) { return std::string(info.param.Name); });
 
 TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
     // Packets of three frames in a random order, then intact frames: every record is decided, and the records left

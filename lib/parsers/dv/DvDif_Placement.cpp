@@ -40,10 +40,14 @@ constexpr std::uint32_t Frame_Start_Hold = 150;
 
 // Seconds a time code may lie before the frame before's and still be taken for a stale one.
 constexpr std::uint32_t Stale_Timecode_Seconds = 2;
+// Whole frames a jump of the time code counts as lost, at most (a new recording jumps by any amount).
+constexpr std::int64_t Lost_Frames_Limit = 4;
+// Frames without a time code across which the next one still tells frames lost whole.
+constexpr std::uint32_t Timecode_Gap_Limit = 8;
 
-// Whether a frame's time code follows the frame before's where a reading could have it follow: a time code that
-// repeats the one before (not as the second frame of a pair: the caller tells), or that lies a little before it, does
-// not; one that jumps (a new recording, frames lost in every reading) is no event of the reading.
+// Against a time code some frames back (the frames between had none, their blocks maybe no frame's): one that
+// repeats it, or that lies a little before it, does not follow (a frame of blocks delivered again or put in); any
+// later one may.
 bool Timecode_Follows(std::uint32_t last, std::uint32_t current) {
     if (current == last) return false;
     // A little before the one before: a frame of blocks delivered again or put in, not a new recording.
@@ -64,14 +68,25 @@ std::uint32_t Passing(std::uint32_t passed, std::uint32_t timecode, std::uint32_
     const std::uint32_t value = timecode & 0x7FFFFFFFu;
     return Passed_After(value, reference) != DvDif_No_Timecode ? value : passed;
 }
-// What a frame's time code costs a reading: an event when it does not follow the frame before's, or when it skips
-// blocks the reading took for bytes of no frame; those then leave the frame they would have been lost whole.
-void Timecode_Cost(std::uint32_t last, std::uint32_t current, std::uint32_t passed, std::uint32_t frame_places,
-                   std::int64_t& events, std::int64_t& blocks) {
-    const bool skips =
-        passed != DvDif_No_Timecode && (last & 0x7FFFFFFFu) < passed && passed < (current & 0x7FFFFFFFu);
-    if (skips) blocks += frame_places;
-    if (skips || !Timecode_Follows(last, current)) ++events;
+
+// The time code of the frame after (SMPTE 12M): 25 or 30 frames a second, the day wrapping; with drop frame
+// counting, frames 0 and 1 are skipped at each minute but every tenth.
+std::uint32_t Next_Timecode(std::uint32_t timecode, std::uint32_t rate, bool drop) {
+    std::uint32_t seconds = (timecode & 0x7FFFFFFFu) >> 8, frames = (timecode & 0xFF) + 1;
+    if (frames >= rate) {
+        frames = 0;
+        seconds = (seconds + 1) % 86400;
+        if (drop && seconds % 60 == 0 && seconds / 60 % 10 != 0) frames = 2;
+    }
+    return seconds << 8 | frames;
+}
+
+// Frames from one time code to a later one at the nominal rate; zero or less when it is not later.
+std::int64_t Timecode_Distance(std::uint32_t from, std::uint32_t to, std::uint32_t rate) {
+    const auto frames = [rate](std::uint32_t timecode) {
+        return std::int64_t((timecode & 0x7FFFFFFFu) >> 8) * rate + (timecode & 0xFF);
+    };
+    return frames(to) - frames(from);
 }
 
 } // namespace
@@ -615,6 +630,7 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
             cost.Events = reading.Leading_Free ? 0 : 1;
         }
         cost.Trailing = at_end || !reading.Stream_Start;
+        cost.Starts_Lost = true;
     } else {
         const std::uint32_t end = at_end ? high : places;
         cost.Events = gaps;
@@ -628,6 +644,7 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
             ++cost.Events;
         }
         cost.Trailing = at_end || high < places;
+        cost.Starts_Lost = low > 0;
     }
 
     // Packets out of order: those outside the heaviest chain of stretches delivered in increasing order (the
@@ -686,21 +703,54 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
     reading.Blocks += cost.Blocks;
     reading.Stream_Start = false;
     if (reading.Open_Timecode != DvDif_No_Timecode) {
-        if (reading.Open_Timecode_Conflict) ++reading.Events;
-        const std::uint32_t current = reading.Open_Timecode;
-        const std::uint32_t last = reading.Last_Timecode;
-        bool pair_first = true;
-        if (last != DvDif_No_Timecode) {
-            if (Counts_Pairs() && reading.Last_Pair_First && current == last)
-                pair_first = false;
-            else
-                Timecode_Cost(last, current, reading.Passed_Timecode, Places_Per_Frame, reading.Events, reading.Blocks);
-        }
-        reading.Passed_Timecode = Passed_After(reading.Passed_Timecode, current);
-        reading.Last_Timecode = current;
-        reading.Last_Pair_First = pair_first;
+        Timecode_Cost(reading, reading.Leading_Free || cost.Starts_Lost, reading.Events, reading.Blocks);
+        reading.Passed_Timecode = Passed_After(reading.Passed_Timecode, reading.Open_Timecode);
+        reading.Last_Pair_First =
+            !(Counts_Pairs() && reading.Last_Pair_First && reading.Open_Timecode == reading.Last_Timecode);
+        reading.Last_Timecode = reading.Open_Timecode;
+        reading.Frames_Without_Timecode = 0;
+    } else if (reading.Last_Timecode != DvDif_No_Timecode) {
+        reading.Frames_Without_Timecode = std::min(reading.Frames_Without_Timecode + 1, Timecode_Gap_Limit + 1);
     }
     reading.Leading_Free = cost.Trailing;
+}
+
+// What the open frame's time code costs: two time codes an event; one that does not follow the frame before's (or,
+// across frames without one, the one it would have after them) another: frames lost whole between the two (one loss
+// with the places lost across the frame start, where there are such: lost_across_start), which weigh as the places
+// of those frames, or a frame of another time put in.
+void DvDif_Placement::Timecode_Cost(const Reading& reading, bool lost_across_start, std::int64_t& events,
+                                    std::int64_t& blocks) const {
+    if (reading.Open_Timecode_Conflict) ++events;
+    const std::uint32_t current = reading.Open_Timecode, last = reading.Last_Timecode;
+    if (last == DvDif_No_Timecode) return;
+    if (Counts_Pairs() && reading.Last_Pair_First && current == last) return; // the second frame of its pair
+    // Blocks taken for bytes of no frame whose time code lies between: they leave the frame they would have been
+    // lost whole.
+    const std::uint32_t passed = reading.Passed_Timecode;
+    bool event = passed != DvDif_No_Timecode && (last & 0x7FFFFFFFu) < passed && passed < (current & 0x7FFFFFFFu);
+    std::int64_t lost_frames = event ? 1 : 0;
+    const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+    const std::uint32_t gap = reading.Frames_Without_Timecode;
+    const std::int64_t distance = Timecode_Distance(last, current, rate);
+    if (gap) {
+        // Frames of no time code between (whose blocks may be no frame's): a later time code follows, one past the
+        // frames between tells frames lost whole.
+        if (!Timecode_Follows(last, current)) event = true;
+        if (gap <= Timecode_Gap_Limit && !Counts_Pairs() && distance > gap + 1)
+            lost_frames = std::max<std::int64_t>(lost_frames, distance - gap - 1);
+    } else {
+        const std::uint32_t value = current & 0x7FFFFFFFu;
+        if (value != Next_Timecode(last, rate, false) && value != Next_Timecode(last, rate, true)) {
+            std::int64_t lost = 0;
+            if (distance > 1)
+                lost = Counts_Pairs() ? 2 * distance - 2 + (reading.Last_Pair_First ? 1 : 0) : distance - 1;
+            if (lost <= 0 || !lost_across_start) event = true;
+            lost_frames = std::max(lost_frames, lost);
+        }
+    }
+    if (event) ++events;
+    blocks += std::min(lost_frames, Lost_Frames_Limit) * Places_Per_Frame;
 }
 
 void DvDif_Placement::Score(Reading& reading) const {
@@ -711,14 +761,8 @@ void DvDif_Placement::Score(Reading& reading) const {
     const Frame_Cost cost = Open_Frame_Cost(reading, false, true);
     reading.Score_Events += cost.Events;
     reading.Score_Blocks += cost.Blocks;
-    if (reading.Open_Timecode != DvDif_No_Timecode) {
-        if (reading.Open_Timecode_Conflict) ++reading.Score_Events;
-        const std::uint32_t last = reading.Last_Timecode;
-        const bool second_of_pair = Counts_Pairs() && reading.Last_Pair_First && reading.Open_Timecode == last;
-        if (last != DvDif_No_Timecode && !second_of_pair)
-            Timecode_Cost(last, reading.Open_Timecode, reading.Passed_Timecode, Places_Per_Frame, reading.Score_Events,
-                          reading.Score_Blocks);
-    }
+    if (reading.Open_Timecode != DvDif_No_Timecode)
+        Timecode_Cost(reading, reading.Leading_Free || cost.Starts_Lost, reading.Score_Events, reading.Score_Blocks);
 }
 
 bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action action) const {
@@ -757,21 +801,37 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     // Whether the fragment goes on from a run delivered again (its own first records may end that run).
     const bool after_copy = reading.Last_Was_Copy;
     if (action != Action::Copy) reading.Last_Was_Copy = false;
+    const std::uint32_t junk_from = reading.Junk_From;
+    reading.Junk_From = DvDif_No_Place;
     const auto insert = [&](std::int64_t blocks) {
         // Bytes of no frame in a row are one insertion; blocks in order whose IDs place them are one of their own
         // (another frame's packets), or their places would make losses in a row one.
-        if (!reading.Last_Was_Insert || fragment.Type == Fragment::Kind::Placed) ++reading.Events;
+        const bool charged = !reading.Last_Was_Insert || fragment.Type == Fragment::Kind::Placed;
+        if (charged) ++reading.Events;
         reading.Blocks += fragment.Type == Fragment::Kind::Placed ? blocks * Placed_Insert_Weight : blocks;
         reading.Last_Was_Insert = true;
         if (fragment.Type == Fragment::Kind::Placed)
             reading.Passed_Timecode = Passing(reading.Passed_Timecode, fragment.Timecode,
                                               reading.Open_Timecode != DvDif_No_Timecode ? reading.Open_Timecode
                                                                                          : reading.Last_Timecode);
+        return charged;
+    };
+    // A run that leaves places empty right after bytes of no block that came where a run stopped: those bytes are
+    // what the loss left of a block (bytes lost out of step leave the rest of a block, or a block's head and
+    // another's tail), and the two are one loss.
+    const auto loss_took_part_of_a_block = [&](std::uint32_t first_place, bool opens) {
+        if (junk_from == DvDif_No_Place) return;
+        if (opens ? (first_place != 0 || junk_from < places) : first_place > junk_from) --reading.Events;
     };
 
     if (fragment.Type == Fragment::Kind::Junk) {
         if (action != Action::Insert) return false;
-        insert((fragment.Places + 79) / 80);
+        if (insert((fragment.Places + 79) / 80) && !after_copy) {
+            if (!reading.Open.empty())
+                reading.Junk_From = reading.Open.back().First + reading.Open.back().Places;
+            else if (reading.Frames_Opened == 0 && Base.Frame_Exists && Base.In_Order)
+                reading.Junk_From = Base.Next_Place;
+        }
         return true;
     }
     if (action == Action::In_Place && reading.Frame_Exists && reading.Max_End >= places) {
@@ -886,6 +946,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             reading.Blocks += copied;
         }
         reading.Last_Was_Copy = false;
+        if (!copied) loss_took_part_of_a_block(first, false);
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first + copied, fragment.Places - copied,
                                 copied, false, put_in});
         reading.Max_End = std::max(reading.Max_End, end);
@@ -907,7 +968,10 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             reading.Ahead_Timecode_Conflict = false;
         }
         reading.Last_Was_Copy = false;
-        if (reading.Frame_Exists) Close_Frame_Cost(reading);
+        if (reading.Frame_Exists) {
+            loss_took_part_of_a_block(first, true);
+            Close_Frame_Cost(reading);
+        }
         reading.Stream_Start = !reading.Frame_Exists && reading.Stream_Start;
         if (reading.Frames_Opened == 0)
             reading.Before = reading.Open;
@@ -1063,7 +1127,8 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                 other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
                 other.Passed_Timecode != reading.Passed_Timecode ||
                 other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
-                other.Copy_Next != reading.Copy_Next ||
+                other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
+                other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
                 other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
                 other.Ahead_Timecode != reading.Ahead_Timecode ||
                 other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
@@ -1218,7 +1283,8 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.Open_Timecode_Conflict == after.Open_Timecode_Conflict &&
                          start.Leading_Free == after.Leading_Free && start.Stream_Start == after.Stream_Start &&
                          start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
-                         start.Last_Was_Insert == after.Last_Was_Insert &&
+                         start.Last_Was_Insert == after.Last_Was_Insert && start.Junk_From == after.Junk_From &&
+                         start.Frames_Without_Timecode == after.Frames_Without_Timecode &&
                          start.Ahead.size() == after.Ahead.size() && start.Ahead_Timecode == after.Ahead_Timecode &&
                          start.Ahead_Timecode_Conflict == after.Ahead_Timecode_Conflict &&
                          start.Passed_Timecode == after.Passed_Timecode &&
@@ -1314,6 +1380,8 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Leading_Free = Base.Leading_Free;
     start.Last_Timecode = Base.Last_Timecode;
     start.Last_Pair_First = Base.Last_Pair_First;
+    start.Frames_Without_Timecode = Base.Frames_Without_Timecode;
+    start.Junk_From = Base.Junk_From;
     start.Last_Was_Insert = Base.Last_Was_Insert;
     start.Passed_Timecode = Base.Passed_Timecode;
     start.Stream_Start = Base.Stream_Start;
@@ -1414,6 +1482,9 @@ void DvDif_Placement::Open_Committed_Frame() {
             Base.Last_Timecode = Base.Open_Timecode;
             Base.Last_Pair_First = pair_first;
             Base.Passed_Timecode = Passed_After(Base.Passed_Timecode, Base.Open_Timecode);
+            Base.Frames_Without_Timecode = 0;
+        } else if (Base.Last_Timecode != DvDif_No_Timecode) {
+            Base.Frames_Without_Timecode = std::min(Base.Frames_Without_Timecode + 1, Timecode_Gap_Limit + 1);
         }
         ++Base.Frame;
     } else {
@@ -1533,6 +1604,11 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             Decisions.push_back(decision);
         }
     };
+    const std::uint32_t junk_from = fragment.Type == Fragment::Kind::Junk && !Base.Last_Was_Insert &&
+                                            Base.Frame_Exists && Base.In_Order
+                                        ? Base.Next_Place
+                                        : DvDif_No_Place;
+    Base.Junk_From = action == Action::Insert ? junk_from : DvDif_No_Place;
     switch (action) {
     case Action::Insert:
         decide_all(DvDif_Decision::Kind::None);
@@ -1672,6 +1748,7 @@ void DvDif_Placement::Finish(bool end_frame) {
     Base.Mark_Next_Gap = false;
     Base.In_Order = false;
     Base.Last_Was_Insert = false;
+    Base.Junk_From = DvDif_No_Place;
     if (end_frame && Base.Frame_Exists) {
         Base.Frame_Exists = false;
         ++Base.Frame;

@@ -23,6 +23,7 @@
 namespace orbicle {
 
 inline constexpr std::uint32_t DvDif_No_Timecode = ~std::uint32_t(0);
+inline constexpr std::uint32_t DvDif_No_Place = ~std::uint32_t(0);
 // Places of the largest frame: four channels of twelve DIF sequences of 150 blocks (1080-line DVCPRO HD, SMPTE 370M).
 inline constexpr std::uint32_t DvDif_Max_Places = 4 * 12 * 150;
 
@@ -172,12 +173,17 @@ public:
         bool Stream_Start = true; // the open frame (or the next one) is the first of the bytes: its start is no loss
         std::uint32_t Last_Timecode = DvDif_No_Timecode;
         bool Last_Pair_First = false;
+        std::uint32_t Frames_Without_Timecode = 0; // frames closed since the one Last_Timecode is of
         bool Last_Was_Insert = false;
         // The time code of blocks in order taken for bytes of no frame, later than the last frame's: a frame after
         // them whose time code lies past it skips the frame they would have been.
         std::uint32_t Passed_Timecode = DvDif_No_Timecode;
         bool Last_Was_Copy = false;
         std::uint32_t Copy_Next = 0; // the place a run delivered again would go on at
+        // Bytes of no block charged as an insertion right where a run in order stopped (the place it would go on
+        // at; Places_Per_Frame at the frame's end): when the next run leaves places empty there, the bytes are what
+        // a loss left of a block, and the loss and they are one event.
+        std::uint32_t Junk_From = DvDif_No_Place;
         // Bit k: action k went on with the run delivered again of action k - 1 (it cost no event of its own).
         std::uint64_t Copy_Joined = 0;
         std::int64_t Score_Events = 0; // with what the open frame would cost now
@@ -215,6 +221,7 @@ private:
         // Frames in a row whose time code moved on from a frame that was the first of a pair: a 720p stream whose
         // time code counts frames, not pairs of them.
         std::uint32_t Single_Steps = 0;
+        std::uint32_t Frames_Without_Timecode = 0;
         bool Last_Was_Insert = false;
         std::uint32_t Passed_Timecode = DvDif_No_Timecode;
         // Bytes of no frame after a whole frame: they mark the frame that follows when its first blocks are missing
@@ -224,6 +231,7 @@ private:
         bool Mark_Next_Block = false; // the last of them was a block whose ID places it: its place and digest
         std::uint32_t Mark_Next_Place = 0;
         std::uint64_t Mark_Next_Digest = 0;
+        std::uint32_t Junk_From = DvDif_No_Place; // as a reading's, for bytes of no block decided already
         // The last fragment committed and where it goes on (the next place in order).
         bool In_Order = false;
         std::uint32_t Next_Place = 0;
@@ -253,9 +261,12 @@ private:
         std::int64_t Events = 0;
         std::int64_t Blocks = 0;
         bool Trailing = false; // it ends with places lost
+        bool Starts_Lost = false; // its first place is lost
     };
     Frame_Cost Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const;
     void Close_Frame_Cost(Reading& reading, bool at_end = false) const;
+    void Timecode_Cost(const Reading& reading, bool lost_across_start, std::int64_t& events,
+                       std::int64_t& blocks) const;
     void Score(Reading& reading) const;
     bool Range_Filled(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
     void Refresh_Summary() const;
