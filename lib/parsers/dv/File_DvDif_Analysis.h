@@ -190,7 +190,8 @@ public:
         if (++Head == Records.size()) clear();
     }
     DvDif_Held_Record& emplace_back() {
-        if (Head && Records.size() == Records.capacity()) { // the records let go of make the room
+        // The records let go of make the room when they are half of them (each moved at most once per doubling).
+        if (Head >= Records.size() / 2 && Head && Records.size() == Records.capacity()) {
             Records.erase(Records.begin(), begin());
             Head = 0;
         }
