@@ -1052,8 +1052,23 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     case Action::Insert:
         insert(fragment.Places);
         return true;
-    case Action::In_Place:
-        return false;
+    case Action::In_Place: {
+        // A few blocks whose IDs name other DIF sequences' places of the same block numbers (their sequence or
+        // channel bits damaged alike), at the places right after the open frame's last ones: blocks damaged in
+        // place, their places missing.
+        const std::uint32_t at = reading.Max_End;
+        if (!reading.Frame_Exists || fragment.Places > Packet_Blocks || first == at || at + fragment.Places > places ||
+            first % Placement_Sequence_Blocks != at % Placement_Sequence_Blocks ||
+            first % Placement_Sequence_Blocks == 0) // a header's damaged bits are its own reading's
+            return false;
+        if (Range_Filled(reading, at, at + fragment.Places)) return false;
+        reading.Last_Was_Copy = false;
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), at, fragment.Places, 0, false});
+        reading.Max_End = at + fragment.Places;
+        ++reading.Events;
+        reading.Last_Was_Insert = false;
+        return true;
+    }
     }
     return false;
 }
@@ -1559,6 +1574,7 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
                                     std::uint32_t count, std::uint32_t timecode, std::uint64_t digest,
                                     std::uint32_t place) {
     decision.Type = DvDif_Decision::Kind::Place;
+    decision.Damaged = false;
     decision.Record = index;
     decision.Frame = Base.Frame;
     decision.Place = place;
@@ -1676,8 +1692,17 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             place = 0;
         }
         for (std::size_t k = first; k < first + fragment.Records; ++k) {
-            Commit_Record(Window[k].Record, Window[k], place);
-            place += Window[k].Count;
+            // Blocks whose IDs name other places count at these as blocks of no place (a DIF sequence header
+            // counts as a damaged header).
+            Window_Record record = Window[k];
+            const bool damaged = Is_Placed_Kind(record.Type) && record.Source.In_Sequence != 0;
+            if (damaged) {
+                record.Type = DvDif_Record::Kind::Bad;
+                record.Timecode = DvDif_No_Timecode;
+            }
+            Commit_Record(record.Record, record, place);
+            Decisions.back().Damaged = damaged;
+            place += record.Count;
         }
         Base.In_Order = true;
         Base.Next_Place = place;

@@ -58,6 +58,7 @@ struct DvDif_Decision {
     std::uint64_t Frame = 0;
     std::uint32_t Place = 0;
     std::uint32_t Count = 1; // places of a Null or Bad record
+    bool Damaged = false;    // Place: a block whose ID names another place, at this one: it counts as no block
 };
 
 class DvDif_Placement {

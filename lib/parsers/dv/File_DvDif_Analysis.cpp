@@ -744,6 +744,7 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
         // where the grid has it after them (else they are whole blocks between two losses, placed by their IDs).
         bool in_place = true;
         const std::uint8_t* const before = S.Holding ? S.Held_Bytes : nullptr;
+        const DvDif_Record held_record = S.Held.Record;
         if (S.Holding) {
             if (position < S.Held_Position + Block_Size) {
                 S.Held.Record.Type = DvDif_Record::Kind::Cut; // bytes lost inside it: its end is another block's
@@ -782,7 +783,34 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
         if (position > S.Units_End) {
             const std::uint64_t gap = position - S.Units_End;
             const std::uint64_t found_file = view.File_Offset(found);
-            if (gap % Block_Size == 0) {
+            const bool by_one = gap % Block_Size == 0 && before && S.Sequences_Known && S.Units_End >= base &&
+                                gap <= Gap_Units_Read * Block_Size;
+            if (by_one) {
+                // A few whole units at the grid's positions, read one by one: a unit whose ID names the place the
+                // grid gives it is its block (its neighbours' IDs were damaged), a null one a null block, any other
+                // of no place.
+                const unsigned sequences = Placement.Sequences();
+                const auto place_of = [sequences](unsigned channel, unsigned sequence, unsigned in_sequence) {
+                    return (std::uint64_t(channel) * sequences + sequence) * Sequence_Blocks + in_sequence;
+                };
+                const std::uint64_t last =
+                    place_of(held_record.Channel, held_record.Sequence, held_record.In_Sequence);
+                std::uint64_t k = 1;
+                for (std::uint64_t unit = S.Units_End - base; unit < found; unit += Block_Size, ++k) {
+                    const std::uint8_t* const bytes = data + unit;
+                    const bool own = !Is_Null_Unit(bytes) && Unit_Place(bytes) != 255 && (bytes[1] >> 4) < sequences &&
+                                     held_record.Sequence < sequences &&
+                                     place_of(DvDif_Channel_Of(DvDif_Scan_Word(bytes)), bytes[1] >> 4,
+                                              Unit_Place(bytes)) == last + k;
+                    if (own) {
+                        Emit_Record(Make_Unit_Record(bytes), bytes, view.File_Offset(unit));
+                    } else {
+                        DvDif_Record other;
+                        other.Type = Is_Null_Unit(bytes) ? DvDif_Record::Kind::Null : DvDif_Record::Kind::Bad;
+                        Emit_Record(other, nullptr, view.File_Offset(unit));
+                    }
+                }
+            } else if (gap % Block_Size == 0) {
                 // Whole units at the grid's positions: null ones are null records, the others of no place.
                 std::uint64_t at_unit = S.Units_End;
                 const auto emit = [&](bool null, std::uint64_t units) {
@@ -961,6 +989,7 @@ void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& r
     }
     if (!S.Frame_Open || decision.Frame != S.Tally_Frame) Open_Tally_Frame(decision, file_offset);
     const std::uint64_t place = decision.Place;
+    if (decision.Damaged) return; // its ID names another place: its place is missing
     switch (record.Type) {
     case DvDif_Record::Kind::Null:
         // Null blocks at places of the frame: a deck's empty blocks, counted as such.
