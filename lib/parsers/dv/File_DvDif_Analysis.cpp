@@ -689,9 +689,11 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                     S.Unit_Position = base + size;
                     return size;
                 }
-                // The unit held is kept with the bytes after it: where the grid is lost right after it, the search
-                // starts inside it whatever the buffers.
+                // The unit taken last (held, or a null unit) is kept with the bytes after it: where the grid is lost
+                // right after it, the search starts inside it whatever the buffers.
                 if (S.Holding && S.Held_Position >= base && S.Held_Position < base + at) return S.Held_Position - base;
+                if (S.Null_Units && S.Units_End >= base + Block_Size && S.Units_End - Block_Size < base + at)
+                    return S.Units_End - Block_Size - base;
                 return at;
             }
             S.Synced = false;
