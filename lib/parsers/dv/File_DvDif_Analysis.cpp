@@ -999,7 +999,13 @@ void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& r
         S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + decision.Count);
         return;
     case DvDif_Record::Kind::Cut:
-        S.Frame_Misaligned = true; // bytes that are no whole block lost inside it: its place is missing
+        // Bytes that are no whole block lost inside it: its ID fills its place, its contents (another block's
+        // bytes after the cut) count as nothing.
+        S.Frame_Misaligned = true;
+        if (record.Channel & 1)
+            ++S.Channel1_Block_Count;
+        else
+            ++S.Channel0_Block_Count;
         return;
     case DvDif_Record::Kind::Bad:
     case DvDif_Record::Kind::Junk:
