@@ -1407,15 +1407,15 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     return start;
 }
 
-// A sole fragment that goes on in order where the decided blocks end (or across the frame's end after a whole
-// frame), that repeats no block there, or that begins the bytes at a frame's first place: the reading that costs
-// nothing is taken at once.
 bool DvDif_Placement::Held(const Fragment& fragment) const {
     if (Hold_From == No_Hold || !fragment.Records) return false;
     const std::size_t last = static_cast<std::size_t>(fragment.First_Record - Entry_Base) + fragment.Records - 1;
     return last < Window.size() && Window[last].Record >= Hold_From;
 }
 
+// A sole fragment that goes on in order where the decided blocks end (or across the frame's end after a whole
+// frame), that repeats no block there, or that begins the bytes with a DIF sequence from a frame's first place: the
+// reading that costs nothing is taken at once.
 void DvDif_Placement::Try_Early_Decision() {
     if (Fragments.size() != 1 || !Fragment_Open) return;
     Fragment& fragment = Fragments.front();
@@ -1423,9 +1423,12 @@ void DvDif_Placement::Try_Early_Decision() {
     const std::uint32_t places = Places_Per_Frame;
     Action action;
     if (!Base.Frame_Exists) {
-        // The stream's first records, from a frame's first place on in order: no reading has them anything but that
-        // frame's (nothing came before them that they could repeat or be put into).
-        if (fragment.Follows || fragment.First_Place != 0 || !Base.Stream_Start || fragment.Records < 2) return;
+        // The stream's first records, a DIF sequence of them in order from a frame's first place: nothing came before
+        // them that they could repeat or be put into, and so many in order are no damage of a few IDs (bytes changed
+        // in every block can put a header and a block after it in order by chance).
+        if (fragment.Follows || fragment.First_Place != 0 || !Base.Stream_Start ||
+            fragment.Records < Placement_Sequence_Blocks)
+            return;
         action = Action::New_Frame;
     } else if (fragment.Follows && Base.Filled_Count >= places && Base.Ahead.empty())
         action = Action::New_Frame;
