@@ -578,15 +578,11 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
 
     // While the frame is open and its last packets were delivered last first (each ending where the one delivered
     // before it begins), the places just before them may still come too: a gap there is counted when the frame
-    // closes, or once bytes of no frame or a copy came after them. So only in a frame whose last place came, or that
-    // began at its first place: one that begins inside a run delivered last first would hide the places past its
-    // last one too.
+    // closes, or once bytes of no frame or a copy came after them. Not after a first frame that began inside the
+    // stream's first bytes: that one's lost start is free, and a run delivered last first could be cut there for
+    // nothing.
     std::uint32_t pending = ~std::uint32_t(0);
-    const std::uint32_t first_delivered = base && !Base.Runs.empty() ? Base.Runs.front().first
-                                          : !reading.Open.empty()    ? reading.Open.front().First
-                                                                     : places;
-    if (tail && (reading.Max_End >= places || first_delivered == 0) && !reading.Last_Was_Insert &&
-        !reading.Last_Was_Copy) {
+    if (tail && !reading.After_Cut_Start && !reading.Last_Was_Insert && !reading.Last_Was_Copy) {
         std::pair<std::uint32_t, std::uint32_t> last_two[2]; // (first, end), the last delivered first
         std::size_t found = 0;
         for (std::size_t k = reading.Open.size(); k-- > 0 && found < 2;)
@@ -645,6 +641,7 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
         }
         cost.Trailing = at_end || high < places;
         cost.Starts_Lost = low > 0;
+        cost.Cut_Start = reading.Stream_Start && low > 0;
     }
 
     // Packets out of order: those outside the heaviest chain of stretches delivered in increasing order (the
@@ -713,6 +710,7 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
         reading.Frames_Without_Timecode = std::min(reading.Frames_Without_Timecode + 1, Timecode_Gap_Limit + 1);
     }
     reading.Leading_Free = cost.Trailing;
+    reading.After_Cut_Start = cost.Cut_Start;
 }
 
 // What the open frame's time code costs: two time codes an event; one that does not follow the frame before's (or,
@@ -1142,6 +1140,7 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                 other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
                 other.Passed_Timecode != reading.Passed_Timecode ||
                 other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
+                other.After_Cut_Start != reading.After_Cut_Start ||
                 other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
                 other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
                 other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
@@ -1297,6 +1296,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.Open_Timecode == after.Open_Timecode &&
                          start.Open_Timecode_Conflict == after.Open_Timecode_Conflict &&
                          start.Leading_Free == after.Leading_Free && start.Stream_Start == after.Stream_Start &&
+                         start.After_Cut_Start == after.After_Cut_Start &&
                          start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
                          start.Last_Was_Insert == after.Last_Was_Insert && start.Junk_From == after.Junk_From &&
                          start.Frames_Without_Timecode == after.Frames_Without_Timecode &&
@@ -1400,6 +1400,7 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Last_Was_Insert = Base.Last_Was_Insert;
     start.Passed_Timecode = Base.Passed_Timecode;
     start.Stream_Start = Base.Stream_Start;
+    start.After_Cut_Start = Base.After_Cut_Start;
     for (const auto& [first, places] : Base.Ahead_Runs)
         start.Ahead.push_back({Committed_Ahead, first, places, 0, true});
     start.Ahead_Timecode = Base.Ahead_Timecode;
@@ -1485,6 +1486,7 @@ void DvDif_Placement::Emit_Mark(std::uint64_t frame) {
 void DvDif_Placement::Open_Committed_Frame() {
     const std::uint32_t places = Places_Per_Frame;
     if (Base.Frame_Exists) {
+        Base.After_Cut_Start = Base.Stream_Start && !Base.Filled[0];
         Base.Stream_Start = false;
         // The frame closes: whether it ended with a loss, and its time code for the next one's.
         Base.Leading_Free = !Base.Filled[places - 1];
@@ -1507,6 +1509,7 @@ void DvDif_Placement::Open_Committed_Frame() {
         ++Base.Frame;
     } else {
         Base.Leading_Free = true;
+        Base.After_Cut_Start = false;
     }
     // The frame before's blocks are kept: a run delivered again may begin in it.
     Base.Prev_Exists = Base.Frame_Exists;

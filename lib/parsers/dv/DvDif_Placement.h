@@ -171,6 +171,8 @@ public:
         std::uint32_t Open_Timecode = DvDif_No_Timecode;
         bool Open_Timecode_Conflict = false;
         bool Leading_Free = true; // the open frame's first places were lost with the frame before's last ones
+        // The frame before was the stream's first and began after its first place: the bytes began inside it.
+        bool After_Cut_Start = false;
         bool Stream_Start = true; // the open frame (or the next one) is the first of the bytes: its start is no loss
         std::uint32_t Last_Timecode = DvDif_No_Timecode;
         bool Last_Pair_First = false;
@@ -216,6 +218,7 @@ private:
         std::uint32_t Open_Timecode = DvDif_No_Timecode;
         bool Open_Timecode_Conflict = false;
         bool Leading_Free = true;
+        bool After_Cut_Start = false;
         bool Stream_Start = true;
         std::uint32_t Last_Timecode = DvDif_No_Timecode;
         bool Last_Pair_First = false;
@@ -263,6 +266,7 @@ private:
         std::int64_t Blocks = 0;
         bool Trailing = false; // it ends with places lost
         bool Starts_Lost = false; // its first place is lost
+        bool Cut_Start = false; // the stream's first frame, its first places before the stream's first byte
     };
     Frame_Cost Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const;
     void Close_Frame_Cost(Reading& reading, bool at_end = false) const;
