@@ -437,6 +437,33 @@ TEST(DvDifPlacement, ARunAcrossAFrameStartDeliveredTwiceIsOneCopy) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{2}));
 }
 
+TEST(DvDifPlacement, AHeaderAloneNamingTheNextChannelAddsNoChannel) {
+    // Two channels a frame (DV50): frame 5's header has its FSP bit flipped, naming a third channel right where
+    // frame 4 ends, and no block of that channel follows it (frame 4's last 90 blocks delivered again do). It is
+    // frame 5's first block damaged in place; the frames keep two channels.
+    Placement_Run run;
+    run.Placement.Configure(12, false, 2);
+    constexpr std::uint32_t places = 2 * Pal_Places;
+    for (std::uint32_t frame = 0; frame < 5; ++frame)
+        run.Frame(frame, 0, places);
+    DvDif_Record header = Block(5, 0);
+    header.Channel = 2;
+    header.Header_Alone = true;
+    run.Push(header);
+    run.Frame(4, places - 90, places);
+    DvDif_Record again = Block(5, 0);
+    again.Damaged_Header = true;
+    run.Push(again);
+    run.Frame(5, 1, places);
+    run.Frame(6, 0, places);
+    run.Finish();
+    EXPECT_EQ(run.Placement.Frame_Places(), places);
+    EXPECT_EQ(run.Places.at(5 * places).Frame, 5u);
+    EXPECT_EQ(run.Places.at(5 * places).Place, 0u);
+    EXPECT_EQ(run.Places.at(7 * places + 91 - 1).Place, places - 1);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
+}
+
 TEST(DvDifPlacement, ARunDeliveredTwiceMayBeginInBlocksOfTheFrameBeforeStillUndecided) {
     // Frame 4 loses blocks 1645-1733; its last blocks after that loss are still weighed when frame 5's first 49
     // come, then frame 4's last 54 and frame 5's first 49 again: one copy of blocks delivered just before, however

@@ -188,7 +188,9 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
             const bool goes_on = ((Fragment_Open || (Fragments.empty() && Base.In_Order)) && wr.Place == next &&
                                   next == Places_Per_Frame) ||
                                  !Base.Frame_Exists; // the stream's first blocks: what they say is all there is
-            if (goes_on)
+            // A header the unit after which is none of its sequence's is no evidence of a channel: its channel
+            // bits may be damaged.
+            if (goes_on && !(Base.Frame_Exists && record.Header_Alone))
                 Grow_Places(wr.Place);
             else
                 wr.Place = ~std::uint32_t(0);

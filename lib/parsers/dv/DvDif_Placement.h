@@ -44,6 +44,7 @@ struct DvDif_Record {
     std::uint64_t Digest = 0;      // equal blocks have equal digests
     bool Damaged_Header = false;   // a DIF sequence header whose channel or system bits the blocks after it contradict
     bool Shifted = false;          // bytes put in right after it may stand inside it, after its ID: its packs say nothing
+    bool Header_Alone = false;     // a DIF sequence header the unit after which is no block of its sequence
 };
 
 struct DvDif_Decision {

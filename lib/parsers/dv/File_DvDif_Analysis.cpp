@@ -250,6 +250,7 @@ void Fill_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
     record.Timecode = No_Timecode;
     record.Damaged_Header = false;
     record.Shifted = false;
+    record.Header_Alone = false;
     record.Channel = static_cast<std::uint8_t>(DvDif_Channel_Of(DvDif_Scan_Word(unit)));
     record.Sequence = unit[1] >> 4;
     record.In_Sequence = static_cast<std::uint8_t>(Unit_Place(unit));
@@ -663,6 +664,7 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                                 record.Channel = static_cast<std::uint8_t>(DvDif_Channel_Of(DvDif_Scan_Word(next)));
                                 record.Damaged_Header = true;
                             }
+                            record.Header_Alone = Unit_Place(next) != 1 || ((unit[1] ^ next[1]) & 0xF0) != 0;
                             if (S.Sequences_Known && (unit[1] >> 4) == 0 &&
                                 ((unit[3] & 0x80) != 0) != (Placement.Sequences() == 12))
                                 record.Damaged_Header = true; // its system bit says the other system
