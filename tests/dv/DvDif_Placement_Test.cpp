@@ -705,6 +705,37 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     [](const ::testing::TestParamInfo<Loss_Shape>& info) { return std::string(info.param.Name); });
 
+TEST(DvDifPlacement, RunsLikeTheFrameBeforesAfterLossesInsideAFrameAreItsOwn) {
+    // Bars and a steady tone: every block but the subcode's is the same in each frame. Frame 2 loses packets in
+    // its second half: the runs between the losses, equal to frame 1's blocks at their places, are frame 2's own
+    // (a loss before each), not frame 1's blocks delivered again with one loss around them all.
+    const auto bars = [](std::uint32_t frame, std::uint32_t place) {
+        DvDif_Record record = Block(frame, place);
+        if (record.Timecode == orbicle::DvDif_No_Timecode)
+            record.Digest = (std::uint64_t(place) + 1) * 0x9E3779B97F4A7C15ull;
+        return record;
+    };
+    Placement_Run run;
+    const auto frame = [&](std::uint32_t number, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t place = from; place < to; ++place)
+            run.Push(bars(number, place));
+    };
+    frame(0, 0, 1800);
+    frame(1, 0, 1800);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> kept = {
+        {0, 864}, {876, 900}, {918, 936}, {1026, 1050}, {1182, 1188}, {1230, 1284}, {1632, 1650}, {1674, 1800}};
+    for (const auto& [from, to] : kept)
+        frame(2, from, to);
+    frame(3, 0, 1800);
+    run.Finish();
+    std::vector<std::vector<std::uint32_t>> expected = {{0, 0, 1800}, {1, 0, 1800}};
+    for (const auto& [from, to] : kept)
+        expected.push_back({2, from, to - from});
+    expected.push_back({3, 0, 1800});
+    EXPECT_EQ(Stretches(run), expected);
+    EXPECT_TRUE(run.Marked.empty());
+}
+
 TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
     // Packets of three frames in a random order, then intact frames: every record is decided, and the records left
     // undecided at once never pass the window's cap.

@@ -733,18 +733,19 @@ void DvDif_Placement::Timecode_Cost(const Reading& reading, bool lost_across_sta
     const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
     const std::uint32_t gap = reading.Frames_Without_Timecode;
     const std::int64_t distance = Timecode_Distance(last, current, rate);
+    // Frames the time codes leave between the two (at 720p a pair's second frame carries its first one's).
+    std::int64_t between = distance - 1;
+    if (Counts_Pairs()) between = distance > 0 ? 2 * distance - 2 + (reading.Last_Pair_First ? 1 : 0) : -1;
     if (gap) {
         // Frames of no time code between (whose blocks may be no frame's): a later time code follows, one past the
         // frames between tells frames lost whole.
         if (!Timecode_Follows(last, current)) event = true;
-        if (gap <= Timecode_Gap_Limit && !Counts_Pairs() && distance > gap + 1)
-            lost_frames = std::max<std::int64_t>(lost_frames, distance - gap - 1);
+        if (gap <= Timecode_Gap_Limit && between > gap)
+            lost_frames = std::max<std::int64_t>(lost_frames, between - gap);
     } else {
         const std::uint32_t value = current & 0x7FFFFFFFu;
         if (value != Next_Timecode(last, rate, false) && value != Next_Timecode(last, rate, true)) {
-            std::int64_t lost = 0;
-            if (distance > 1)
-                lost = Counts_Pairs() ? 2 * distance - 2 + (reading.Last_Pair_First ? 1 : 0) : distance - 1;
+            const std::int64_t lost = std::max<std::int64_t>(between, 0);
             if (lost <= 0 || !lost_across_start) event = true;
             lost_frames = std::max(lost_frames, lost);
         }
@@ -761,6 +762,8 @@ void DvDif_Placement::Score(Reading& reading) const {
     const Frame_Cost cost = Open_Frame_Cost(reading, false, true);
     reading.Score_Events += cost.Events;
     reading.Score_Blocks += cost.Blocks;
+    // Places a copy took ahead of the open frame: a loss, unless the frame's own blocks come back to them.
+    if (reading.Copy_Ahead_End > reading.Max_End) ++reading.Score_Events;
     if (reading.Open_Timecode != DvDif_No_Timecode)
         Timecode_Cost(reading, reading.Leading_Free || cost.Starts_Lost, reading.Score_Events, reading.Score_Blocks);
 }
@@ -848,6 +851,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         else
             reading.Before.clear();
         ++reading.Frames_Opened;
+        reading.Copy_Ahead_End = 0;
         reading.Open.clear();
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), 0, 1, 0, false});
         reading.Max_End = 1;
@@ -916,6 +920,11 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             reading.Blocks += fragment.Places;
             reading.Last_Was_Insert = false;
             reading.Last_Was_Copy = true;
+            // Blocks like the frame before's at places the open frame has not reached, short of its end (a run
+            // across the frame start delivered again ends at the frame's end): the open frame's own, lost around
+            // them, unless its blocks come back to those places.
+            if (first >= reading.Max_End && end < places)
+                reading.Copy_Ahead_End = std::max(reading.Copy_Ahead_End, end);
             return true;
         }
         if (copied == fragment.Places) return false; // a copy, not a fill
@@ -978,6 +987,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         else
             reading.Before.clear();
         ++reading.Frames_Opened;
+        reading.Copy_Ahead_End = 0;
         reading.Frame_Exists = true;
         // The frame begins with its blocks delivered early, if any.
         reading.Open.swap(reading.Ahead);
@@ -1144,6 +1154,7 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                 other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
                 other.After_Cut_Start != reading.After_Cut_Start ||
                 other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
+                other.Copy_Ahead_End != reading.Copy_Ahead_End ||
                 other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
                 other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
                 other.Ahead_Timecode != reading.Ahead_Timecode ||
@@ -1301,6 +1312,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.After_Cut_Start == after.After_Cut_Start &&
                          start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
                          start.Last_Was_Insert == after.Last_Was_Insert && start.Junk_From == after.Junk_From &&
+                         start.Copy_Ahead_End == after.Copy_Ahead_End &&
                          start.Frames_Without_Timecode == after.Frames_Without_Timecode &&
                          start.Ahead.size() == after.Ahead.size() && start.Ahead_Timecode == after.Ahead_Timecode &&
                          start.Ahead_Timecode_Conflict == after.Ahead_Timecode_Conflict &&
@@ -1399,6 +1411,7 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Last_Pair_First = Base.Last_Pair_First;
     start.Frames_Without_Timecode = Base.Frames_Without_Timecode;
     start.Junk_From = Base.Junk_From;
+    start.Copy_Ahead_End = Base.Copy_Ahead_End;
     start.Last_Was_Insert = Base.Last_Was_Insert;
     start.Passed_Timecode = Base.Passed_Timecode;
     start.Stream_Start = Base.Stream_Start;
@@ -1525,6 +1538,7 @@ void DvDif_Placement::Open_Committed_Frame() {
         std::fill(Base.Filled.begin(), Base.Filled.end(), 0);
     }
     Base.Runs.clear();
+    Base.Copy_Ahead_End = 0;
     Base.Filled_Count = 0;
     Base.Max_End = 0;
     Base.Open_Timecode = DvDif_No_Timecode;
@@ -1659,6 +1673,9 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         break;
     case Action::Copy:
         decide_all(DvDif_Decision::Kind::Copy);
+        if (Base.Frame_Exists && fragment.First_Place >= Base.Max_End &&
+            fragment.First_Place + fragment.Places < Places_Per_Frame)
+            Base.Copy_Ahead_End = std::max(Base.Copy_Ahead_End, fragment.First_Place + fragment.Places);
         Emit_Mark(Base.Frame);
         Base.In_Order = false;
         Base.Last_Was_Insert = false;

@@ -43,7 +43,7 @@ struct DvDif_Record {
     std::uint32_t Timecode = DvDif_No_Timecode; // a subcode block's time code: seconds << 8 | frames, bit 31 drop frame
     std::uint64_t Digest = 0;      // equal blocks have equal digests
     bool Damaged_Header = false;   // a DIF sequence header whose channel or system bits the blocks after it contradict
-    bool Shifted = false;          // bytes put in right after it may stand inside it, after its ID: its packs say nothing
+    bool Shifted = false;          // bytes put in after it may stand inside it, after its ID: its packs say nothing
     bool Header_Alone = false;     // a DIF sequence header the unit after which is no block of its sequence
 };
 
@@ -188,6 +188,9 @@ public:
         // at; Places_Per_Frame at the frame's end): when the next run leaves places empty there, the bytes are what
         // a loss left of a block, and the loss and they are one event.
         std::uint32_t Junk_From = DvDif_No_Place;
+        // The end of places the open frame has not reached that a run of the frame before's blocks delivered again
+        // took: unless the open frame's own blocks come back to them, they are lost.
+        std::uint32_t Copy_Ahead_End = 0;
         // Bit k: action k went on with the run delivered again of action k - 1 (it cost no event of its own).
         std::uint64_t Copy_Joined = 0;
         std::int64_t Score_Events = 0; // with what the open frame would cost now
@@ -237,6 +240,7 @@ private:
         std::uint32_t Mark_Next_Place = 0;
         std::uint64_t Mark_Next_Digest = 0;
         std::uint32_t Junk_From = DvDif_No_Place; // as a reading's, for bytes of no block decided already
+        std::uint32_t Copy_Ahead_End = 0;        // as a reading's
         // The last fragment committed and where it goes on (the next place in order).
         bool In_Order = false;
         std::uint32_t Next_Place = 0;
