@@ -305,6 +305,24 @@ TEST(DvDifPlacement, ASystemJoinedAtAFrameStartKeepsThatFrame) {
     EXPECT_TRUE(run.Marked.empty());
 }
 
+TEST(DvDifPlacement, AHoldThatNothingConfirmsLapses) {
+    // Another signal in one VAUX block that no second DIF sequence confirms (bytes damaged in place): the records
+    // after it wait a few DIF sequences at most, and are then placed as they would have been.
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 600);
+    run.Frame(1, 606, 700); // a packet lost: the records after it are in doubt for a while
+    run.Placement.Hold(run.Placement.Pushed());
+    run.Frame(1, 700);
+    run.Frame(2);
+    run.Frame(3);
+    EXPECT_LT(run.Placement.Pushed() - run.Placement.First_Undecided(), 1800u);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 600}, {1, 606, 1194}, {2, 0, 1800}, {3, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
 TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {
     Placement_Run run;
     run.Frame(0);

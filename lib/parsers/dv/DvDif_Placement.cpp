@@ -23,6 +23,8 @@ constexpr std::int64_t Placed_Insert_Weight = 64;
 // Records of another frame put in just before a frame's next places, whose places they repeat, that a fill may begin
 // with: up to a DIF sequence.
 constexpr std::uint32_t Put_In_Limit = 150;
+// Records a hold keeps undecided at most: three DIF sequences, whose VAUX blocks confirm another system or not.
+constexpr std::uint64_t Hold_Span = 3 * 150;
 
 bool Is_Placed_Kind(DvDif_Record::Kind kind) {
     return kind == DvDif_Record::Kind::Block || kind == DvDif_Record::Kind::Cut;
@@ -1255,7 +1257,7 @@ void DvDif_Placement::Try_Open_Decision() {
     // The stream's first frame is decided with its end (its system and channels may be known only then).
     // Packets held for the next frame wait for it: none may be.
     if (Pending_Wild || !Base.Frame_Exists || !Base.Ahead.empty() ||
-        Fragments.back().Type != Fragment::Kind::Placed)
+        Fragments.back().Type != Fragment::Kind::Placed || Held(Fragments.back()))
         return;
     const std::size_t open = Fragments.size() - 1;
     if (Readings.empty()) {
@@ -1424,7 +1426,8 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
 }
 
 bool DvDif_Placement::Held(const Fragment& fragment) const {
-    if (Hold_From == No_Hold || !fragment.Records) return false;
+    // A hold that nothing confirms within a few DIF sequences (whose VAUX blocks would say) lapses.
+    if (Hold_From == No_Hold || Record_Count > Hold_From + Hold_Span || !fragment.Records) return false;
     const std::size_t last = static_cast<std::size_t>(fragment.First_Record - Entry_Base) + fragment.Records - 1;
     return last < Window.size() && Window[last].Record >= Hold_From;
 }

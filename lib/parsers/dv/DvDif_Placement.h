@@ -86,7 +86,7 @@ public:
     // stays open (true).
     bool End_System();
     // Records from this one on may be another system's (a VAUX block names another signal, not yet confirmed):
-    // nothing from there on is decided until End_System, Release or the window's caps.
+    // nothing from there on is decided until End_System, Release, the window's caps or three DIF sequences later.
     void Hold(std::uint64_t record) { Hold_From = std::min(Hold_From, record); }
     void Release() { Hold_From = No_Hold; }
     // Records in stream order; the n-th record pushed is record n.
