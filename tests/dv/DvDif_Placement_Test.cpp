@@ -780,9 +780,9 @@ TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
 
 TEST(DvDifPlacement, TheSearchWeighsEachPacketOutOfOrderABoundedNumberOfTimes) {
     // Each packet out of its place in order is a fragment of its own: however long the stream, the search tries at
-    // most the cap on readings times the four actions for it and carries each reading over its commit once (twice
-    // that leaves room for the commits that replay their readings); every record is decided and the window never
-    // passes its cap.
+    // most the cap on readings times the actions open to a fragment (a fill, a copy, a new frame, bytes of no
+    // frame, the next frame's early packets) and carries each reading over its commit once (twice that leaves room
+    // for the commits that replay their readings); every record is decided and the window never passes its cap.
     constexpr std::uint32_t Frames = 24, Packets = Pal_Places / 6;
     struct Order {
         const char* Name;
@@ -809,7 +809,8 @@ TEST(DvDifPlacement, TheSearchWeighsEachPacketOutOfOrderABoundedNumberOfTimes) {
         run.Finish();
         EXPECT_EQ(run.Kinds.size(), run.Placement.Pushed()) << order.Name;
         EXPECT_LE(most_undecided, DvDif_Placement::Record_Limit + 6) << order.Name;
-        const std::uint64_t per_packet = 2 * (5 * DvDif_Placement::Reading_Limit + 1);
+        constexpr std::uint64_t Actions = 5;
+        const std::uint64_t per_packet = 2 * ((Actions + 1) * DvDif_Placement::Reading_Limit + 1);
         EXPECT_LE(run.Placement.Readings_Tried(), per_packet * order.Packets.size()) << order.Name;
     }
 }
