@@ -1236,6 +1236,22 @@ void DvDif_Placement::Evaluate(bool final) {
     if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
 }
 
+// The committed held segments of a reading that go on one from the other joined, as the committed runs held for the
+// next frame are: a frame's packets held for it in turn stay one segment, not one per packet in every reading.
+void DvDif_Placement::Join_Committed_Ahead(std::vector<Segment>& segments) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const Segment& segment = segments[k];
+        if (kept && segment.Fragment == Committed_Ahead && segments[kept - 1].Fragment == Committed_Ahead &&
+            segments[kept - 1].First + segments[kept - 1].Places == segment.First) {
+            segments[kept - 1].Places += segment.Places;
+            continue;
+        }
+        segments[kept++] = segment;
+    }
+    segments.resize(kept);
+}
+
 // Readings by cost, the order they have kept among equals (a dozen: an insertion sort, swapping their lists).
 void DvDif_Placement::Sort_By_Score(std::vector<Reading>& readings) {
     for (std::size_t i = 1; i < readings.size(); ++i)
@@ -1336,7 +1352,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
             other.Copy_Joined = (other.Copy_Joined >> 1) & ~std::uint64_t(1);
             other.Events += (joined ? 1 : 0) - start.Events;
             other.Blocks -= start.Blocks;
-            if (action == Action::New_Frame) --other.Frames_Opened;
+            if (start.Frames_Opened) --other.Frames_Opened; // the action opened a frame (the committed one now)
             if (action == Action::Copy &&
                 std::find(other.Actions.begin(), other.Actions.end(), Action::Copy) == other.Actions.end())
                 other.Copy_Next = 0;
@@ -1373,6 +1389,8 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                 else
                     --segment.Fragment;
             }
+            Join_Committed_Ahead(other.Open);
+            Join_Committed_Ahead(other.Ahead);
             // Its cost as it stands changes as its events do: its open frame's stretches and runs are the same, some
             // of them committed now.
             other.Score_Events += (joined ? 1 : 0) - start.Events;
@@ -1700,7 +1718,11 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             else if (Base.Ahead_Timecode != record.Timecode)
                 Base.Ahead_Timecode_Conflict = true;
         }
-        Base.Ahead_Runs.emplace_back(fragment.First_Place, split - fragment.First_Place);
+        // Held runs that go on one from the other are one (so that every reading holds them in as few segments).
+        if (!Base.Ahead_Runs.empty() && Base.Ahead_Runs.back().first + Base.Ahead_Runs.back().second == fragment.First_Place)
+            Base.Ahead_Runs.back().second += split - fragment.First_Place;
+        else
+            Base.Ahead_Runs.emplace_back(fragment.First_Place, split - fragment.First_Place);
         Emit_Mark(Base.Frame);
         Base.Mark_Next = true;
         Base.Mark_Next_Gap = false;

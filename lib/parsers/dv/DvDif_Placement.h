@@ -285,6 +285,7 @@ private:
     std::uint64_t Record_Digest(std::size_t fragment_index, std::uint32_t offset) const;
     void Commit_First(const Reading& reading);
     static void Sort_By_Score(std::vector<Reading>& readings);
+    static void Join_Committed_Ahead(std::vector<Segment>& segments);
     Reading Start_Reading() const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
