@@ -102,6 +102,16 @@ std::vector<std::vector<std::uint32_t>> Stretches(const Placement_Run& run) {
     return stretches;
 }
 
+// The stretches of frames 0 to count - 1 whole, then those given.
+std::vector<std::vector<std::uint32_t>> After_Whole_Frames(std::uint32_t count,
+                                                           std::vector<std::vector<std::uint32_t>> rest) {
+    std::vector<std::vector<std::uint32_t>> stretches;
+    for (std::uint32_t frame = 0; frame < count; ++frame)
+        stretches.push_back({frame, 0, Pal_Places});
+    stretches.insert(stretches.end(), rest.begin(), rest.end());
+    return stretches;
+}
+
 TEST(DvDifPlacement, IntactFramesAreEachTheirOwnBlocks) {
     Placement_Run run;
     for (std::uint32_t frame = 0; frame < 3; ++frame)
@@ -498,15 +508,8 @@ TEST(DvDifPlacement, ARunDeliveredTwiceMayBeginInBlocksOfTheFrameBeforeStillUnde
     run.Finish();
     for (std::uint64_t record = 8960; record < 9063; ++record)
         EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
-    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800},
-                                                                       {1, 0, 1800},
-                                                                       {2, 0, 1800},
-                                                                       {3, 0, 1800},
-                                                                       {4, 0, 1645},
-                                                                       {4, 1734, 66},
-                                                                       {5, 0, 49},
-                                                                       {5, 49, 1751},
-                                                                       {6, 0, 1800}}));
+    EXPECT_EQ(Stretches(run),
+              After_Whole_Frames(4, {{4, 0, 1645}, {4, 1734, 66}, {5, 0, 49}, {5, 49, 1751}, {6, 0, 1800}}));
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
 }
 
@@ -523,15 +526,8 @@ TEST(DvDifPlacement, BlocksWhoseTimeCodeTheNextFrameSkipsAreAFrame) {
     run.Frame(6);
     run.Frame(7);
     run.Finish();
-    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800},
-                                                                       {1, 0, 1800},
-                                                                       {2, 0, 1800},
-                                                                       {3, 0, 1800},
-                                                                       {4, 0, 1716},
-                                                                       {5, 36, 1602},
-                                                                       {5, 1716, 84},
-                                                                       {6, 0, 1800},
-                                                                       {7, 0, 1800}}));
+    EXPECT_EQ(Stretches(run),
+              After_Whole_Frames(4, {{4, 0, 1716}, {5, 36, 1602}, {5, 1716, 84}, {6, 0, 1800}, {7, 0, 1800}}));
     EXPECT_TRUE(run.Marked.empty());
 }
 
@@ -545,7 +541,7 @@ TEST(DvDifPlacement, AHeaderWithItsIdDamagedOpensTheNextFrameAndItsCopyEndsTheRu
         bool Again_Told;                // the header again is placed by the block after it (its channel bits)
         std::uint32_t Before, Kept;     // frame 4's blocks and frame 5's after its header in the run
     };
-    for (const Case& c : {Case{"a DIF sequence bit: sequence 8, whose header's bytes are the same", 8, 0, false, 300, 8},
+    for (const Case& c : {Case{"a DIF sequence bit: sequence 8, its header bytes the same", 8, 0, false, 300, 8},
                           Case{"a channel bit: a channel past the frame's", 0, 2, true, 90, 0}}) {
         SCOPED_TRACE(c.Name);
         Placement_Run run;
@@ -568,14 +564,8 @@ TEST(DvDifPlacement, AHeaderWithItsIdDamagedOpensTheNextFrameAndItsCopyEndsTheRu
         const std::uint64_t copy = 9001 + c.Kept;
         for (std::uint64_t record = copy; record < copy + c.Before + 1 + c.Kept; ++record)
             EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
-        EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800},
-                                                                           {1, 0, 1800},
-                                                                           {2, 0, 1800},
-                                                                           {3, 0, 1800},
-                                                                           {4, 0, 1800},
-                                                                           {5, 0, 1 + c.Kept},
-                                                                           {5, 1 + c.Kept, 1799 - c.Kept},
-                                                                           {6, 0, 1800}}));
+        EXPECT_EQ(Stretches(run),
+                  After_Whole_Frames(5, {{5, 0, 1 + c.Kept}, {5, 1 + c.Kept, 1799 - c.Kept}, {6, 0, 1800}}));
         EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
     }
 }
