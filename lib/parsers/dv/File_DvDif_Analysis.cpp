@@ -417,8 +417,12 @@ void DvDif_Analysis::Take_Signal(const std::uint8_t* unit) {
     const bool frame_kept = Placement.End_System();
     Apply_Decisions(DvDif_Record(), nullptr, 0);
     if (frame_kept && S.Frame_Open && S.Tally_Frame == Placement.Open_Frame()) {
-        S.Frame_Sequences = static_cast<std::uint8_t>(sequences); // the frame in progress is the new system's
+        // The frame in progress is the new system's: its header's system bit, taken for damage while the stream
+        // was the old system's, was right.
+        S.Frame_Sequences = static_cast<std::uint8_t>(sequences);
         S.Stream_Channels = static_cast<std::uint8_t>(channels ? channels : 1);
+        S.Frame_Damaged_Header = false;
+        Dif.DSF = sequences == 12;
         Start_Timecode_Anew();
     } else {
         S.New_System_Channels = static_cast<std::uint8_t>(channels ? channels : 1);
