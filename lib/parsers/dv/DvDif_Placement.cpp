@@ -13,6 +13,8 @@ namespace {
 constexpr std::uint32_t Placement_Sequence_Blocks = 150;
 // A DV packet of the IEEE 1394 transfer: 480 bytes, six blocks.
 constexpr std::uint32_t Packet_Blocks = 6;
+// Records in order that begin a stream's first frame at its first place before it is taken for that frame.
+constexpr std::uint32_t Start_Run_Records = 32;
 // Readings whose events exceed the cheapest one's by more than this are dropped.
 constexpr std::int64_t Event_Margin = 1;
 // Stretches of a frame up to which the packets out of order are counted exactly (the heaviest chain in order).
@@ -1451,8 +1453,8 @@ bool DvDif_Placement::Held(const Fragment& fragment) const {
 }
 
 // A sole fragment that goes on in order where the decided blocks end (or across the frame's end after a whole
-// frame), that repeats no block there, or that begins the bytes with a DIF sequence from a frame's first place: the
-// reading that costs nothing is taken at once.
+// frame), that repeats no block there, or that begins the bytes with a run from a frame's first place: the reading
+// that costs nothing is taken at once.
 void DvDif_Placement::Try_Early_Decision() {
     if (Fragments.size() != 1 || !Fragment_Open) return;
     Fragment& fragment = Fragments.front();
@@ -1460,11 +1462,11 @@ void DvDif_Placement::Try_Early_Decision() {
     const std::uint32_t places = Places_Per_Frame;
     Action action;
     if (!Base.Frame_Exists) {
-        // The stream's first records, a DIF sequence of them in order from a frame's first place: nothing came before
-        // them that they could repeat or be put into, and so many in order are no damage of a few IDs (bytes changed
-        // in every block can put a header and a block after it in order by chance).
-        if (fragment.Follows || fragment.First_Place != 0 || !Base.Stream_Start ||
-            fragment.Records < Placement_Sequence_Blocks)
+        // The stream's first records, a run of them in order from a frame's first place (as many as make a stream
+        // that begins inside a frame DV, DvDif_Sync.h): nothing came before them that they could repeat or be put
+        // into, and so many in order are no damage of a few IDs (bytes changed in every block can put a header and a
+        // block after it in order by chance).
+        if (fragment.Follows || fragment.First_Place != 0 || !Base.Stream_Start || fragment.Records < Start_Run_Records)
             return;
         action = Action::New_Frame;
     } else if (fragment.Follows && Base.Filled_Count >= places && Base.Ahead.empty())
