@@ -650,6 +650,23 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                                 Placement.Configure(sequences, Timecode_In_Pairs());
                             }
                         }
+                        // A DIF sequence's header that goes on by its own bits from the unit right before it (its
+                        // channel's next DIF sequence, or the next channel's first): its bits are its own, and a
+                        // block after it of another channel follows a loss.
+                        bool header_goes_on = false;
+                        if (Unit_Place(unit) == 0 && S.Sequences_Known && S.Holding &&
+                            S.Held_Position + Block_Size == base + at &&
+                            Unit_Place(S.Held_Bytes) == Sequence_Blocks - 1) {
+                            const unsigned sequences = Placement.Sequences();
+                            const unsigned channels = Placement.Frame_Places() / (sequences * Sequence_Blocks);
+                            const unsigned before_channel = DvDif_Channel_Of(DvDif_Scan_Word(S.Held_Bytes));
+                            const unsigned channel = DvDif_Channel_Of(DvDif_Scan_Word(unit));
+                            const unsigned before_sequence = S.Held_Bytes[1] >> 4, sequence = unit[1] >> 4;
+                            header_goes_on = channel == before_channel ? sequence == before_sequence + 1
+                                                                       : channel == before_channel + 1 &&
+                                                                             channel < channels && sequence == 0 &&
+                                                                             before_sequence + 1 == sequences;
+                        }
                         if (S.Holding) Emit_Held();
                         if (S.Null_Units) Emit_Null_Units();
                         // The signal type the concealment counts need, from the first VAUX block read (blocks
@@ -663,7 +680,7 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                             // A DIF sequence's header whose channel bits the block after it contradicts (bits
                             // damaged in place): the channel is the blocks'.
                             const std::uint8_t* const next = unit + Block_Size;
-                            if (Unit_Place(next) == 1 && ((unit[1] ^ next[1]) & 0xF0) == 0 &&
+                            if (!header_goes_on && Unit_Place(next) == 1 && ((unit[1] ^ next[1]) & 0xF0) == 0 &&
                                 ((unit[1] ^ next[1]) & 0x0C) != 0) {
                                 record.Channel = static_cast<std::uint8_t>(DvDif_Channel_Of(DvDif_Scan_Word(next)));
                                 record.Damaged_Header = true;
