@@ -1079,6 +1079,9 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         reading.Last_Was_Copy = false;
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), at, fragment.Places, 0, false});
         reading.Max_End = at + fragment.Places;
+        // Its places are left missing: where packets delivered out of their places explain the same bytes with as
+        // few events (two packets a whole number of DIF sequences apart swapped), those are the reading.
+        reading.Blocks += fragment.Places;
         ++reading.Events;
         reading.Last_Was_Insert = false;
         return true;
