@@ -704,6 +704,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 1800}, {1, 0, 1794}, {2, 288, 427}, {0, 0, 0, 57}, {2, 428, 1800}, {3, 0, 1800}},
                    {{0, 0, 1800}, {1, 0, 1794}, {2, 288, 139}, {2, 428, 1372}, {3, 0, 1800}},
                    {2}},
+        // A loss out of step from frame 1's block 1260 into frame 2's block 4: what is left of that block is frame
+        // 2's, which it marks; frame 1 only lost its last places.
+        Loss_Shape{"BytesLostOutOfStepAcrossAFrameStartMarkTheNextFrame",
+                   {{0, 0, 1800}, {1, 0, 1260}, {0, 0, 0, 9}, {2, 5, 1800}, {3, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 1260}, {2, 5, 1795}, {3, 0, 1800}},
+                   {2}},
         // Frame 2 keeps its blocks 100-159 and 200-229, frame 3 is lost whole: frame 4's time code, two on from
         // frame 2's, tells that frame 2's runs are a frame of their own (with frame 1's time code before them
         // frame 4's would jump by three with no loss across its start).

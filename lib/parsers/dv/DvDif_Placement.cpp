@@ -1673,6 +1673,15 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                                         ? Base.Next_Place
                                         : DvDif_No_Place;
     Base.Junk_From = action == Action::Insert ? junk_from : DvDif_No_Place;
+    // Bytes of no block where a run stopped in a frame not yet whole are what a loss left of a block: they mark that
+    // block's frame, the one the next run goes on in, or the next one when the loss ran across its start (the next
+    // run begins past its first place); a run that begins the next frame leaves them the frame before's.
+    bool junk_mark = Base.Junk_Mark;
+    Base.Junk_Mark = false;
+    if (junk_mark && action == Action::New_Frame && fragment.First_Place == 0) {
+        Emit_Mark(Base.Frame);
+        junk_mark = false;
+    }
     switch (action) {
     case Action::Insert:
         decide_all(DvDif_Decision::Kind::None);
@@ -1687,8 +1696,11 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                     Base.Mark_Next_Place = block.Place;
                     Base.Mark_Next_Digest = block.Digest;
                 }
-            } else
+            } else if (junk_from != DvDif_No_Place) {
+                Base.Junk_Mark = true;
+            } else {
                 Emit_Mark(Base.Frame);
+            }
         }
         Base.Last_Was_Insert = true;
         Base.In_Order = false;
@@ -1808,6 +1820,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         break;
     }
     }
+    if (junk_mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
     // The fragment's records leave the window (they are the window's first ones).
     const std::size_t count = first + fragment.Records;
     Window.erase(Window.begin(), Window.begin() + static_cast<std::ptrdiff_t>(count));
@@ -1828,6 +1841,8 @@ void DvDif_Placement::Finish(bool end_frame) {
     Base.Mark_Next_Gap = false;
     Base.In_Order = false;
     Base.Last_Was_Insert = false;
+    if (Base.Junk_Mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
+    Base.Junk_Mark = false;
     Base.Junk_From = DvDif_No_Place;
     if (end_frame && Base.Frame_Exists) {
         Base.Frame_Exists = false;

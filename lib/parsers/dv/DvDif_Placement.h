@@ -241,6 +241,7 @@ private:
         std::uint64_t Mark_Next_Digest = 0;
         std::uint32_t Junk_From = DvDif_No_Place; // as a reading's, for bytes of no block decided already
         std::uint32_t Copy_Ahead_End = 0;        // as a reading's
+        bool Junk_Mark = false; // such bytes decided in a frame not yet whole: the next run's frame is marked
         // The last fragment committed and where it goes on (the next place in order).
         bool In_Order = false;
         std::uint32_t Next_Place = 0;
