@@ -1336,8 +1336,11 @@ void DvDif_Analysis::Scan_Audio(const std::uint8_t* block, std::uint64_t block_i
     const unsigned channel = (block[1] >> 3) & 1;
     const unsigned sequence = block[1] >> 4;
     const std::uint8_t* pack = block + 3;
-    if (packs && pack[0] != 0xFF) {
-        S.Pack_Flags |= 1u << 2;
+    // A block whose packs say nothing (bytes put in may stand inside it) still gives its DIF sequence's audio mode
+    // and sample format: the audio blocks' counts need them, and bytes put in after its ID leave them as they were
+    // only by chance either way.
+    if (pack[0] != 0xFF && (packs || pack[0] == 0x50)) {
+        if (packs) S.Pack_Flags |= 1u << 2;
         switch (pack[0]) {
         case 0x50: // AAUX source
             S.Audio_Is_50 = (pack[3] & 0x20) != 0;
@@ -1346,7 +1349,7 @@ void DvDif_Analysis::Scan_Audio(const std::uint8_t* block, std::uint64_t block_i
             S.Audio_Modes[channel][sequence] = pack[2] & 0x0F;
             S.Audio_SMP = (pack[4] >> 3) & 0x07;
             S.Audio_QU = pack[4] & 0x07;
-            S.Pack_Flags |= 1u << 5;
+            if (packs) S.Pack_Flags |= 1u << 5;
             break;
         case 0x51: // AAUX source control
             S.Rec_Start_Bit = (pack[2] & 0x80) != 0;
