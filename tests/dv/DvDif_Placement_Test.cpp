@@ -216,6 +216,20 @@ TEST(DvDifPlacement, ALostPacketLeavesItsPlacesMissing) {
     EXPECT_TRUE(run.Marked.empty()); // a loss shows as missing places, not as misaligned blocks
 }
 
+TEST(DvDifPlacement, AStreamsFirstBlocksInOrderBeforeAFrameStartAreTheEndOfAFrame) {
+    // The stream begins inside a frame: a few blocks in order (less than a DIF sequence), then the next frame's
+    // start. The frame began before the stream (its places before them are no loss of the transfer's): they are its
+    // blocks, not bytes of no frame, and its line shows its places after them missing.
+    Placement_Run run;
+    run.Frame(0, 2, 14);
+    run.Frame(1);
+    run.Frame(2);
+    run.Finish();
+    EXPECT_EQ(Stretches(run),
+              (std::vector<std::vector<std::uint32_t>>{{0, 2, 12}, {1, 0, 1800}, {2, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
 TEST(DvDifPlacement, AFrameOwnFirstPacketAgainAfterItIsACopy) {
     Placement_Run run;
     run.Frame(0);

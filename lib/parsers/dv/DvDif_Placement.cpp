@@ -815,7 +815,11 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         // (another frame's packets), or their places would make losses in a row one.
         const bool charged = !reading.Last_Was_Insert || fragment.Type == Fragment::Kind::Placed;
         if (charged) ++reading.Events;
-        reading.Blocks += fragment.Type == Fragment::Kind::Placed ? blocks * Placed_Insert_Weight : blocks;
+        // Before the stream's first frame, blocks in order are the end of a frame that began before the stream (its
+        // lost start is free): as bytes of no frame they weigh more than any one frame's places lost after them.
+        const std::int64_t weight = !reading.Frame_Exists && reading.Stream_Start ? std::int64_t(places) + 1
+                                                                                  : Placed_Insert_Weight;
+        reading.Blocks += fragment.Type == Fragment::Kind::Placed ? blocks * weight : blocks;
         reading.Last_Was_Insert = true;
         if (fragment.Type == Fragment::Kind::Placed)
             reading.Passed_Timecode = Passing(reading.Passed_Timecode, fragment.Timecode,
