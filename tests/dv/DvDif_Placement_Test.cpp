@@ -643,6 +643,28 @@ TEST(DvDifPlacement, AnEarlierFramesPacketsRepeatingThePlacesJustFilledAreOfNoFr
     }
 }
 
+TEST(DvDifPlacement, ShortRunsOfAnEarlierFrameGoingBackInPlacesAreOneInsertion) {
+    // Between two frames, 3 blocks of frame 0's place 1700 and 3 of its place 10 in turn, 300 times: places going
+    // back run after run are no frame's runs between losses but bytes put in, one insertion, not a frame made of
+    // them; the frames around them keep their own blocks.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 3; ++frame)
+        run.Frame(frame);
+    for (int round = 0; round < 300; ++round) {
+        run.Frame(0, 1700, 1703);
+        run.Frame(0, 10, 13);
+    }
+    for (std::uint32_t frame = 3; frame < 6; ++frame)
+        run.Frame(frame);
+    run.Finish();
+    for (std::uint64_t record = 3 * 1800; record < 3 * 1800 + 1800; ++record)
+        ASSERT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+    std::vector<std::vector<std::uint32_t>> stretches;
+    for (std::uint32_t frame = 0; frame < 6; ++frame)
+        stretches.push_back({frame, 0, Pal_Places});
+    EXPECT_EQ(Stretches(run), stretches);
+}
+
 TEST(DvDifPlacement, BytesOfNoFrameAfterTheLastFrameMarkIt) {
     Placement_Run run;
     run.Frame(0);

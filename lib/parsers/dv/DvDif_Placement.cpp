@@ -73,6 +73,24 @@ std::uint32_t Passing(std::uint32_t passed, std::uint32_t timecode, std::uint32_
     return Passed_After(value, reference) != DvDif_No_Timecode ? value : passed;
 }
 
+// Whether a stretch of placed blocks put in right after others goes on the same insertion: when it names again
+// places the stretch before the last one named, and other places than the last one's, the stretches take turns
+// over the same places: no frame holds them (a frame's own runs between losses never repeat a place, a run
+// delivered again follows its own first delivery), so they are bytes put in, one run of them. Only stretches without a time code: one with
+// it, read as a frame's, is weighed by whether that time code follows. Keeps the places of the last two stretches
+// (first and end of the last, then of the one before; none when bytes of no block came between).
+bool Insert_Goes_On(bool last_was_insert, bool placed, std::uint32_t first, std::uint32_t places,
+                    std::array<std::uint32_t, 4>& last) {
+    if (!last_was_insert) last = {DvDif_No_Place, 0, DvDif_No_Place, 0};
+    const auto repeats = [&](std::uint32_t from, std::uint32_t to) {
+        return from != DvDif_No_Place && first < to && from < first + places;
+    };
+    const bool goes_on = placed && repeats(last[2], last[3]) && !repeats(last[0], last[1]);
+    last = placed ? std::array<std::uint32_t, 4>{first, first + places, last[0], last[1]}
+                  : std::array<std::uint32_t, 4>{DvDif_No_Place, 0, DvDif_No_Place, 0};
+    return goes_on;
+}
+
 // The time code of the frame after (SMPTE 12M): 25 or 30 frames a second, the day wrapping; with drop frame
 // counting, frames 0 and 1 are skipped at each minute but every tenth.
 std::uint32_t Next_Timecode(std::uint32_t timecode, std::uint32_t rate, bool drop) {
@@ -812,8 +830,12 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     reading.Junk_From = DvDif_No_Place;
     const auto insert = [&](std::int64_t blocks) {
         // Bytes of no frame in a row are one insertion; blocks in order whose IDs place them are one of their own
-        // (another frame's packets), or their places would make losses in a row one.
-        const bool charged = !reading.Last_Was_Insert || fragment.Type == Fragment::Kind::Placed;
+        // (another frame's packets), or their places would make losses in a row one, until they name places again.
+        const bool placed = fragment.Type == Fragment::Kind::Placed;
+        const bool goes_on = Insert_Goes_On(reading.Last_Was_Insert, placed && fragment.Timecode == DvDif_No_Timecode,
+                                            fragment.First_Place, fragment.Places,
+                                            reading.Insert_Places);
+        const bool charged = !reading.Last_Was_Insert || (placed && !goes_on);
         if (charged) ++reading.Events;
         // Before the stream's first frame, blocks in order are the end of a frame that began before the stream (its
         // lost start is free): as bytes of no frame they weigh more than any one frame's places lost after them.
@@ -1161,6 +1183,7 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                 other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
                 other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
                 other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
+                other.Insert_Places != reading.Insert_Places ||
                 other.Passed_Timecode != reading.Passed_Timecode ||
                 other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
                 other.After_Cut_Start != reading.After_Cut_Start ||
@@ -1339,6 +1362,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.After_Cut_Start == after.After_Cut_Start &&
                          start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
                          start.Last_Was_Insert == after.Last_Was_Insert && start.Junk_From == after.Junk_From &&
+                         start.Insert_Places == after.Insert_Places &&
                          start.Copy_Ahead_End == after.Copy_Ahead_End &&
                          start.Frames_Without_Timecode == after.Frames_Without_Timecode &&
                          start.Ahead.size() == after.Ahead.size() && start.Ahead_Timecode == after.Ahead_Timecode &&
@@ -1442,6 +1466,7 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Junk_From = Base.Junk_From;
     start.Copy_Ahead_End = Base.Copy_Ahead_End;
     start.Last_Was_Insert = Base.Last_Was_Insert;
+    start.Insert_Places = Base.Insert_Places;
     start.Passed_Timecode = Base.Passed_Timecode;
     start.Stream_Start = Base.Stream_Start;
     start.After_Cut_Start = Base.After_Cut_Start;
@@ -1706,6 +1731,9 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                 Emit_Mark(Base.Frame);
             }
         }
+        Insert_Goes_On(Base.Last_Was_Insert,
+                       fragment.Type == Fragment::Kind::Placed && fragment.Timecode == DvDif_No_Timecode,
+                       fragment.First_Place, fragment.Places, Base.Insert_Places);
         Base.Last_Was_Insert = true;
         Base.In_Order = false;
         if (fragment.Type == Fragment::Kind::Placed)

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -179,6 +180,8 @@ public:
         bool Last_Pair_First = false;
         std::uint32_t Frames_Without_Timecode = 0; // frames closed since the one Last_Timecode is of
         bool Last_Was_Insert = false;
+        // The places of the last two stretches of placed blocks put in, in a row (none after bytes of no block).
+        std::array<std::uint32_t, 4> Insert_Places = {DvDif_No_Place, 0, DvDif_No_Place, 0};
         // The time code of blocks in order taken for bytes of no frame, later than the last frame's: a frame after
         // them whose time code lies past it skips the frame they would have been.
         std::uint32_t Passed_Timecode = DvDif_No_Timecode;
@@ -231,6 +234,7 @@ private:
         std::uint32_t Single_Steps = 0;
         std::uint32_t Frames_Without_Timecode = 0;
         bool Last_Was_Insert = false;
+        std::array<std::uint32_t, 4> Insert_Places = {DvDif_No_Place, 0, DvDif_No_Place, 0};
         std::uint32_t Passed_Timecode = DvDif_No_Timecode;
         // Bytes of no frame after a whole frame: they mark the frame that follows when its first blocks are missing
         // (what is left of them), else the whole frame they follow.
