@@ -345,6 +345,13 @@ TEST(CommandSafety, InterruptionReportsWhatWasAnalysed) {
     const std::vector<std::string> whole =
         report::Frame_Lines(Run_Script(folder.Path, "\"$T\" --verbosity=10 X.dv").Out);
     ASSERT_EQ(whole.size(), 25u);
+    // On the file the frames are followed by zero bytes, which belong to no frame: they mark the last frame, as
+    // they do when the whole of them is read.
+    ASSERT_EQ(Run_Script(folder.Path, "cp X.dv tail.dv && truncate -s +1M tail.dv").Code, 0);
+    const std::vector<std::string> with_tail =
+        report::Frame_Lines(Run_Script(folder.Path, "\"$T\" --verbosity=10 tail.dv").Out);
+    ASSERT_EQ(with_tail.size(), 25u);
+    EXPECT_NE(with_tail.back().find("misaligned DIFs"), std::string::npos);
     const std::string earlier_log = "the complete log of an earlier run\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -354,8 +361,10 @@ TEST(CommandSafety, InterruptionReportsWhatWasAnalysed) {
         }
         const auto result = Run_Script(folder.Path, started + c.Script);
         EXPECT_EQ(result.Code, c.Code);
+        const std::vector<std::string>& analysed = std::string(c.Source) == "long.dv" ? with_tail : whole;
         const std::vector<std::string> lines = report::Frame_Lines(result.Out);
-        EXPECT_EQ(lines, std::vector<std::string>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.Frames)))
+        EXPECT_EQ(lines,
+                  std::vector<std::string>(analysed.begin(), analysed.begin() + static_cast<std::ptrdiff_t>(c.Frames)))
             << result.Out;
         // The report, its log and the error output say so; the earlier log stays.
         const std::string told =

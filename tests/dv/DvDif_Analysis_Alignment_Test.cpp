@@ -327,7 +327,7 @@ TEST(DvDifAlignmentDetail, ShortRunsAtPlacesGoingBackCountIntoNoFrame) {
 TEST(DvDifAlignmentDetail, AFrameNeverHoldsMoreBlocksThanItsSystemHas) {
     // Every video block concealed, and the ID of the second frame's header damaged: the first frame ends at its own
     // size instead of running on into the next frame's blocks, so its concealment stays at 100 %; the second frame
-    // opens where the grid puts it (its first DIF sequence goes on there), without its header.
+    // opens where the grid puts it (its first DIF sequence goes on there), its header a block damaged in place.
     Frame_Options options;
     Frame_Builder builder(options);
     auto frame = builder.Build();
@@ -341,7 +341,7 @@ TEST(DvDifAlignmentDetail, AFrameNeverHoldsMoreBlocksThanItsSystemHas) {
     for (const Row& row : got.Rows)
         EXPECT_EQ(Error_Column(row.Errors, 1).substr(0, 7), "100.00%");
     EXPECT_EQ(Error_Column(got.Rows[0].Errors, 4), "");
-    EXPECT_EQ(Error_Column(got.Rows[1].Errors, 4), "1 missing DIFs");
+    EXPECT_EQ(Error_Column(got.Rows[1].Errors, 4), "damaged DIF header");
 }
 
 TEST(DvDifAlignmentDetail, BufferSizesNeverChangeTheResult) {

@@ -137,7 +137,7 @@ TEST(DvDifReading, IntactStreamsGiveTheirLinesInEveryContainer) {
 }
 
 // Item 1. Three neighbouring pairs of frame 4's packets swapped (packets 51 50 53 52 55 54).
-TEST(DvDifReading, DISABLED_NeighbourPacketPairsSwappedKeepTheFrame) {
+TEST(DvDifReading, NeighbourPacketPairsSwappedKeepTheFrame) {
     std::vector<Reading> readings;
     for (const char* system : Four_Systems)
         readings.push_back({system,
@@ -152,7 +152,7 @@ TEST(DvDifReading, DISABLED_NeighbourPacketPairsSwappedKeepTheFrame) {
 }
 
 // Item 1. Two packets of frame 4 30 packets apart swapped.
-TEST(DvDifReading, DISABLED_FarPacketSwapKeepsTheFrame) {
+TEST(DvDifReading, FarPacketSwapKeepsTheFrame) {
     std::vector<Reading> readings;
     for (const char* system : Four_Systems)
         readings.push_back({system,
@@ -167,7 +167,7 @@ TEST(DvDifReading, DISABLED_FarPacketSwapKeepsTheFrame) {
 }
 
 // Item 1. Two packets of frame 4 ten packets apart swapped: no block is missing.
-TEST(DvDifReading, DISABLED_NearPacketSwapLosesNoBlock) {
+TEST(DvDifReading, NearPacketSwapLosesNoBlock) {
     Expect_Readings({{"pal",
                       Content::Moving,
                       8,
@@ -179,7 +179,7 @@ TEST(DvDifReading, DISABLED_NearPacketSwapLosesNoBlock) {
 }
 
 // Item 1. Every pair of packets of every frame swapped: one line per frame.
-TEST(DvDifReading, DISABLED_EveryPacketPairSwappedGivesOneLinePerFrame) {
+TEST(DvDifReading, EveryPacketPairSwappedGivesOneLinePerFrame) {
     Expect_Readings({{"pal",
                       Content::Moving,
                       25,
@@ -217,7 +217,7 @@ std::vector<Reading> Zeros_Into_Channel_2(const std::vector<std::pair<const char
 } // namespace
 
 // Item 2, DV50 and 1080i50.
-TEST(DvDifReading, DISABLED_ZerosEndingInsideTheNextChannelsHeader) {
+TEST(DvDifReading, ZerosEndingInsideTheNextChannelsHeader) {
     Expect_Readings(Zeros_Into_Channel_2({{"dv50-pal", 3}, {"dv50-pal", 37}, {"hd-1080i50", 3}}));
 }
 
@@ -227,7 +227,7 @@ TEST(DvDifReading, ZerosEndingInsideThe1080i60SecondChannelsHeader) {
 }
 
 // Item 3. Frame 4's first packet again right after it: a copy, not a frame.
-TEST(DvDifReading, DISABLED_FramesOwnFirstPacketAgainAfterIt) {
+TEST(DvDifReading, FramesOwnFirstPacketAgainAfterIt) {
     Expect_Readings({{"pal",
                       Content::Moving,
                       8,
@@ -239,7 +239,7 @@ TEST(DvDifReading, DISABLED_FramesOwnFirstPacketAgainAfterIt) {
 }
 
 // Item 3. The last frame's first packet again after it.
-TEST(DvDifReading, DISABLED_LastFramesOwnFirstPacketAgainAfterIt) {
+TEST(DvDifReading, LastFramesOwnFirstPacketAgainAfterIt) {
     std::vector<Reading> readings;
     for (const char* system : {"pal", "dv50-pal", "hd-720p60"})
         readings.push_back({system,
@@ -284,11 +284,11 @@ std::vector<Reading> Pair_Start_Damaged(const std::vector<const char*>& systems,
 } // namespace
 
 // Item 4: black and silence (the two frames of a pair identical but for the lost start), at 50 frames a second.
-TEST(DvDifReading, DISABLED_SecondFrameOfABlack720p50PairKeepsItsLineWhenItsFirstPacketIsLost) {
+TEST(DvDifReading, SecondFrameOfABlack720p50PairKeepsItsLineWhenItsFirstPacketIsLost) {
     Expect_Readings(Pair_Start_Damaged({"hd-720p50"}, {Content::Black}, false));
 }
 
-TEST(DvDifReading, DISABLED_SecondFrameOfABlack720p50PairKeepsItsLineWhenItsStartIsOverwritten) {
+TEST(DvDifReading, SecondFrameOfABlack720p50PairKeepsItsLineWhenItsStartIsOverwritten) {
     Expect_Readings(Pair_Start_Damaged({"hd-720p50"}, {Content::Black}, true));
 }
 
@@ -330,7 +330,7 @@ TEST(DvDifReading, SecondFrameOfAStill720pPairKeepsItsLineWhenItsStartIsOverwrit
 }
 
 // Item 5. Frame 4's header block written twice: a copy.
-TEST(DvDifReading, DISABLED_HeaderBlockWrittenTwice) {
+TEST(DvDifReading, HeaderBlockWrittenTwice) {
     std::vector<Reading> readings;
     for (const char* system : {"pal", "ntsc", "dv50-pal", "hd-1080i50", "hd-720p60"})
         readings.push_back(
@@ -344,7 +344,7 @@ TEST(DvDifReading, DISABLED_HeaderBlockWrittenTwice) {
 }
 
 // Item 6. Frame 1's first packet (three frames back) put in after block 900 of frame 4.
-TEST(DvDifReading, DISABLED_EarlierFramesPacketPutIn) {
+TEST(DvDifReading, EarlierFramesPacketPutIn) {
     Expect_Readings({{"pal",
                       Content::Moving,
                       8,
@@ -358,7 +358,7 @@ TEST(DvDifReading, DISABLED_EarlierFramesPacketPutIn) {
 
 // Item 6. A packet delivered ten packets early within its DIF sequence, over frame 0's concealed blocks (DIF
 // sequence 6, or 5 in 525/60): nothing is missing and their STA codes are counted.
-TEST(DvDifReading, DISABLED_PacketDeliveredEarly) {
+TEST(DvDifReading, PacketDeliveredEarly) {
     std::vector<Reading> readings;
     for (const char* system : {"pal", "ntsc"})
         readings.push_back({system,
@@ -374,7 +374,7 @@ TEST(DvDifReading, DISABLED_PacketDeliveredEarly) {
 }
 
 // Item 6. Frame 5's first packet delivered ten packets before frame 4's end.
-TEST(DvDifReading, DISABLED_NextFramesFirstPacketInsideTheFrame) {
+TEST(DvDifReading, NextFramesFirstPacketInsideTheFrame) {
     Expect_Readings({{"pal",
                       Content::Moving,
                       8,
@@ -386,7 +386,7 @@ TEST(DvDifReading, DISABLED_NextFramesFirstPacketInsideTheFrame) {
 }
 
 // Item 7. A packet delivered ten packets late within its DIF sequence, over frame 0's concealed blocks.
-TEST(DvDifReading, DISABLED_PacketDeliveredLate) {
+TEST(DvDifReading, PacketDeliveredLate) {
     std::vector<Reading> readings;
     for (const char* system : {"pal", "ntsc"})
         readings.push_back({system,
@@ -402,7 +402,7 @@ TEST(DvDifReading, DISABLED_PacketDeliveredLate) {
 }
 
 // Item 7. The file's first two packets swapped: no line before the first frame's.
-TEST(DvDifReading, DISABLED_FirstTwoPacketsSwapped) {
+TEST(DvDifReading, FirstTwoPacketsSwapped) {
     Expect_Readings({{"pal",
                       Content::Moving,
                       8,
@@ -413,7 +413,7 @@ TEST(DvDifReading, DISABLED_FirstTwoPacketsSwapped) {
 
 // Item 7. Zeros or all ones after the last frame (a preallocated capture): the last frame is marked, so the stream
 // does not read as clean.
-TEST(DvDifReading, DISABLED_TailOfNoFrameMarksTheLastFrame) {
+TEST(DvDifReading, TailOfNoFrameMarksTheLastFrame) {
     std::vector<Reading> readings;
     for (const auto& [size, fill] :
          std::vector<std::pair<std::size_t, std::uint8_t>>{{1 << 20, 0}, {288000, 0}, {1000, 0}, {65536, 0xFF}})
@@ -474,7 +474,7 @@ void Expect_Joined(const Joined& joined) {
 
 // Item 6. A DV25 capture cut in its frame 4 joined to a DVCPRO HD capture's frame 5 from its second channel (its
 // channels 2 to 4): the HD frame has its own line, its first channel missing.
-TEST(DvDifReading, DISABLED_Dv25JoinedToTheLastChannelsOfAnHdFrame) {
+TEST(DvDifReading, Dv25JoinedToTheLastChannelsOfAnHdFrame) {
     const Intact& ntsc = Intact_Of("ntsc", Content::Moving, 8);
     const Intact& hd = Intact_Of("hd-1080i60", Content::Moving, 8);
     Expect_Joined({"ntsc",
@@ -486,7 +486,7 @@ TEST(DvDifReading, DISABLED_Dv25JoinedToTheLastChannelsOfAnHdFrame) {
 
 // Item 7. A PAL capture cut in its frame 4 joined to an NTSC capture's frame 5 from its block 498: the NTSC frame's
 // places are counted on its own grid.
-TEST(DvDifReading, DISABLED_PartialFrameOfTheSecondCaptureOnItsOwnGrid) {
+TEST(DvDifReading, PartialFrameOfTheSecondCaptureOnItsOwnGrid) {
     const Intact& pal = Intact_Of("pal", Content::Moving, 8);
     const Intact& ntsc = Intact_Of("ntsc", Content::Moving, 8);
     Expect_Joined({"pal",

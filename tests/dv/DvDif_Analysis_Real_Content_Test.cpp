@@ -248,6 +248,14 @@ std::vector<Row> Rows() {
             // Whole blocks between two losses, too few to be placed by themselves.
             add("one block between two losses", {{115 * 80, Loss(142 * 80)}, {258 * 80, Loss(21 * 80)}});
             add("two blocks between two losses", {{300 * 80, Loss(38 * 80)}, {340 * 80, Loss(16 * 80)}});
+            if (fs > static_cast<long long>(writer.Sequences_Per_Channel()) * 150 * 80) {
+                // A loss from right after a later channel's DIF sequence header to the next frame's block after the
+                // same sequence's header in its first channel: the header goes on in order from the block before it,
+                // so it is the frame's own, not the next frame's header with its channel bits damaged.
+                const long long header = static_cast<long long>(writer.Sequences_Per_Channel()) * 150 + 300;
+                add("frame 4 lost from right after its second channel's third header to frame 5's block 301",
+                    {{-(fs - (header + 1) * 80), Loss(static_cast<std::size_t>(fs - (header + 1) * 80 + 301 * 80))}});
+            }
             // The same right after a loss across a frame start: the next frame's first blocks kept are its own.
             add("frame 4 lost from its last 17 blocks to frame 5's block 75, then frame 5's blocks 76-92",
                 {{-17 * 80, Loss(92 * 80)}, {76 * 80, Loss(17 * 80)}});

@@ -329,7 +329,9 @@ TEST(DvDifScan, BeforeAcceptanceTheBufferIsLeftForTheElementLoop) {
 
 TEST(DvDifScan, AfterAcceptanceTheScanTakesTheBufferAndFindsFrameStartsItself) {
     // Bytes that do not begin at a frame start: the scan takes them and looks for the next frame start without the
-    // framework's synchronisation; the blocks before it are the end of a frame that began before the stream.
+    // framework's synchronisation; the blocks before it are part of a frame that began before the stream. The frame
+    // after them repeats their time code (the same frame built twice), so which reading holds is known only once
+    // the bytes end: the frame start is found in the second buffer, the frames are told at the end.
     Analysis_Under_Test test;
     const auto frame = Frame_Builder(Frame_Options()).Build();
     test.Feed(frame.data() + 123, 1000);
@@ -337,11 +339,14 @@ TEST(DvDifScan, AfterAcceptanceTheScanTakesTheBufferAndFindsFrameStartsItself) {
     EXPECT_EQ(test.Host.Synchronize_Calls, 0);
     EXPECT_FALSE(test.Analysis.State.Frame_Open);
     test.Feed(frame.data(), frame.size());
-    EXPECT_TRUE(test.Analysis.State.Frame_Open);
-    EXPECT_EQ(test.Analysis.State.Frame_Start_Offset, 1000);
+    EXPECT_EQ(test.Host.Synchronize_Calls, 0);
     test.Finish();
     ASSERT_EQ(test.Host.Frames().size(), 2u);
-    EXPECT_EQ(Error_Column(test.Host.Records[2].Error_Text, 4), std::to_string(1800 - 12) + " missing DIFs");
+    EXPECT_EQ(test.Analysis.State.Frame_Start_Offset, 1000);
+    // Blocks 2-13 whole, then block 14's first 3 bytes (its ID) and the frame start: the ID fills its place, as a
+    // block that lost bytes inside it does, and the loss out of step marks the frame.
+    EXPECT_EQ(Error_Column(test.Host.Records[2].Error_Text, 4),
+              std::to_string(1800 - 13) + " missing DIFs, misaligned DIFs");
 }
 
 TEST(DvDifScan, PendingDemuxFrameEndStopsTheScanAtThatBlock) {

@@ -845,8 +845,9 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
     std::vector<std::pair<std::size_t, std::size_t>> kept; // intact [from, to), in intact order
     for (const Piece& piece : damage.Pieces)
         if (!piece.Is_Added) kept.push_back({piece.From, piece.From + piece.Size});
-    // Packets out of order: each mark the frame they belong to and the frame they were delivered in, whose blocks
-    // are all still placed.
+    // Packets out of order: each mark the frame they belong to and the frame they were delivered in (the one whose
+    // blocks come on both sides of them: packets delivered where one frame ends and the next begins are delivered in
+    // neither), whose blocks are all still placed.
     std::set<std::size_t> displaced_frames;
     {
         const std::vector<bool> displaced = detail::Displaced_Pieces(kept);
@@ -854,10 +855,14 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
             if (!displaced[k] || kept[k].first >= kept[k].second) continue;
             for (std::size_t f = kept[k].first / intact.Frame_Size; f <= (kept[k].second - 1) / intact.Frame_Size; ++f)
                 displaced_frames.insert(f);
-            if (k > 0)
+            if (k > 0 && k + 1 < kept.size()) {
+                const std::size_t before = (kept[k - 1].second - 1) / intact.Frame_Size;
+                if (before == kept[k + 1].first / intact.Frame_Size) displaced_frames.insert(before);
+            } else if (k > 0) {
                 displaced_frames.insert((kept[k - 1].second - 1) / intact.Frame_Size);
-            else if (k + 1 < kept.size())
+            } else if (k + 1 < kept.size()) {
                 displaced_frames.insert(kept[k + 1].first / intact.Frame_Size);
+            }
         }
     }
     std::sort(kept.begin(), kept.end());

@@ -103,12 +103,12 @@ inline constexpr unsigned Block_Run = 32;
 // Whether the Block_Run blocks at block are blocks of DIF sequences in order: each one's section type and block
 // number those of the place after the one before in its DIF sequence, its DIF sequence the same or the next one
 // (the first of the stream's system, 0, after any), its channel bits the same within a DIF sequence.
-inline bool Is_Block_Run(const std::uint8_t* block) {
+inline bool Is_Block_Run(const std::uint8_t* block, unsigned blocks = Block_Run) {
     auto place_of = [](const std::uint8_t* b) { return Places.Places[(b[0] >> 5) << 8 | b[2]]; };
     unsigned place = place_of(block);
     unsigned dseq = block[1] >> 4;
     if (place == 255 || (block[0] | block[1] | block[2]) == 0) return false;
-    for (unsigned k = 1; k < Block_Run; ++k) {
+    for (unsigned k = 1; k < blocks; ++k) {
         const std::uint8_t* const next = block + k * Block_Size;
         const unsigned next_place = place_of(next);
         if (next_place != (place + 1) % Sequence_Blocks) return false;
@@ -131,6 +131,28 @@ inline std::uint64_t Find_Block_Run(const std::uint8_t* data, std::uint64_t from
         const std::uint8_t* const next = data + p + Block_Size;
         if (Places.Places[(next[0] >> 5) << 8 | next[2]] != (place + 1) % Sequence_Blocks) continue;
         if (Is_Block_Run(data + p)) return p;
+    }
+    return No_Position;
+}
+
+// Packets of a transfer over IEEE 1394 (480 bytes: six blocks) delivered out of order, every pair of them swapped or
+// a run of them reversed, hold no Block_Run blocks in order: Packet_Run packets one after the other, each its six
+// blocks in order, are DV all the same.
+inline constexpr unsigned Packet_Blocks = 6;
+inline constexpr unsigned Packet_Run = 8;
+
+// The first position p in [from, last] (data holds at least last + Packet_Run packets) that begins Packet_Run
+// packets of blocks each in order, or No_Position.
+inline std::uint64_t Find_Packet_Run(const std::uint8_t* data, std::uint64_t from, std::uint64_t last) {
+    for (std::uint64_t p = from; p <= last; ++p) {
+        const unsigned place = Places.Places[(data[p] >> 5) << 8 | data[p + 2]];
+        if (place == 255) continue;
+        const std::uint8_t* const next = data + p + Block_Size;
+        if (Places.Places[(next[0] >> 5) << 8 | next[2]] != (place + 1) % Sequence_Blocks) continue;
+        unsigned k = 0;
+        while (k < Packet_Run && Is_Block_Run(data + p + k * Packet_Blocks * Block_Size, Packet_Blocks))
+            ++k;
+        if (k == Packet_Run) return p;
     }
     return No_Position;
 }

@@ -129,6 +129,16 @@ bool File_DvDif::Find_Sync() {
                 return true;
             }
         }
+        // Or by its 480-byte packets, each in order, when they come out of order.
+        constexpr std::uint64_t Packets_Bytes = dvdif::Packet_Run * dvdif::Packet_Blocks * Block_Size;
+        if (!Is_Accepted() && !Is_Sub_Parser && Buffer_Length - Buffer_Cursor >= Packets_Bytes) {
+            const std::uint64_t run =
+                dvdif::Find_Packet_Run(Buffer_Data, Buffer_Cursor, Buffer_Length - Packets_Bytes);
+            if (run != dvdif::No_Position) {
+                Buffer_Cursor = run;
+                return true;
+            }
+        }
         // The last positions that cannot hold eight blocks yet are searched again with the next bytes.
         Buffer_Cursor = Buffer_Length - (Frame_Start_Bytes - 1);
         return false;

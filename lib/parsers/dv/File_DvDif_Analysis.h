@@ -7,10 +7,12 @@
 #pragma once
 
 #include "WideString.h"
+#include "parsers/dv/DvDif_Placement.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,58 +141,70 @@ inline constexpr std::size_t DvDif_Block_Status_Size = 7200;
 inline constexpr std::size_t DvDif_Track_Tally_Limit = 1024;
 // Speed bytes kept per frame: an extra-data item holds at most 255 of them.
 inline constexpr std::size_t DvDif_Speed_Bytes_Limit = 255;
-// Bytes of the stream kept behind the scan, so that what the last blocks taken counted can be taken back when a slip
-// shows they held bytes of other blocks.
-inline constexpr std::uint64_t DvDif_Recent_Bytes = 16384;
-// Blocks looked at after a run of blocks at places the open frame filled already, for the block placed by its ID that
-// tells what the run was (bytes out of step there, null blocks).
-inline constexpr std::uint64_t DvDif_Run_Follow_Blocks = 4;
-// Blocks after one whose ID places it (after a loss, bytes out of step, a new frame without its header) that must
-// name the places after it before the scan takes it: payload bytes fake one ID now and then, three in a row
-// almost never.
-inline constexpr unsigned DvDif_Place_Confirm_Blocks = 2;
-// Blocks of a frame whose header was lost (it opens at a place the open frame had passed) that must follow in
-// order before the open frame is ended there: a shorter run after which the open frame goes on was a stretch of
-// another frame's blocks, not a frame (one DIF sequence's worth).
-inline constexpr std::uint64_t DvDif_Frame_Proof_Blocks = 150;
-// Blocks with a zero ID but payload bytes in a row before the scan takes the data as out of step: bytes read out of
-// step whose payload holds zeros where IDs are expected look like null blocks; a deck's null blocks are zero
-// throughout, and one zeroed ID in place is followed by a block that fits.
-inline constexpr std::uint32_t DvDif_Doubtful_Null_Limit = 16;
-// Null blocks kept at the end of the bytes while they are pending, so that a slip found after them may still find
-// those at their places.
-inline constexpr std::uint64_t DvDif_Kept_Null_Blocks = 32;
-// Stretches of a frame read in one step, kept so that a block can be compared with the one read at its place.
-inline constexpr std::size_t DvDif_Segment_Limit = 16;
-// The bytes of the stream's start that are kept while its first frame start is not found (a file that begins
-// inside a frame): one frame of the largest family (four channels of twelve DIF sequences), and the first blocks of
-// the frame that follows it.
-inline constexpr std::uint64_t DvDif_Pre_Frame_Limit = 4 * 12 * 150 * 80 + 8 * 80;
+// Bytes of a new buffer joined behind the bytes the block reader kept from the one before: more than it ever needs
+// to see past a unit to decide it.
+inline constexpr std::uint64_t DvDif_Join_Bytes = 4096;
+// The bytes of the stream's start kept until its first frame start is found (a file that begins inside its first
+// frame): one frame of the largest family, and the first blocks of the frame that follows it.
+inline constexpr std::uint64_t DvDif_Pre_Frame_Bytes = 4 * 12 * 150 * 80 + 8 * 80;
 
-// A stretch of the open frame whose blocks were read one after the other: the place of its first block and where
-// the frame's header would lie for it (place p at Frame_Start + 80 p).
-struct DvDif_Frame_Segment {
-    std::uint64_t Place = 0;
-    std::uint64_t Frame_Start = 0;
-    bool Jumped = false;           // it began past places the frame had not filled, or past bytes of no place
-    std::uint64_t Jumped_From = 0; // the frame's next place before it
+// The channels of a frame of a signal type (STYPE of the VAUX source pack; SMPTE 314M, 370M: one at 25 Mbit/s, two
+// at 50 Mbit/s and for 720-line DVCPRO HD, four for 1080-line), or 0 when the type does not say.
+inline std::uint8_t DvDif_Channels_Of_Signal_Type(std::uint8_t stype) {
+    switch (stype) {
+    case 0x00: // 25 Mbit/s
+    case 0x01:
+        return 1;
+    case 0x04: // 50 Mbit/s
+    case 0x05:
+    case 0x18: // 720p
+    case 0x19:
+        return 2;
+    case 0x14: // 1080i, 1035i
+    case 0x15:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// A record the placement has not decided yet, with what the tally will need of its bytes.
+struct DvDif_Held_Record {
+    DvDif_Record Record;
+    std::uint64_t Index = 0; // the record's number among those read
+    std::uint64_t File_Offset = 0;
+    std::array<std::uint8_t, 80> Bytes{};
 };
 
-// The values packs of a frame set, kept before each block that carries such packs is read: a block found later
-// to hold bytes of another one (a loss inside it, bytes added in it) gives them back. The AAUX source control's
-// and VAUX source and source control's values too (a segment's record keeps only the first three).
-struct DvDif_Pack_Values {
-    DvDif_Timecode_Record Timecode;
-    DvDif_Recorded_Date Date;
-    DvDif_Recorded_Time Time;
-    bool Audio_Control_Seen = false;
-    bool Rec_Start_Bit = false;
-    bool Rec_End_Bit = false;
-    std::size_t Speed_Byte_Count = 0;
-    bool System_Is_50 = false;
-    std::uint8_t Video_STYPE = 255;
-    std::uint8_t DISP = 255;
-    std::uint32_t Pack_Flags = 0;
+// The records the placement holds undecided, oldest first: taken from the front, added at the back. Kept in one
+// array whose front part is let go of as it is taken and whose storage stays, so that a stretch in doubt (a whole
+// frame's records at times) allocates nothing once the array has grown to it.
+class DvDif_Held_Queue {
+public:
+    using iterator = std::vector<DvDif_Held_Record>::iterator;
+    iterator begin() { return Records.begin() + static_cast<std::ptrdiff_t>(Head); }
+    iterator end() { return Records.end(); }
+    bool empty() const { return Head == Records.size(); }
+    DvDif_Held_Record& front() { return Records[Head]; }
+    void pop_front() {
+        if (++Head == Records.size()) clear();
+    }
+    DvDif_Held_Record& emplace_back() {
+        // The records let go of make the room when they are half of them (each moved at most once per doubling).
+        if (Head >= Records.size() / 2 && Head && Records.size() == Records.capacity()) {
+            Records.erase(Records.begin(), begin());
+            Head = 0;
+        }
+        return Records.emplace_back();
+    }
+    void clear() {
+        Records.clear();
+        Head = 0;
+    }
+
+private:
+    std::vector<DvDif_Held_Record> Records;
+    std::size_t Head = 0;
 };
 
 struct DvDif_Analysis_State {
@@ -202,62 +216,49 @@ struct DvDif_Analysis_State {
     std::uint64_t Frame_Count_525_60 = 0;
     std::uint64_t Frame_Count_625_50 = 0;
 
-    // ---- Placement of the blocks in the frame grid (stream positions: bytes handed to the parser before) ----
-    bool Frame_Open = false; // a frame is in progress; the next frame start or the end of the stream closes it
-    // The blocks are read at their places: the block at a position is expected at the place after the last one
-    // read. Else the next block placed by its ID is searched from Search_From.
-    bool Aligned = false;
-    // Only a frame start ends the search (before the first frame, after a jump); else any block placed by its ID.
-    bool Search_Frame_Starts_Only = true;
-    // Where the open frame's header would lie for the blocks that follow (place = (position - Frame_Start_Position)
-    // / 80, modulo 2^64): its header's position, moved where bytes were lost or added inside the frame.
-    std::uint64_t Frame_Start_Position = 0;
-    std::uint8_t Frame_Sequences = 12;      // DIF sequences per channel of the open frame (its header's DSF)
-    std::uint8_t Frame_Channels = 1;        // channels the open frame reached so far (1 to 4)
-    std::uint8_t Stream_Channels = 1;       // channels of the stream's frames: every place of each is the frame's
-    std::uint32_t Pending_Null_Blocks = 0;  // null blocks since the last block that fitted, not counted yet
-    std::uint32_t Doubtful_Null_Blocks = 0; // of those, blocks with a zero ID but not a zero payload
-    std::uint64_t Last_Fit_End = 0;         // after the last block that filled a place of the open frame
-    std::uint64_t Extras_End = 0;           // after the last block that repeated one read before (filling nothing)
-    std::uint64_t Search_From = 0;          // where the search for the next placed block goes on
-    std::uint64_t Placed_At = 0;            // the block the last search placed (a search after it starts past it)
-    // Null blocks the scan read from Last_Fit_End on, right before the block whose ID ended its step (not counted):
-    // the frame's when the search finds the blocks after that block at their places.
-    std::uint32_t Null_Blocks_Before_Stop = 0;
-    // A frame header at the grid's frame end that no block of its frame followed at its place: the frame starts
-    // there when the block found next is of a later place of it.
-    bool Pending_Header = false;
-    // After a frame that has every place, bytes that no rule places and then copies of its blocks: what is left of
-    // the next frame's header and first blocks, the copies inside that frame, which they mark; unless a whole header
-    // opens the next frame (or the stream ends): then they were put after the frame before, and mark it.
-    bool Extras_Before_Next_Frame = false;
-    std::uint64_t Pending_Header_Position = 0;
-    std::uint64_t Pending_Header_File_Offset = 0;
-    std::array<std::uint8_t, 80> Header_Bytes{};
-    std::array<DvDif_Frame_Segment, DvDif_Segment_Limit> Segments{};
-    std::uint8_t Segment_Count = 0;
-    // The open frame's header said another system (DSF) than the stream's: the frame keeps the stream's until its
-    // blocks say otherwise (where the two systems' grids part, after DIF sequence 9).
-    bool Dsf_In_Doubt = false;
-    // The first bytes of the stream, kept until its first frame start is found: blocks before it that name places
-    // of a frame are that frame's (a file cut inside its first frame). 0: not looked at yet, 1: kept, 2: done.
-    std::uint8_t Pre_Frame_State = 0;
-    bool Pre_Frame_In_Scan = false; // the scan reads the kept bytes themselves: a frame start found there keeps them
+    // ---- Block records: the units at the grid's positions (stream positions: bytes handed to the parser before) ----
+    std::uint64_t Scan_End = ~std::uint64_t(0); // after the last byte the reader took; all ones: none yet
+    bool Synced = false;           // the grid's positions are known: the next unit is at Unit_Position
+    std::uint64_t Unit_Position = 0;
+    std::uint64_t Search_From = 0; // not synced: where the search for two units in order goes on
+    std::uint64_t Units_End = 0;   // after the last unit taken (a record, or null units counted)
+    bool Holding = false;          // a unit whose record waits for the next one (it may run into it)
+    DvDif_Held_Record Held;
+    std::uint64_t Held_Position = 0;
+    const std::uint8_t* Held_Bytes = nullptr; // the held unit's bytes (in the buffer, or Held.Bytes)
+    std::uint32_t Null_Units = 0;  // null units in a row not yet given as a record
+    // Not synced: the units at the lost grid's positions from Units_End to Gap_Next that the search passed, in runs
+    // of null units (zero IDs) and of other units, so that a grid found again in place gives each its kind.
+    std::uint64_t Gap_Next = 0;
+    std::array<std::pair<bool, std::uint32_t>, 16> Gap_Runs{};
+    std::uint8_t Gap_Run_Count = 0;
+    std::uint64_t Null_Units_File_Offset = 0;
+    bool Sequences_Known = false;  // the stream's system, from its first frame header
+    // The signal of the stream's VAUX source packs (the 50/60 bit and STYPE) the placement is configured for, and a
+    // different one seen since in one DIF sequence only (a second one confirms it: another capture joined).
+    std::uint8_t Signal = 0xFF;
+    std::uint8_t Signal_Candidate = 0xFF;
+    std::uint8_t Signal_Candidate_Sequence = 0;
+    std::uint8_t New_System_Channels = 0; // the channels of the next frame the tally opens, after a change
+    // The bytes before the parser was accepted (the stream's first frame may have begun before its first frame
+    // start), taken once it is.
     std::vector<std::uint8_t> Pre_Frame;
+    std::uint64_t Pre_Frame_Position = 0;
     std::uint64_t Pre_Frame_File_Offset = 0;
-    std::uint64_t Scan_End = ~std::uint64_t(0); // after the last byte the scan took; all ones: none yet
-    // The last bytes taken, that must be looked at again with what follows them (a frame start whose blocks are not
-    // all there yet, the tail of a search, the run of blocks that tells whether a frame begins); never more than
-    // Join_Need bytes.
-    std::vector<std::uint8_t> Carry;
+    std::vector<std::uint8_t> Carry; // bytes the reader must see again with the next ones
+    std::uint64_t Carry_Position = 0;
     std::uint64_t Carry_File_Offset = 0;
-    std::uint64_t Carry_Skip = 0; // carried bytes that were taken already (kept only for a search)
-    std::uint64_t Join_Need = 0;  // bytes from the carry's start the next step must see at once (0: the usual)
-    // The stream's last DvDif_Recent_Bytes bytes before the buffer, in a ring (position p at p % size), where the
-    // buffer does not keep them in front of itself.
-    std::vector<std::uint8_t> Recent;
-    std::uint64_t Recent_End = 0;  // stream position after the last byte kept
-    std::uint64_t Recent_Size = 0; // bytes kept, ending at Recent_End
+    // Records the placement holds undecided, oldest first.
+    DvDif_Held_Queue Undecided;
+    DvDif_Decision In_Order_Decision; // the decision of a block placed in order, as the tally takes it
+
+    // ---- The frame the tally counts ----
+    bool Frame_Open = false; // a frame is in progress; the next frame or the end of the stream closes it
+    std::uint64_t Tally_Frame = 0;
+    std::uint64_t Marked_Frame = ~std::uint64_t(0); // a frame not opened yet that an event touched
+    std::uint8_t Frame_Sequences = 12;      // DIF sequences per channel of the open frame (its header's DSF)
+    std::uint8_t Frame_Channels = 1;        // channels the open frame reached (1 to 4)
+    std::uint8_t Stream_Channels = 1;       // channels of the stream's frames: every place of each is the frame's
 
     // ---- Per-frame counters and flags ----
     std::uint16_t Channel0_Block_Count = 0;
@@ -273,9 +274,6 @@ struct DvDif_Analysis_State {
     std::array<std::array<std::uint16_t, 16>, 4> Audio_Blocks_Seen{}; // per DIF channel (FSC, FSP)
     std::uint32_t Pack_Flags = 0;
     std::uint32_t Caption_Flags = 0;
-    DvDif_Pack_Values Packs_Before{}; // before the block read last that carries packs, of place Packs_Before_Place
-    std::uint64_t Packs_Before_Place = ~std::uint64_t(0);
-    DvDif_Pack_Values Packs_At_Segment{}; // when the open frame's last segment began
     std::array<std::uint8_t, DvDif_Block_Status_Size> Block_Status{};
     // The vectors of the data model that are "created at first use" are fixed arrays with an existence flag, so
     // that a frame never allocates.
@@ -351,21 +349,6 @@ struct DvDif_Analysis_State {
     vosk::WideString Level_Text_09;
     vosk::WideString Level_Text_10;
     std::vector<Discontinuity_Range> Discontinuity_Ranges;
-
-    // ---- Placement, last: the fields the scan reads per block keep their places ----
-    // A digest of the block read at each place of the open frame, salted per frame, so that a block that falls on a
-    // place filled already is compared with the one there however long ago it was read.
-    std::uint64_t Digest_Salt = 0;
-    std::array<std::uint64_t, DvDif_Block_Status_Size> Place_Digests{};
-    // The ID bytes and the byte after them (DvDif_Scan_Word) of each audio block and each video block with an STA
-    // code that the open frame counted at its place: what giving the block back uncounts, when its bytes are long
-    // gone. Valid where Block_Status is not 0.
-    std::array<std::uint32_t, DvDif_Block_Status_Size> Place_Words{};
-    // The frame before's digests and salt, kept where the time code counts pairs of frames only: there the next
-    // frame may begin as the open frame did, time code and all, and blocks of the frame before repeated are told by
-    // their bytes alone.
-    std::uint64_t Previous_Digest_Salt = 0;
-    std::array<std::uint64_t, DvDif_Block_Status_Size> Previous_Place_Digests{};
 };
 
 // The counters of the pieces of a sequence read so far (the track files of a composition, each read by an
@@ -457,58 +440,45 @@ public:
     DvDif_Analysis_State State;
 
 private:
-    struct Scan_Region;
-    // Scans region bytes from at; answers where it stopped (see the definition).
-    std::uint64_t Scan_Bytes(const Scan_Region& region, std::uint64_t at);
-    // What a scan step found out of the grid: the scan goes on at the offset it answers, or waits for more bytes.
-    enum class Step { Go_On, Wait };
-    Step Search_Step(const Scan_Region& region, std::uint64_t& at);
-    std::uint64_t Search_Frame_Start(const Scan_Region& region, std::uint64_t at);
-    bool Find_Placed_Block(const Scan_Region& region, std::uint64_t& at, std::uint32_t& place) const;
-    bool Is_Placed_Block(const Scan_Region& region, std::uint64_t at, std::uint32_t& place) const;
-    std::uint64_t Walk_Back(const Scan_Region& region, std::uint64_t at, std::uint64_t place, std::uint64_t first_place,
-                            bool nulls) const;
-    Step Place_Found(const Scan_Region& region, std::uint64_t& at, std::uint64_t place);
-    enum class Run_Kind { Extras, Next_Frame, Wait };
-    Run_Kind Judge_Run(const Scan_Region& region, std::uint64_t at, std::uint64_t place, std::uint64_t& end, bool& own,
-                       std::uint64_t& need) const;
-    void Open_Digests();
-    bool Holds_Frame_Before_Blocks(std::uint64_t first, std::uint64_t last) const;
-    void Clear_Digests(std::uint64_t first, std::uint64_t last);
-    bool Repeats_Frame_Start(const std::uint8_t* block) const;
-    const std::uint8_t* Stream_Bytes(const Scan_Region& region, std::uint64_t position, std::uint8_t* scratch) const;
-    void Remember_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base);
-    std::uint64_t Next_Place() const;
+    struct Unit_View;
+    // Reads the units of a view of the bytes from its offset at; answers where the reader stopped (the rest is seen
+    // again with the next bytes). final: no byte follows.
+    std::uint64_t Read_Units(const Unit_View& view, std::uint64_t at, bool final);
+    // The units that go on in order from the held one, each placed and counted straight from its bytes while the
+    // placement holds nothing in doubt; answers where the run stopped (the held unit is then the run's last).
+    std::uint64_t Read_Run(const Unit_View& view, std::uint64_t at);
+    void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
+                    bool final);
+    void Emit_Held();
+    // A VAUX block read the general way: the stream's signal type, or another system's joined to it.
+    void Take_Signal(const std::uint8_t* unit);
+    // The time code continuity of a new system's first frame: as at the stream's start.
+    void Start_Timecode_Anew();
+    void Emit_Null_Units();
+    void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer);
+    void Note_Gap_Units(bool null, std::uint64_t units);
+    void Emit_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
+    void Push_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
+    void Apply_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
+                         std::uint64_t last_file_offset);
+    void Tally(const DvDif_Decision& decision, const DvDif_Record& record, const std::uint8_t* bytes,
+               std::uint64_t file_offset);
+    void Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset);
+    // The counts of a placed block's contents, at a place of the open frame (word: its first four bytes).
+    void Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header,
+                        bool packs = true);
+    void Tally_Video(std::uint32_t word, const std::uint8_t* bytes, std::uint64_t place);
+    // The end of the bytes (the stream's, a jump's, a whole-frame buffer's): every record is decided and counted;
+    // end_frame: the frame in progress ends too.
+    void Finish_Records(bool end_frame);
     std::uint64_t Frame_Places() const;
-    void Add_Segment(std::uint64_t place, bool jumped = false, std::uint64_t jumped_from = 0);
-    bool Took_Foreign_Blocks(std::uint64_t place) const;
-    void Resume_Frame_At(std::uint64_t position, std::uint64_t place);
-    std::uint32_t Open_Frame_Timecode() const;
     bool Timecode_In_Pairs() const;
-    bool Repeated_Start_Goes_On(const Scan_Region& region, std::uint64_t& at, std::uint64_t first, std::uint64_t end);
-    bool Timecode_Names_Open_Frame() const;
-    void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64_t offset);
-    void Scan_Pre_Frame(std::uint64_t first_start, const std::uint8_t* header, std::uint64_t available);
-    bool Foreign_Bytes_Before(std::uint64_t start) const;
-    void Start_Frame(const Scan_Region& region, std::uint64_t at);
-    void Start_Frame_At(const std::uint8_t* block, std::uint64_t position, std::uint64_t file_offset,
-                        std::uint64_t available);
-    void Open_Found_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t first_place);
-    void Revoke_Touched_Block(std::uint64_t place);
-    void Revoke_Block(std::uint64_t place, bool uncount);
-    int Header_Fits_On(const Scan_Region& region, std::uint64_t at, bool searching = false) const;
-    void Flush_Carry();
-    void Lose_Alignment(std::uint64_t search_from);
-    void Count_Pending_Null_Blocks();
-    void Keep_Carry(const Scan_Region& region, std::uint64_t resume);
 
     // Block scanners; block_index: the block's position in the frame (byte distance from its start / 80).
-    void Keep_Pack_Values(std::uint64_t place);
-    void Restore_Pack_Values(std::uint64_t place);
     void Scan_Channel_Header(const std::uint8_t* block);
     void Scan_Subcode(const std::uint8_t* block, std::uint64_t block_index);
     void Scan_Vaux(const std::uint8_t* block);
-    void Scan_Audio(const std::uint8_t* block, std::uint64_t block_index);
+    void Scan_Audio(const std::uint8_t* block, std::uint64_t block_index, bool packs = true);
     void Apply_Recorded_Date(std::uint8_t day, std::uint8_t month, std::uint8_t year);
     void Apply_Recorded_Time(std::uint8_t frames, std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours);
     void Caption_Pack(const std::uint8_t* block, const std::uint8_t* pack);
@@ -540,8 +510,8 @@ private:
     std::vector<DvDif_Track_Candidate> Sorted_Candidates;
     std::array<std::uint64_t, 16> Audio_Table{};
     std::vector<std::uint8_t> Joined; // the carry followed by the first bytes of a new buffer
-    bool Stopped_For_Demux = false;   // the last scan stopped at a pending demux frame end
-    std::uint64_t Keep_From = 0;      // where the bytes the last scan step must see again begin
+    DvDif_Placement Placement;
+    bool Deciding_At_End = false; // the end of the stream decides the frames left undecided
     // A piece of a sequence: the frames of the pieces before it, which its rows count on from, once asked; and
     // whether its counters went to the sequence's.
     std::uint64_t Row_Frame_Base = 0;

@@ -38,25 +38,6 @@ std::uint64_t Date_Time_Key(const DvDif_Recorded_Date& date, const DvDif_Recorde
            time.Seconds;
 }
 
-// The channels of a frame of a signal type (STYPE of the VAUX source pack), or 0 when the type does not say.
-std::uint8_t Channels_Of_Signal_Type(std::uint8_t stype) {
-    switch (stype) {
-    case 0x00: // 25 Mbit/s
-    case 0x01:
-        return 1;
-    case 0x04: // 50 Mbit/s
-    case 0x05:
-    case 0x18: // 720p
-    case 0x19:
-        return 2;
-    case 0x14: // 1080i, 1035i
-    case 0x15:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 bool DvDif_Analysis::Frame_Is_525_60() const {
@@ -261,8 +242,6 @@ void DvDif_Analysis::Build_Extra_Data() {
 
 void DvDif_Analysis::Report_Frame() {
     DvDif_Analysis_State& S = State;
-    if (S.Extras_Before_Next_Frame) S.Frame_Misaligned = true; // no frame took them: they follow this one
-    S.Extras_Before_Next_Frame = false;
     if (!Host.Is_Accepted()) Host.Accept();
     if (!S.Analysis_Enabled) {
         if (!Host.Analysis_Option()) return;
@@ -287,7 +266,7 @@ void DvDif_Analysis::Report_Frame() {
     // channels its VAUX source pack names (SMPTE 314M, 370M: one at 25 Mbit/s, two at 50 Mbit/s and for 720-line
     // DVCPRO HD, four for 1080-line), else the most a frame of the stream reached.
     if (S.Frame_Open) {
-        const std::uint8_t named = (S.Pack_Flags & (1u << 3)) ? Channels_Of_Signal_Type(Dif.Video_STYPE) : 0;
+        const std::uint8_t named = (S.Pack_Flags & (1u << 3)) ? DvDif_Channels_Of_Signal_Type(Dif.Video_STYPE) : 0;
         S.Stream_Channels = named ? named : std::max(S.Stream_Channels, S.Frame_Channels);
     }
 
@@ -652,7 +631,7 @@ void DvDif_Analysis::Report_Frame() {
     const std::uint64_t places = S.Frame_Open ? Frame_Places() : 0;
     const std::uint64_t filled = std::uint64_t(S.Channel0_Block_Count) + S.Channel1_Block_Count;
     const std::uint64_t missing = places > filled ? places - filled : 0;
-    const bool damaged_header = S.Frame_Damaged_Header || S.Dsf_In_Doubt;
+    const bool damaged_header = S.Frame_Damaged_Header;
     if (S.Null_Block_Count || missing || S.Frame_Misaligned || damaged_header) {
         columns[4] = true;
         const char* separator = "";
@@ -741,7 +720,7 @@ void DvDif_Analysis::Report_Frame() {
 
     // Level: 3 for the first and the last frame and for marked errors.
     std::uint8_t level = 10;
-    if (S.Analysis_Frame_Number == 0 || Host.Is_Finished() || (marks & Mark_Level_3))
+    if (S.Analysis_Frame_Number == 0 || (Host.Is_Finished() && !Deciding_At_End) || (marks & Mark_Level_3))
         level = 3;
     else if (marks & Mark_Level_5)
         level = 5;
@@ -938,8 +917,6 @@ void DvDif_Analysis::End_Frame() {
     S.Null_Block_Count = 0;
     S.Frame_Misaligned = false;
     S.Frame_Damaged_Header = false;
-    S.Packs_Before_Place = ~std::uint64_t(0);
-    S.Dsf_In_Doubt = false;
     for (auto& channel : S.Audio_Blocks_Seen)
         channel.fill(0);
     S.Frame_Has_Error = false;

@@ -83,14 +83,13 @@ void DvDif_Analysis::Summarize_Errors() {
         S.Analysis_Enabled = true;
     }
 
-    Flush_Carry();
-    // Null blocks at the very end of an aligned frame are its own.
-    if (S.Aligned) {
-        S.Null_Block_Count += S.Pending_Null_Blocks;
-        S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + S.Pending_Null_Blocks);
-    }
-    S.Pending_Null_Blocks = 0;
-    S.Doubtful_Null_Blocks = 0;
+    // The frames the end of the bytes decides are reported as they would have been before it; the last one, in
+    // progress, as the stream's last.
+    Deciding_At_End = true;
+    // A stop cut the bytes where the reading stopped: what was not read whole is no part of the stream.
+    if (Host.Is_Stopped()) State.Carry.clear();
+    Finish_Records(false);
+    Deciding_At_End = false;
     // The frame in progress, at level 3 (the parser is finished). A stop that cut it where the reading stopped
     // leaves it out, neither reported nor counted: it would seem a damaged frame, its places after the stop missing.
     // One that every place filled already is whole, and reported.

@@ -1,0 +1,1892 @@
+// Placement of DV block records in frames (see the header): fragments of records in order, readings weighed by
+// their damage events, decisions in record order.
+#include "parsers/dv/DvDif_Placement.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace orbicle {
+
+namespace {
+
+constexpr std::uint32_t Placement_Sequence_Blocks = 150;
+// A DV packet of the IEEE 1394 transfer: 480 bytes, six blocks.
+constexpr std::uint32_t Packet_Blocks = 6;
+// Records in order that begin a stream's first frame at its first place before it is taken for that frame.
+constexpr std::uint32_t Start_Run_Records = 32;
+// Readings whose events exceed the cheapest one's by more than this are dropped.
+constexpr std::int64_t Event_Margin = 1;
+// Stretches of a frame up to which the packets out of order are counted exactly (the heaviest chain in order).
+constexpr std::size_t Chain_Limit = 96;
+// Blocks in order whose IDs place them, taken for bytes of no frame, weigh more than blocks lost or repeated: where
+// readings tie, blocks that can be a frame's are that frame's (a frame that keeps its first blocks before a loss).
+constexpr std::int64_t Placed_Insert_Weight = 64;
+// Records of another frame put in just before a frame's next places, whose places they repeat, that a fill may begin
+// with: up to a DIF sequence.
+constexpr std::uint32_t Put_In_Limit = 150;
+// Records a hold keeps undecided at most: three DIF sequences, whose VAUX blocks confirm another system or not.
+constexpr std::uint64_t Hold_Span = 3 * 150;
+
+bool Is_Placed_Kind(DvDif_Record::Kind kind) {
+    return kind == DvDif_Record::Kind::Block || kind == DvDif_Record::Kind::Cut;
+}
+
+// Whether a record's digest tells its bytes: a block's, and a lone unit's whose ID names no place (a header whose ID
+// bits were damaged: delivered again, its copy is told by its bytes).
+bool Has_Digest(DvDif_Record::Kind kind, std::uint32_t count) {
+    return Is_Placed_Kind(kind) || (kind == DvDif_Record::Kind::Bad && count == 1);
+}
+
+// Places of a frame's first stretch after a whole frame held undecided: another frame's blocks put in right after a
+// frame's first ones, in order from them, are told by the jump back that follows them (a DIF sequence's worth).
+constexpr std::uint32_t Frame_Start_Hold = 150;
+
+// Seconds a time code may lie before the frame before's and still be taken for a stale one.
+constexpr std::uint32_t Stale_Timecode_Seconds = 2;
+// Whole frames a jump of the time code counts as lost, at most (a new recording jumps by any amount).
+constexpr std::int64_t Lost_Frames_Limit = 4;
+// Frames without a time code across which the next one still tells frames lost whole.
+constexpr std::uint32_t Timecode_Gap_Limit = 8;
+
+// Against a time code some frames back (the frames between had none, their blocks maybe no frame's): one that
+// repeats it, or that lies a little before it, does not follow (a frame of blocks delivered again or put in); any
+// later one may.
+bool Timecode_Follows(std::uint32_t last, std::uint32_t current) {
+    if (current == last) return false;
+    // A little before the one before: a frame of blocks delivered again or put in, not a new recording.
+    const std::uint32_t a = last & 0x7FFFFFFFu, b = current & 0x7FFFFFFFu;
+    return !(b < a && (a >> 8) - (b >> 8) <= Stale_Timecode_Seconds);
+}
+
+// What a frame's time code leaves of the time code of blocks a reading took for bytes of no frame: none once the
+// frame has reached it. Whether it skips them: they lie between the frame before's time code and its own, where
+// they, read as a frame, would have it follow.
+std::uint32_t Passed_After(std::uint32_t passed, std::uint32_t current) {
+    return passed != DvDif_No_Timecode && (current & 0x7FFFFFFFu) < passed ? passed : DvDif_No_Timecode;
+}
+// The time code left passed once blocks in order with a time code are taken for bytes of no frame after a frame's
+// (the open one's, or the last one's): theirs when it is later.
+std::uint32_t Passing(std::uint32_t passed, std::uint32_t timecode, std::uint32_t reference) {
+    if (timecode == DvDif_No_Timecode) return passed;
+    const std::uint32_t value = timecode & 0x7FFFFFFFu;
+    return Passed_After(value, reference) != DvDif_No_Timecode ? value : passed;
+}
+
+// Whether a stretch of placed blocks put in right after others goes on the same insertion: when it names again
+// places the stretch before the last one named, and other places than the last one's, the stretches take turns
+// over the same places: no frame holds them (a frame's own runs between losses never repeat a place, a run
+// delivered again follows its own first delivery), so they are bytes put in, one run of them. Only stretches without a time code: one with
+// it, read as a frame's, is weighed by whether that time code follows. Keeps the places of the last two stretches
+// (first and end of the last, then of the one before; none when bytes of no block came between).
+bool Insert_Goes_On(bool last_was_insert, bool placed, std::uint32_t first, std::uint32_t places,
+                    std::array<std::uint32_t, 4>& last) {
+    if (!last_was_insert) last = {DvDif_No_Place, 0, DvDif_No_Place, 0};
+    const auto repeats = [&](std::uint32_t from, std::uint32_t to) {
+        return from != DvDif_No_Place && first < to && from < first + places;
+    };
+    const bool goes_on = placed && repeats(last[2], last[3]) && !repeats(last[0], last[1]);
+    last = placed ? std::array<std::uint32_t, 4>{first, first + places, last[0], last[1]}
+                  : std::array<std::uint32_t, 4>{DvDif_No_Place, 0, DvDif_No_Place, 0};
+    return goes_on;
+}
+
+// The time code of the frame after (SMPTE 12M): 25 or 30 frames a second, the day wrapping; with drop frame
+// counting, frames 0 and 1 are skipped at each minute but every tenth.
+std::uint32_t Next_Timecode(std::uint32_t timecode, std::uint32_t rate, bool drop) {
+    std::uint32_t seconds = (timecode & 0x7FFFFFFFu) >> 8, frames = (timecode & 0xFF) + 1;
+    if (frames >= rate) {
+        frames = 0;
+        seconds = (seconds + 1) % 86400;
+        if (drop && seconds % 60 == 0 && seconds / 60 % 10 != 0) frames = 2;
+    }
+    return seconds << 8 | frames;
+}
+
+// Frames from one time code to a later one at the nominal rate; zero or less when it is not later.
+std::int64_t Timecode_Distance(std::uint32_t from, std::uint32_t to, std::uint32_t rate) {
+    const auto frames = [rate](std::uint32_t timecode) {
+        return std::int64_t((timecode & 0x7FFFFFFFu) >> 8) * rate + (timecode & 0xFF);
+    };
+    return frames(to) - frames(from);
+}
+
+} // namespace
+
+void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
+    std::uint32_t had = std::max<std::uint32_t>(1, Places_Per_Frame / (Sequences_Per_Channel * 150));
+    had = std::max<std::uint32_t>(had, std::min(channels, 4u));
+    const unsigned before = Sequences_Per_Channel;
+    Sequences_Per_Channel = sequences == 10 ? 10 : 12;
+    Places_Per_Frame = had * Sequences_Per_Channel * Placement_Sequence_Blocks;
+    Pairs = pairs;
+    const bool system_ended = System_Ended;
+    System_Ended = false;
+    if ((Sequences_Per_Channel != before || system_ended) && !Base.Frame_Exists && !Window.empty()) {
+        // The stream's system is known only now (its first blocks were those of a frame that began before it, or of
+        // the system that follows another): the records undecided are placed again in its grid.
+        std::deque<Window_Record> kept;
+        kept.swap(Window);
+        Fragments.clear();
+        Readings.clear();
+        Fragment_Open = false;
+        Pending_Wild = 0;
+        Pending_Wild_Places = 0;
+        Record_Count = kept.front().Record;
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            DvDif_Record record = kept[k].Source;
+            while (k + 1 < kept.size() && kept[k + 1].Record == kept[k].Record) // the parts of one record
+                ++k;
+            Push(record);
+        }
+    }
+}
+
+bool DvDif_Placement::End_System() {
+    // The new system's time codes owe nothing to the old one's.
+    Base.Last_Timecode = DvDif_No_Timecode;
+    Base.Last_Pair_First = false;
+    Base.Single_Steps = 0;
+    if (Window.empty() && Base.Frame_Exists && Base.In_Order) {
+        // Its blocks went on in order into the frame in progress (the new system began where a frame of the old
+        // one ended): the frame is the new system's, and stays open.
+        System_Ended = true;
+        return true;
+    }
+    // The records undecided are the new system's (the old one's were decided as they came in order, and nothing from
+    // the first VAUX block of the new one on was, Hold): they are held back, placed again once it is configured. The
+    // remainder of a record split across a frame's end whose first part is decided goes with the old system.
+    std::size_t from = 0;
+    while (from < Window.size() && Window[from].Count != Window[from].Source.Count)
+        ++from;
+    Fragments.clear();
+    Readings.clear();
+    Hold_From = No_Hold;
+    std::deque<Window_Record> kept(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
+    Window.erase(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
+    Fragment_Open = false;
+    Pending_Wild = 0;
+    Pending_Wild_Places = 0;
+    const std::uint64_t pushed = Record_Count;
+    if (!kept.empty()) Record_Count = kept.front().Record;
+    // Everything before is decided on the old system's grid, and its frame in progress ends.
+    Finish(true);
+    // The new system's frames have one channel until its own are named (or blocks going on in order reach more).
+    Places_Per_Frame = Sequences_Per_Channel * Placement_Sequence_Blocks;
+    Window.swap(kept); // from Entry_Base on, as Finish left it
+    Record_Count = pushed;
+    System_Ended = true;
+    return false;
+}
+
+std::uint32_t DvDif_Placement::Place_Of(const DvDif_Record& record) const {
+    if (record.Sequence >= Sequences_Per_Channel) return ~std::uint32_t(0);
+    return (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * Placement_Sequence_Blocks +
+           record.In_Sequence;
+}
+
+void DvDif_Placement::Grow_Places(std::uint32_t place) {
+    const std::uint32_t channel_places = Sequences_Per_Channel * Placement_Sequence_Blocks;
+    if (place >= Places_Per_Frame) Places_Per_Frame = (place / channel_places + 1) * channel_places;
+}
+
+void DvDif_Placement::Push(const DvDif_Record& record) {
+    DvDif_Decision in_order;
+    if (Place_In_Order(record, in_order)) {
+        Decisions.push_back(in_order);
+        return;
+    }
+    // The next frame's blocks delivered early wait for two frames at most (two whole frames taken in turn) and the
+    // window that decides the last of them: then that frame opens.
+    if (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()) Release_Ahead();
+    Window_Record wr{record.Type, 0, record.Count, record.Timecode, record.Digest, Record_Count, record};
+    if (Is_Placed_Kind(wr.Type)) {
+        wr.Place = Place_Of(record);
+        if (wr.Place != ~std::uint32_t(0) && wr.Place >= Places_Per_Frame) {
+            // A channel past those the stream's frames have: taken only where the blocks go on into it in order
+            // (a damaged channel bit, or noise, names one now and then).
+            const std::uint32_t next = Fragment_Open ? Fragment_Next + Pending_Wild_Places
+                                                     : (Fragments.empty() && Base.In_Order ? Base.Next_Place : 0);
+            const bool goes_on = ((Fragment_Open || (Fragments.empty() && Base.In_Order)) && wr.Place == next &&
+                                  next == Places_Per_Frame) ||
+                                 !Base.Frame_Exists; // the stream's first blocks: what they say is all there is
+            // A header the unit after which is none of its sequence's is no evidence of a channel: its channel
+            // bits may be damaged.
+            if (goes_on && !(Base.Frame_Exists && record.Header_Alone))
+                Grow_Places(wr.Place);
+            else
+                wr.Place = ~std::uint32_t(0);
+        }
+        if (wr.Place == ~std::uint32_t(0)) {
+            wr.Type = DvDif_Record::Kind::Bad;
+            wr.Count = 1;
+        }
+    }
+    ++Record_Count;
+    const std::uint32_t places = Places_Per_Frame;
+
+    Window.push_back(wr);
+    if (wr.Type == DvDif_Record::Kind::Junk) {
+        Close_Fragment(Window.size() - 1);
+        Fragment junk;
+        junk.Type = Fragment::Kind::Junk;
+        junk.First_Record = Entry_Base + Window.size() - 1;
+        junk.Records = 1;
+        junk.Places = wr.Count;
+        Fragments.push_back(junk);
+        Evaluate(false);
+        return;
+    }
+    if (!Is_Placed_Kind(wr.Type)) {
+        ++Pending_Wild;
+        Pending_Wild_Places += wr.Count;
+        return;
+    }
+
+    // Where the chain of records in order goes on: the open fragment, or what was decided last.
+    bool chain = false;
+    std::uint32_t next = 0;
+    if (Fragment_Open) {
+        chain = true;
+        next = Fragment_Next;
+    } else if (Fragments.empty() && Base.In_Order) {
+        chain = true;
+        next = Base.Next_Place;
+    }
+    if (chain) {
+        const std::uint32_t expected = next + Pending_Wild_Places;
+        if (wr.Place == expected && expected < places) {
+            Add_To_Fragment(wr, false, false);
+            return;
+        }
+        // Across the frame's end: the wild records before it take the frame's last places and the next one's first.
+        if (expected >= places && wr.Place == expected - places) {
+            Add_To_Fragment(wr, true, true);
+            return;
+        }
+    }
+    if (Fragment_Open && !Pending_Wild) Split_Open_Fragment(wr.Place);
+    Add_To_Fragment(wr, true, false);
+}
+
+// A record that jumps back to a place inside the open fragment: the fragment's records from that place on may be
+// bytes put in (another frame's blocks in order after the open frame's, the open frame's own blocks going on after
+// them), so they become a fragment of their own that the readings weigh apart.
+void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
+    Fragment& open = Fragments.back();
+    if (open.Type != Fragment::Kind::Placed || place <= open.First_Place || place >= Fragment_Next) return;
+    const std::size_t first = open.First_Record - Entry_Base;
+    std::size_t k = first;
+    while (k < first + open.Records && Window[k].Place < place)
+        ++k;
+    if (k == first || k == first + open.Records || Window[k].Place != place || !Is_Placed_Kind(Window[k].Type))
+        return;
+    Fragment tail;
+    tail.First_Record = Entry_Base + k;
+    tail.Records = static_cast<std::uint32_t>(first + open.Records - k);
+    tail.First_Place = place;
+    tail.Places = open.First_Place + open.Places - place;
+    open.Records -= tail.Records;
+    open.Places -= tail.Places;
+    open.Checked = 0;
+    open.Checked_Version = ~std::uint64_t(0);
+    open.Differs = false;
+    // The time codes of the two parts.
+    const auto timecode_of = [&](Fragment& part) {
+        part.Timecode = DvDif_No_Timecode;
+        part.Timecode_Conflict = false;
+        const std::size_t from = part.First_Record - Entry_Base;
+        for (std::size_t r = from; r < from + part.Records; ++r) {
+            const std::uint32_t timecode = Window[r].Timecode;
+            if (!Is_Placed_Kind(Window[r].Type) || timecode == DvDif_No_Timecode) continue;
+            if (part.Timecode == DvDif_No_Timecode)
+                part.Timecode = timecode;
+            else if (part.Timecode != timecode)
+                part.Timecode_Conflict = true;
+        }
+    };
+    timecode_of(open);
+    timecode_of(tail);
+    Fragments.push_back(tail);
+}
+
+// The record just pushed (the last of the window) goes on the open fragment, or starts a new one; wild records
+// before it go with the fragment they continue (across the frame's end, those past its last place with the next).
+void DvDif_Placement::Add_To_Fragment(const Window_Record& record, bool starts, bool follows) {
+    const std::uint32_t wild = Pending_Wild;
+    std::size_t current = Window.size() - 1;
+    const std::uint32_t places = Places_Per_Frame;
+
+    if (starts && !follows) {
+        // The wild records belong to no fragment in order: a stretch of their own.
+        Close_Fragment(current);
+    } else {
+        Pending_Wild = 0;
+        Pending_Wild_Places = 0;
+        std::uint32_t place = Fragment_Open ? Fragment_Next : Base.Next_Place;
+        std::size_t k = current - wild;
+        if (!Fragment_Open && (place < places && (wild || !follows))) {
+            // Going on from what was decided: an open fragment from the wild records on.
+            Fragment fragment;
+            fragment.First_Record = Entry_Base + k;
+            fragment.First_Place = place;
+            Fragments.push_back(fragment);
+            Fragment_Open = true;
+            Fragment_Next = place;
+        }
+        while (k < current && place < places) {
+            if (place + Window[k].Count > places) { // across the frame's end: the record's units in two
+                Window_Record rest = Window[k];
+                rest.Count = place + Window[k].Count - places;
+                Window[k].Count = places - place;
+                Window.insert(Window.begin() + static_cast<std::ptrdiff_t>(k + 1), rest);
+                ++current;
+            }
+            Window[k].Place = place;
+            place += Window[k].Count;
+            Fragments.back().Records += 1;
+            Fragments.back().Places += Window[k].Count;
+            ++k;
+        }
+        Fragment_Next = place;
+        if (!follows) {
+            Fragment& open = Fragments.back();
+            Window[current].Place = record.Place;
+            ++open.Records;
+            ++open.Places;
+            ++Fragment_Next;
+            if (record.Timecode != DvDif_No_Timecode) {
+                if (open.Timecode == DvDif_No_Timecode)
+                    open.Timecode = record.Timecode;
+                else if (open.Timecode != record.Timecode)
+                    open.Timecode_Conflict = true;
+            }
+            Try_Early_Decision();
+            // Tried once, two DIF sequences into the fragment (past the weight that drops a reading taking a DIF
+            // sequence in order for bytes of no frame): one that stays in doubt costs one try.
+            if (Fragment_Open && Fragments.back().Records == 2 * Placement_Sequence_Blocks) Try_Open_Decision();
+            return;
+        }
+        Fragment_Open = false;
+        // The next frame from its first place: the wild records past the frame's end, then the record.
+        Fragment fragment;
+        fragment.Follows = true;
+        fragment.First_Record = Entry_Base + k;
+        place = 0;
+        for (; k < current; ++k) {
+            Window[k].Place = place;
+            place += Window[k].Count;
+            ++fragment.Records;
+        }
+        fragment.Places = place + 1;
+        ++fragment.Records;
+        fragment.Timecode = record.Timecode;
+        Fragments.push_back(fragment);
+        Fragment_Open = true;
+        Fragment_Next = place + 1;
+        Evaluate(false);
+        Try_Early_Decision();
+        return;
+    }
+    Fragment fragment;
+    fragment.First_Record = Entry_Base + current;
+    fragment.Records = 1;
+    fragment.First_Place = record.Place;
+    fragment.Places = 1;
+    fragment.Timecode = record.Timecode;
+    Fragments.push_back(fragment);
+    Fragment_Open = true;
+    Fragment_Next = record.Place + 1;
+    Evaluate(false);
+    Try_Early_Decision();
+}
+
+// Ends the open fragment; wild records pending before window position wild_end become a stretch of their own.
+void DvDif_Placement::Close_Fragment(std::size_t wild_end) {
+    Fragment_Open = false;
+    if (Pending_Wild) {
+        Fragment wild;
+        wild.Type = Fragment::Kind::Wild;
+        wild.First_Record = Entry_Base + wild_end - Pending_Wild;
+        wild.Records = Pending_Wild;
+        wild.Places = Pending_Wild_Places;
+        std::uint32_t place = 0;
+        for (std::size_t k = wild_end - Pending_Wild; k < wild_end; ++k) {
+            Window[k].Place = place;
+            place += Window[k].Count;
+        }
+        Fragments.push_back(wild);
+        Pending_Wild = 0;
+        Pending_Wild_Places = 0;
+    }
+}
+
+std::uint64_t DvDif_Placement::Record_Digest(std::size_t fragment_index, std::uint32_t offset) const {
+    const Fragment& fragment = Fragments[fragment_index];
+    const std::uint32_t place = fragment.First_Place + offset;
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    std::size_t low = first, high = first + fragment.Records;
+    while (high - low > 1) { // the last record whose place is at or before place
+        const std::size_t middle = (low + high) / 2;
+        if (Window[middle].Place <= place)
+            low = middle;
+        else
+            high = middle;
+    }
+    const Window_Record& record = Window[low];
+    return Has_Digest(record.Type, record.Count) ? record.Digest : 0;
+}
+
+// Whether every block of a fragment repeats the block at its place in the frame before the reading's open frame
+// (a run delivered again that began in that frame).
+bool DvDif_Placement::Repeats_Frame_Before(const Reading& reading, const Fragment& fragment) const {
+    const std::vector<std::uint8_t>* filled = nullptr;
+    const std::vector<std::uint64_t>* digests = nullptr;
+    if (reading.Frames_Opened == 0 && Base.Prev_Exists) {
+        filled = &Base.Prev_Filled;
+        digests = &Base.Prev_Digests;
+    } else if (reading.Frames_Opened == 1 && Base.Frame_Exists) {
+        filled = &Base.Filled;
+        digests = &Base.Digests;
+    } else {
+        return false;
+    }
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    for (std::size_t k = first; k < first + fragment.Records; ++k) {
+        const Window_Record& record = Window[k];
+        if (!Is_Placed_Kind(record.Type)) continue;
+        if ((*filled)[record.Place] && (*digests)[record.Place] == record.Digest) continue;
+        // Or a block of that frame still in the window.
+        const auto in_window = [&](const Segment& segment) {
+            return segment.Fragment < Fragments.size() && record.Place >= segment.First &&
+                   record.Place - segment.First < segment.Places &&
+                   Record_Digest(segment.Fragment, record.Place - segment.First + segment.Copied) == record.Digest;
+        };
+        if (reading.Frames_Opened == 0 || std::none_of(reading.Before.begin(), reading.Before.end(), in_window))
+            return false;
+    }
+    return true;
+}
+
+bool DvDif_Placement::Place_Filled(const Reading& reading, std::uint32_t place, std::uint64_t* digest) const {
+    if (reading.Frames_Opened == 0 && Base.Frame_Exists && Base.Filled[place]) {
+        if (digest) *digest = Base.Digests[place];
+        return true;
+    }
+    for (const Segment& segment : reading.Open)
+        if (place >= segment.First && place - segment.First < segment.Places) {
+            if (!digest) return true;
+            if (segment.Fragment != Committed_Ahead) {
+                *digest = Record_Digest(segment.Fragment, place - segment.First + segment.Copied);
+                return true;
+            }
+            // The blocks held for the next frame, in place order (a run from its first place on): the last one at
+            // or before the place.
+            *digest = 0;
+            const auto after = std::upper_bound(
+                Base.Ahead.begin(), Base.Ahead.end(), place,
+                [](std::uint32_t at, const Window_Record& record) { return at < record.Place; });
+            if (after != Base.Ahead.begin()) {
+                const Window_Record& record = *std::prev(after);
+                if (place - record.Place < record.Count && Is_Placed_Kind(record.Type)) *digest = record.Digest;
+            }
+            return true;
+        }
+    return false;
+}
+
+bool DvDif_Placement::Overlaps_Ahead(const Reading& reading, std::uint32_t first, std::uint32_t end) const {
+    return std::any_of(reading.Ahead.begin(), reading.Ahead.end(), [&](const Segment& segment) {
+        return first < segment.First + segment.Places && segment.First < end;
+    });
+}
+
+// The committed open frame's part of every reading's cost, made again only when that frame changes (it grows by
+// whole runs: a decided fragment, or blocks in order).
+void DvDif_Placement::Refresh_Summary() const {
+    Summary& summary = Base_Summary;
+    const std::uint32_t places = Places_Per_Frame;
+    const std::uint32_t last_run = Base.Runs.empty() ? 0 : Base.Runs.back().second;
+    if (summary.Version == Base_Version && summary.Frame_Exists == Base.Frame_Exists && summary.Frame == Base.Frame &&
+        summary.Filled_Count == Base.Filled_Count && summary.Places == places && summary.Runs == Base.Runs.size() &&
+        summary.Last_Run_Places == last_run)
+        return;
+    // The runs before the last one stay as they were within a frame: their chains are kept.
+    std::size_t kept = 0;
+    if (summary.Frame_Exists == Base.Frame_Exists && summary.Frame == Base.Frame && summary.Runs <= Base.Runs.size() &&
+        summary.Best.size() == summary.Runs && summary.Runs)
+        kept = summary.Runs - 1;
+    summary.Version = Base_Version;
+    summary.Frame_Exists = Base.Frame_Exists;
+    summary.Frame = Base.Frame;
+    summary.Filled_Count = Base.Filled_Count;
+    summary.Places = places;
+    summary.Runs = Base.Runs.size();
+    summary.Last_Run_Places = last_run;
+    summary.Filled.clear();
+    if (!Base.Frame_Exists) {
+        summary.Best.clear();
+        return;
+    }
+    const std::uint8_t* filled = Base.Filled.data();
+    const std::uint32_t end = std::min<std::uint32_t>(places, static_cast<std::uint32_t>(Base.Filled.size()));
+    for (std::uint32_t place = 0; place < end;) {
+        const std::uint8_t* hit = static_cast<const std::uint8_t*>(std::memchr(filled + place, 1, end - place));
+        if (!hit) break;
+        const std::uint32_t first = static_cast<std::uint32_t>(hit - filled);
+        const std::uint8_t* gap = static_cast<const std::uint8_t*>(std::memchr(hit, 0, end - first));
+        const std::uint32_t last = gap ? static_cast<std::uint32_t>(gap - filled) : end;
+        summary.Filled.emplace_back(first, last);
+        place = last;
+    }
+    summary.Loose_Events = 0;
+    summary.Reach = 0;
+    for (const auto& [first, count] : Base.Runs) {
+        if (first < summary.Reach) summary.Loose_Events += (count + Packet_Blocks - 1) / Packet_Blocks;
+        summary.Reach = std::max(summary.Reach, first + count);
+    }
+    if (Base.Runs.size() > Chain_Limit) {
+        summary.Best.clear();
+        return;
+    }
+    summary.Best.resize(Base.Runs.size());
+    summary.Total = 0;
+    for (std::size_t i = 0; i < Base.Runs.size(); ++i) {
+        const std::int64_t weight = (Base.Runs[i].second + Packet_Blocks - 1) / Packet_Blocks;
+        summary.Total += weight;
+        if (i < kept) continue;
+        std::int64_t before = 0;
+        for (std::size_t j = 0; j < i; ++j)
+            if (Base.Runs[j].first < Base.Runs[i].first) before = std::max(before, summary.Best[j]);
+        summary.Best[i] = before + weight;
+    }
+    summary.By_First.clear();
+    for (std::size_t i = 0; i < Base.Runs.size(); ++i)
+        summary.By_First.emplace_back(Base.Runs[i].first, summary.Best[i]);
+    std::sort(summary.By_First.begin(), summary.By_First.end());
+    summary.Chain = 0;
+    for (auto& [first, best] : summary.By_First) {
+        summary.Chain = std::max(summary.Chain, best);
+        best = summary.Chain; // the heaviest chain of the runs that begin at or before it
+    }
+}
+
+// Whether a place from first to end is filled in the reading's open frame.
+bool DvDif_Placement::Range_Filled(const Reading& reading, std::uint32_t first, std::uint32_t end) const {
+    if (first >= end) return false;
+    if (reading.Frames_Opened == 0 && Base.Frame_Exists &&
+        std::memchr(Base.Filled.data() + first, 1, std::min<std::size_t>(end, Base.Filled.size()) - first))
+        return true;
+    for (const Segment& segment : reading.Open)
+        if (segment.First < end && first < segment.First + segment.Places) return true;
+    return false;
+}
+
+// What the reading's open frame costs as it stands: each stretch of places no block filled is a loss (the one at the
+// frame's start is the frame before's, when that one ended with a loss), each packet out of its place a displaced
+// packet. Computed from the stretches filled, not place by place: the committed frame's come from its summary.
+DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const {
+    Frame_Cost cost;
+    const std::uint32_t places = Places_Per_Frame;
+    const bool base = reading.Frames_Opened == 0 && Base.Frame_Exists;
+    if (base) Refresh_Summary();
+    // The reading's own stretches in place order.
+    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> own;
+    own.clear();
+    for (const Segment& segment : reading.Open) {
+        const std::uint32_t first = segment.First, end = std::min(places, segment.First + segment.Places);
+        if (first < end) own.emplace_back(first, end);
+    }
+    if (tail && reading.Max_End < places) own.emplace_back(reading.Max_End, places);
+    if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
+
+    // While the frame is open and its last packets were delivered last first (each ending where the one delivered
+    // before it begins), the places just before them may still come too: a gap there is counted when the frame
+    // closes, or once bytes of no frame or a copy came after them. Not after a first frame that began inside the
+    // stream's first bytes: that one's lost start is free, and a run delivered last first could be cut there for
+    // nothing.
+    std::uint32_t pending = ~std::uint32_t(0);
+    if (tail && !reading.After_Cut_Start && !reading.Last_Was_Insert && !reading.Last_Was_Copy) {
+        std::pair<std::uint32_t, std::uint32_t> last_two[2]; // (first, end), the last delivered first
+        std::size_t found = 0;
+        for (std::size_t k = reading.Open.size(); k-- > 0 && found < 2;)
+            last_two[found++] = {reading.Open[k].First, reading.Open[k].First + reading.Open[k].Places};
+        if (base)
+            for (std::size_t k = Base.Runs.size(); k-- > 0 && found < 2;)
+                last_two[found++] = {Base.Runs[k].first, Base.Runs[k].first + Base.Runs[k].second};
+        if (found == 2 && last_two[0].second == last_two[1].first) pending = last_two[0].first;
+    }
+
+    // The union of the committed stretches and the reading's: the first and last places filled and the gaps
+    // between.
+    static const std::vector<std::pair<std::uint32_t, std::uint32_t>> none;
+    const auto& committed = base ? Base_Summary.Filled : none;
+    std::size_t i = 0, j = 0;
+    bool any = false;
+    std::uint32_t low = 0, high = 0;
+    std::int64_t gaps = 0, gap_places = 0;
+    while (i < committed.size() || j < own.size()) {
+        const auto& next = (j == own.size() || (i < committed.size() && committed[i].first <= own[j].first))
+                               ? committed[i++]
+                               : own[j++];
+        if (!any) {
+            any = true;
+            low = next.first;
+            high = next.second;
+            continue;
+        }
+        if (next.first > high && next.first != pending) {
+            ++gaps;
+            gap_places += next.first - high;
+        }
+        high = std::max(high, next.second);
+    }
+    // Places before the stream's first byte, and after its last one, are no loss of the transfer's. Those after the
+    // last one are missing all the same (a stream that ends inside a frame): they weigh as blocks lost, so that a
+    // frame's first packets delivered again after it are a copy rather than a last frame that ends there.
+    if (!any) {
+        if (!at_end && !reading.Stream_Start) {
+            cost.Blocks = places;
+            cost.Events = reading.Leading_Free ? 0 : 1;
+        }
+        cost.Trailing = at_end || !reading.Stream_Start;
+        cost.Starts_Lost = true;
+    } else {
+        const std::uint32_t end = at_end ? high : places;
+        cost.Events = gaps;
+        cost.Blocks = gap_places + (at_end ? places - high : 0);
+        if (!reading.Stream_Start && low > 0 && low != pending) {
+            cost.Blocks += low;
+            if (!reading.Leading_Free) ++cost.Events;
+        }
+        if (high < end) {
+            cost.Blocks += end - high;
+            ++cost.Events;
+        }
+        cost.Trailing = at_end || high < places;
+        cost.Starts_Lost = low > 0;
+        cost.Cut_Start = reading.Stream_Start && low > 0;
+    }
+
+    // Packets out of order: those outside the heaviest chain of stretches delivered in increasing order (the
+    // committed runs first, then the reading's segments, then the tail, which displaces nothing). Blocks delivered
+    // before the frame before ended were counted displaced as they came: they are no stretch of the chain.
+    const bool with_tail = tail && reading.Max_End < places;
+    std::size_t own_runs = with_tail ? 1 : 0;
+    for (const Segment& segment : reading.Open)
+        own_runs += !segment.Early;
+    // The reading's runs in delivery order, the tail last.
+    const auto for_each_run = [&](auto&& take) {
+        for (const Segment& segment : reading.Open)
+            if (!segment.Early) take(segment.First, segment.Places);
+        if (with_tail) take(reading.Max_End, places - reading.Max_End);
+    };
+    const std::size_t runs = (base ? Base.Runs.size() : 0) + own_runs;
+    if (runs > Chain_Limit) {
+        // Many stretches (packets in no order): those that begin before one delivered earlier ends are out of order,
+        // counted in one pass, so that the work per fragment stays bounded.
+        std::uint32_t reach = base ? Base_Summary.Reach : 0;
+        if (base) cost.Events += Base_Summary.Loose_Events;
+        for_each_run([&](std::uint32_t first, std::uint32_t count) {
+            if (first < reach) cost.Events += (count + Packet_Blocks - 1) / Packet_Blocks;
+            reach = std::max(reach, first + count);
+        });
+    } else if (runs > 1) {
+        static thread_local std::vector<std::pair<std::uint32_t, std::int64_t>> best; // first place, chain
+        best.clear();
+        std::int64_t total = base ? Base_Summary.Total : 0, chain = base ? Base_Summary.Chain : 0;
+        for_each_run([&](std::uint32_t first, std::uint32_t count) {
+            const std::int64_t weight = (count + Packet_Blocks - 1) / Packet_Blocks;
+            total += weight;
+            std::int64_t before = 0;
+            if (base) {
+                const auto& by_first = Base_Summary.By_First;
+                const auto at = std::lower_bound(by_first.begin(), by_first.end(), first,
+                                                 [](const auto& entry, std::uint32_t place) { return entry.first < place; });
+                if (at != by_first.begin()) before = std::prev(at)->second;
+            }
+            for (const auto& [earlier, earlier_best] : best)
+                if (earlier < first) before = std::max(before, earlier_best);
+            best.emplace_back(first, before + weight);
+            chain = std::max(chain, before + weight);
+        });
+        cost.Events += total - chain;
+    }
+    return cost;
+}
+
+// What closing the reading's open frame costs: its places lost and packets out of place, two time codes an event,
+// and a time code that does not follow the frame before's another.
+void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
+    if (!reading.Frame_Exists) return;
+    const Frame_Cost cost = Open_Frame_Cost(reading, at_end, false);
+    reading.Events += cost.Events;
+    reading.Blocks += cost.Blocks;
+    reading.Stream_Start = false;
+    if (reading.Open_Timecode != DvDif_No_Timecode) {
+        Timecode_Cost(reading, reading.Leading_Free || cost.Starts_Lost, reading.Events, reading.Blocks);
+        reading.Passed_Timecode = Passed_After(reading.Passed_Timecode, reading.Open_Timecode);
+        reading.Last_Pair_First =
+            !(Counts_Pairs() && reading.Last_Pair_First && reading.Open_Timecode == reading.Last_Timecode);
+        reading.Last_Timecode = reading.Open_Timecode;
+        reading.Frames_Without_Timecode = 0;
+    } else if (reading.Last_Timecode != DvDif_No_Timecode) {
+        reading.Frames_Without_Timecode = std::min(reading.Frames_Without_Timecode + 1, Timecode_Gap_Limit + 1);
+    }
+    reading.Leading_Free = cost.Trailing;
+    reading.After_Cut_Start = cost.Cut_Start;
+}
+
+// What the open frame's time code costs: two time codes an event; one that does not follow the frame before's (or,
+// across frames without one, the one it would have after them) another: frames lost whole between the two (one loss
+// with the places lost across the frame start, where there are such: lost_across_start), which weigh as the places
+// of those frames, or a frame of another time put in.
+void DvDif_Placement::Timecode_Cost(const Reading& reading, bool lost_across_start, std::int64_t& events,
+                                    std::int64_t& blocks) const {
+    if (reading.Open_Timecode_Conflict) ++events;
+    const std::uint32_t current = reading.Open_Timecode, last = reading.Last_Timecode;
+    if (last == DvDif_No_Timecode) return;
+    if (Counts_Pairs() && reading.Last_Pair_First && current == last) return; // the second frame of its pair
+    // Blocks taken for bytes of no frame whose time code lies between: they leave the frame they would have been
+    // lost whole.
+    const std::uint32_t passed = reading.Passed_Timecode;
+    bool event = passed != DvDif_No_Timecode && (last & 0x7FFFFFFFu) < passed && passed < (current & 0x7FFFFFFFu);
+    std::int64_t lost_frames = event ? 1 : 0;
+    const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+    const std::uint32_t gap = reading.Frames_Without_Timecode;
+    const std::int64_t distance = Timecode_Distance(last, current, rate);
+    // Frames the time codes leave between the two (at 720p a pair's second frame carries its first one's).
+    std::int64_t between = distance - 1;
+    if (Counts_Pairs()) between = distance > 0 ? 2 * distance - 2 + (reading.Last_Pair_First ? 1 : 0) : -1;
+    if (gap) {
+        // Frames of no time code between (whose blocks may be no frame's): a later time code follows, one past the
+        // frames between tells frames lost whole.
+        if (!Timecode_Follows(last, current)) event = true;
+        if (gap <= Timecode_Gap_Limit && between > gap)
+            lost_frames = std::max<std::int64_t>(lost_frames, between - gap);
+    } else {
+        const std::uint32_t value = current & 0x7FFFFFFFu;
+        if (value != Next_Timecode(last, rate, false) && value != Next_Timecode(last, rate, true)) {
+            const std::int64_t lost = std::max<std::int64_t>(between, 0);
+            if (lost <= 0 || !lost_across_start) event = true;
+            lost_frames = std::max(lost_frames, lost);
+        }
+    }
+    if (event) ++events;
+    blocks += std::min(lost_frames, Lost_Frames_Limit) * Places_Per_Frame;
+}
+
+void DvDif_Placement::Score(Reading& reading) const {
+    reading.Score_Events = reading.Events;
+    reading.Score_Blocks = reading.Blocks;
+    if (!reading.Frame_Exists) return;
+    // The places past the last one delivered may still come: not counted yet.
+    const Frame_Cost cost = Open_Frame_Cost(reading, false, true);
+    reading.Score_Events += cost.Events;
+    reading.Score_Blocks += cost.Blocks;
+    // Places a copy took ahead of the open frame: a loss, unless the frame's own blocks come back to them.
+    if (reading.Copy_Ahead_End > reading.Max_End) ++reading.Score_Events;
+    if (reading.Open_Timecode != DvDif_No_Timecode)
+        Timecode_Cost(reading, reading.Leading_Free || cost.Starts_Lost, reading.Score_Events, reading.Score_Blocks);
+}
+
+bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action action) const {
+    ++Tried;
+    const Fragment& fragment = Fragments[fragment_index];
+    const std::uint32_t places = Places_Per_Frame;
+    const auto own_timecode = [&](std::uint32_t from_offset) {
+        // The time code of the fragment's records from a place offset on.
+        const std::size_t first = fragment.First_Record - Entry_Base;
+        std::uint32_t found = DvDif_No_Timecode;
+        bool conflict = false;
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            if (!Is_Placed_Kind(record.Type) || record.Place < fragment.First_Place + from_offset ||
+                record.Timecode == DvDif_No_Timecode)
+                continue;
+            if (found == DvDif_No_Timecode)
+                found = record.Timecode;
+            else if (found != record.Timecode)
+                conflict = true;
+        }
+        return std::pair<std::uint32_t, bool>(found, conflict);
+    };
+    const auto take_timecode = [&](std::uint32_t from_offset) {
+        if (fragment.Timecode == DvDif_No_Timecode) return;
+        const auto [timecode, conflict] = from_offset ? own_timecode(from_offset)
+                                                      : std::pair<std::uint32_t, bool>(fragment.Timecode,
+                                                                                       fragment.Timecode_Conflict);
+        if (timecode == DvDif_No_Timecode) return;
+        if (reading.Open_Timecode == DvDif_No_Timecode)
+            reading.Open_Timecode = timecode;
+        else if (reading.Open_Timecode != timecode)
+            reading.Open_Timecode_Conflict = true;
+        if (conflict) reading.Open_Timecode_Conflict = true;
+    };
+    // Whether the fragment goes on from a run delivered again (its own first records may end that run).
+    const bool after_copy = reading.Last_Was_Copy;
+    if (action != Action::Copy) reading.Last_Was_Copy = false;
+    const std::uint32_t junk_from = reading.Junk_From;
+    reading.Junk_From = DvDif_No_Place;
+    const auto insert = [&](std::int64_t blocks) {
+        // Bytes of no frame in a row are one insertion; blocks in order whose IDs place them are one of their own
+        // (another frame's packets), or their places would make losses in a row one, until they name places again.
+        const bool placed = fragment.Type == Fragment::Kind::Placed;
+        const bool goes_on = Insert_Goes_On(reading.Last_Was_Insert, placed && fragment.Timecode == DvDif_No_Timecode,
+                                            fragment.First_Place, fragment.Places,
+                                            reading.Insert_Places);
+        const bool charged = !reading.Last_Was_Insert || (placed && !goes_on);
+        if (charged) ++reading.Events;
+        // Before the stream's first frame, blocks in order are the end of a frame that began before the stream (its
+        // lost start is free): as bytes of no frame they weigh more than any one frame's places lost after them.
+        const std::int64_t weight = !reading.Frame_Exists && reading.Stream_Start ? std::int64_t(places) + 1
+                                                                                  : Placed_Insert_Weight;
+        reading.Blocks += fragment.Type == Fragment::Kind::Placed ? blocks * weight : blocks;
+        reading.Last_Was_Insert = true;
+        if (fragment.Type == Fragment::Kind::Placed)
+            reading.Passed_Timecode = Passing(reading.Passed_Timecode, fragment.Timecode,
+                                              reading.Open_Timecode != DvDif_No_Timecode ? reading.Open_Timecode
+                                                                                         : reading.Last_Timecode);
+        return charged;
+    };
+    // A run that leaves places empty right after bytes of no block that came where a run stopped: those bytes are
+    // what the loss left of a block (bytes lost out of step leave the rest of a block, or a block's head and
+    // another's tail), and the two are one loss.
+    const auto loss_took_part_of_a_block = [&](std::uint32_t first_place, bool opens) {
+        if (junk_from == DvDif_No_Place) return;
+        if (opens ? (first_place != 0 || junk_from < places) : first_place > junk_from) --reading.Events;
+    };
+
+    if (fragment.Type == Fragment::Kind::Junk) {
+        if (action != Action::Insert) return false;
+        if (insert((fragment.Places + 79) / 80) && !after_copy) {
+            if (!reading.Open.empty())
+                reading.Junk_From = reading.Open.back().First + reading.Open.back().Places;
+            else if (reading.Frames_Opened == 0 && Base.Frame_Exists && Base.In_Order)
+                reading.Junk_From = Base.Next_Place;
+        }
+        return true;
+    }
+    if (action == Action::In_Place && reading.Frame_Exists && reading.Max_End >= places) {
+        // After a frame whose last place is reached, one DIF sequence header whose ID names no place or a place out
+        // of order, read as the next frame's first block with its ID damaged (its channel or sequence bits flipped).
+        if (fragment.Places != 1 || fragment.Records != 1 || !reading.Ahead.empty()) return false;
+        const DvDif_Record& unit = Window[fragment.First_Record - Entry_Base].Source;
+        if (unit.Type != DvDif_Record::Kind::Block || unit.In_Sequence != 0) return false;
+        reading.Last_Was_Copy = false;
+        Close_Frame_Cost(reading);
+        reading.Stream_Start = false;
+        if (reading.Frames_Opened == 0)
+            reading.Before = reading.Open;
+        else
+            reading.Before.clear();
+        ++reading.Frames_Opened;
+        reading.Copy_Ahead_End = 0;
+        reading.Open.clear();
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), 0, 1, 0, false});
+        reading.Max_End = 1;
+        reading.Open_Timecode = DvDif_No_Timecode;
+        reading.Open_Timecode_Conflict = false;
+        ++reading.Events; // a block damaged in place
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+    if (fragment.Type == Fragment::Kind::Wild) {
+        if (action == Action::Insert) {
+            insert(fragment.Places);
+            return true;
+        }
+        if (action != Action::In_Place || !reading.Frame_Exists) return false;
+        const std::uint32_t first = reading.Max_End;
+        if (first + fragment.Places > places) return false;
+        if (Range_Filled(reading, first, first + fragment.Places)) return false;
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0, false});
+        reading.Max_End = first + fragment.Places;
+        ++reading.Events; // blocks damaged in place
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+
+    const std::uint32_t first = fragment.First_Place;
+    const std::uint32_t end = first + fragment.Places;
+    switch (action) {
+    case Action::Fill:
+    case Action::Copy: {
+        if (action == Action::Copy && after_copy && fragment.Records == 1 && fragment.Places == 1 &&
+            first != reading.Copy_Next) {
+            // A run delivered again goes on with a unit whose ID names another place but whose bytes are those of
+            // the block where the run goes on: that block's ID was damaged before it was delivered twice.
+            std::uint64_t digest = 0;
+            if (Place_Filled(reading, reading.Copy_Next, &digest) &&
+                digest == Window[fragment.First_Record - Entry_Base].Digest) {
+                if (fragment_index < 64) reading.Copy_Joined |= std::uint64_t(1) << fragment_index;
+                reading.Copy_Next = (reading.Copy_Next + 1) % places;
+                reading.Blocks += 1;
+                reading.Last_Was_Insert = false;
+                reading.Last_Was_Copy = true;
+                return true;
+            }
+        }
+        if (!reading.Frame_Exists || end > places) return false;
+        // The records at its start that repeat the blocks at their places.
+        std::uint32_t copied = 0;
+        const std::size_t window_first = fragment.First_Record - Entry_Base;
+        for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            std::uint64_t digest = 0;
+            if (!Place_Filled(reading, record.Place, &digest)) break;
+            if (Is_Placed_Kind(record.Type) && digest != record.Digest) break;
+            copied = record.Place + record.Count - first;
+        }
+        if (action == Action::Copy) {
+            if (copied < fragment.Places && !Repeats_Frame_Before(reading, fragment)) return false;
+            // A run delivered again is one copy however many fragments it spans, where each goes on from the one
+            // before.
+            if (!reading.Last_Was_Copy || fragment.First_Place != reading.Copy_Next)
+                ++reading.Events;
+            else if (fragment_index < 64)
+                reading.Copy_Joined |= std::uint64_t(1) << fragment_index;
+            reading.Copy_Next = end % places;
+            reading.Blocks += fragment.Places;
+            reading.Last_Was_Insert = false;
+            reading.Last_Was_Copy = true;
+            // Blocks like the frame before's at places the open frame has not reached, short of its end (a run
+            // across the frame start delivered again ends at the frame's end): the open frame's own, lost around
+            // them, unless its blocks come back to those places.
+            if (first >= reading.Max_End && end < places)
+                reading.Copy_Ahead_End = std::max(reading.Copy_Ahead_End, end);
+            return true;
+        }
+        if (copied == fragment.Places) return false; // a copy, not a fill
+        bool put_in = false;
+        if (Range_Filled(reading, first + copied, end)) {
+            // Another frame's packets put in just before the frame's next places, whose places they repeat: records
+            // at its start whose places are filled (not all by equal blocks), then records at places none filled.
+            std::uint32_t lead = 0;
+            for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
+                const Window_Record& record = Window[k];
+                if (!Place_Filled(reading, record.Place, nullptr)) break;
+                lead = record.Place + record.Count - first;
+            }
+            if (!lead || lead > Put_In_Limit || lead >= fragment.Places || Range_Filled(reading, first + lead, end))
+                return false;
+            copied = lead;
+            put_in = true;
+            // One insertion; where another reading costs as many events (a frame's first blocks, then the next
+            // frame from its start after a loss) that one is followed: the records put in weigh as a frame each.
+            ++reading.Events;
+            reading.Blocks += std::int64_t(lead) * DvDif_Max_Places;
+        } else if (copied) {
+            // The end of a run delivered again: the same copy when it goes on from one.
+            if (!after_copy || fragment.First_Place != reading.Copy_Next)
+                ++reading.Events;
+            else if (fragment_index < 64)
+                reading.Copy_Joined |= std::uint64_t(1) << fragment_index;
+            reading.Blocks += copied;
+        }
+        reading.Last_Was_Copy = false;
+        if (!copied) loss_took_part_of_a_block(first, false);
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first + copied, fragment.Places - copied,
+                                copied, false, put_in});
+        reading.Max_End = std::max(reading.Max_End, end);
+        take_timecode(copied);
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+    case Action::New_Frame: {
+        if (end > places) return false;
+        if (Overlaps_Ahead(reading, first, end)) {
+            // The frame begins where blocks taken for its own early ones are: those were bytes of no frame.
+            std::uint32_t held = 0;
+            for (const Segment& segment : reading.Ahead)
+                held += segment.Places;
+            ++reading.Events;
+            reading.Blocks += std::int64_t(held) * Placed_Insert_Weight;
+            reading.Ahead.clear();
+            reading.Ahead_Timecode = DvDif_No_Timecode;
+            reading.Ahead_Timecode_Conflict = false;
+        }
+        reading.Last_Was_Copy = false;
+        if (reading.Frame_Exists) {
+            loss_took_part_of_a_block(first, true);
+            Close_Frame_Cost(reading);
+        }
+        reading.Stream_Start = !reading.Frame_Exists && reading.Stream_Start;
+        if (reading.Frames_Opened == 0)
+            reading.Before = reading.Open;
+        else
+            reading.Before.clear();
+        ++reading.Frames_Opened;
+        reading.Copy_Ahead_End = 0;
+        reading.Frame_Exists = true;
+        // The frame begins with its blocks delivered early, if any.
+        reading.Open.swap(reading.Ahead);
+        reading.Ahead.clear();
+        reading.Max_End = end;
+        for (const Segment& segment : reading.Open)
+            reading.Max_End = std::max(reading.Max_End, segment.First + segment.Places);
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first, fragment.Places, 0, false});
+        reading.Open_Timecode = reading.Ahead_Timecode;
+        reading.Open_Timecode_Conflict = reading.Ahead_Timecode_Conflict;
+        reading.Ahead_Timecode = DvDif_No_Timecode;
+        reading.Ahead_Timecode_Conflict = false;
+        take_timecode(0);
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+    case Action::Early: {
+        // The next frame's first packets, in order: each one where the open frame has reached past its place (within
+        // a frame's distance), a DIF sequence at most, while the open frame still has places to come. They are one
+        // displaced run however many fragments they span, where each goes on from the one before (two frames'
+        // packets taken in turn), as a run delivered again is one copy. Past the place the open frame has reached,
+        // the fragment goes on in the open frame (two whole frames taken in turn: each packet the next of its own).
+        const std::uint32_t run_end = reading.Ahead.empty() ? 0 : reading.Ahead.back().First + reading.Ahead.back().Places;
+        if (!reading.Frame_Exists || fragment.Follows || first != run_end || end > places ||
+            reading.Max_End >= places || first >= reading.Max_End)
+            return false;
+        // What goes on in the open frame is no more than what goes to the next (a packet each, in turn): a longer
+        // run is the next frame's own, its first blocks the open frame lost.
+        const std::uint32_t split = std::min(end, reading.Max_End);
+        if (split - first > Placement_Sequence_Blocks ||
+            (split < end && (split - first < Packet_Blocks || end - split > split - first)))
+            return false;
+        const std::size_t window_first = fragment.First_Record - Entry_Base;
+        bool differs = !reading.Ahead.empty();
+        std::uint32_t ahead_timecode = DvDif_No_Timecode;
+        bool ahead_conflict = false;
+        for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            if (record.Place >= split) break;
+            if (record.Place + record.Count > split) return false; // a record across the split
+            std::uint64_t digest = 0;
+            if (!differs && (!Place_Filled(reading, record.Place, &digest) ||
+                             (Is_Placed_Kind(record.Type) && digest != record.Digest)))
+                differs = true;
+            if (!Is_Placed_Kind(record.Type) || record.Timecode == DvDif_No_Timecode) continue;
+            if (ahead_timecode == DvDif_No_Timecode)
+                ahead_timecode = record.Timecode;
+            else if (ahead_timecode != record.Timecode)
+                ahead_conflict = true;
+        }
+        // A run that begins with the blocks at its places again is a copy.
+        if (!differs) return false;
+        if (Range_Filled(reading, split, end)) return false;
+        reading.Last_Was_Copy = false;
+        if (reading.Ahead.empty()) ++reading.Events;
+        reading.Ahead.push_back({static_cast<std::uint32_t>(fragment_index), first, split - first, 0, true});
+        if (ahead_timecode != DvDif_No_Timecode) {
+            if (reading.Ahead_Timecode == DvDif_No_Timecode)
+                reading.Ahead_Timecode = ahead_timecode;
+            else if (reading.Ahead_Timecode != ahead_timecode)
+                reading.Ahead_Timecode_Conflict = true;
+        }
+        if (ahead_conflict) reading.Ahead_Timecode_Conflict = true;
+        if (split < end) {
+            reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), split, end - split, split - first, false});
+            reading.Max_End = end;
+            take_timecode(split - first);
+        }
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+    case Action::Insert:
+        insert(fragment.Places);
+        return true;
+    case Action::In_Place: {
+        // A few blocks whose IDs name other DIF sequences' places of the same block numbers (their sequence or
+        // channel bits damaged alike), at the places right after the open frame's last ones: blocks damaged in
+        // place, their places missing.
+        const std::uint32_t at = reading.Max_End;
+        if (!reading.Frame_Exists || fragment.Places > Packet_Blocks || first == at || at + fragment.Places > places ||
+            first % Placement_Sequence_Blocks != at % Placement_Sequence_Blocks ||
+            first % Placement_Sequence_Blocks == 0) // a header's damaged bits are its own reading's
+            return false;
+        if (Range_Filled(reading, at, at + fragment.Places)) return false;
+        reading.Last_Was_Copy = false;
+        reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), at, fragment.Places, 0, false});
+        reading.Max_End = at + fragment.Places;
+        // Its places are left missing: where packets delivered out of their places explain the same bytes with as
+        // few events (two packets a whole number of DIF sequences apart swapped), those are the reading.
+        reading.Blocks += fragment.Places;
+        ++reading.Events;
+        reading.Last_Was_Insert = false;
+        return true;
+    }
+    }
+    return false;
+}
+
+void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out,
+                             std::size_t& made) const {
+    static constexpr Action Placed_Actions[] = {Action::Fill, Action::Copy, Action::New_Frame, Action::Insert,
+                                                Action::Early, Action::In_Place};
+    static constexpr Action Wild_Actions[] = {Action::In_Place, Action::Insert};
+    const Fragment& fragment = Fragments[fragment_index];
+    const Action* actions = Placed_Actions;
+    std::size_t count = 6;
+    if (fragment.Type == Fragment::Kind::Wild) {
+        actions = Wild_Actions;
+        count = 2;
+    } else if (fragment.Type == Fragment::Kind::Junk) {
+        actions = Placed_Actions + 3;
+        count = 1;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        // Into the next place of the pool: the readings' lists keep their room from one fragment to the next.
+        if (out.size() == made) out.emplace_back();
+        Reading& reading = out[made];
+        reading = from;
+        if (!Apply(reading, fragment_index, actions[i])) continue;
+        reading.Actions.push_back(actions[i]);
+        Score(reading);
+        ++made;
+    }
+}
+
+// The readings over one more fragment (index): each reading's actions for it, cheapest first, those past the margins
+// dropped.
+void DvDif_Placement::Step_Readings(std::size_t index) {
+    static thread_local std::vector<Reading> next;
+    static thread_local std::vector<std::uint32_t> order;
+    std::size_t made = 0;
+    for (const Reading& reading : Readings)
+        Expand(reading, index, next, made);
+    // By cost, the order of expansion kept among equals (few: an insertion sort of their numbers).
+    order.resize(made);
+    for (std::uint32_t k = 0; k < made; ++k) {
+        std::uint32_t at = k;
+        const Reading& reading = next[k];
+        for (; at > 0; --at) {
+            const Reading& before = next[order[at - 1]];
+            if (before.Score_Events < reading.Score_Events ||
+                (before.Score_Events == reading.Score_Events && before.Score_Blocks <= reading.Score_Blocks))
+                break;
+            order[at] = order[at - 1];
+        }
+        order[at] = k;
+    }
+    // Readings that leave the same state have the same future: the cheaper one stays. The readings of the
+    // fragment before are done with: those kept take their places (swapped, so no list is made again).
+    std::size_t kept = 0;
+    for (const std::uint32_t k : order) {
+        Reading& reading = next[k];
+        if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
+        // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
+        // frame more than the cheapest one is not followed further.
+        if (kept && reading.Score_Events > Readings.front().Score_Events &&
+            reading.Score_Blocks > Readings.front().Score_Blocks + Placed_Insert_Weight * Placement_Sequence_Blocks)
+            continue;
+        const bool same = std::any_of(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
+                                      [&](const Reading& other) {
+            if (other.Frame_Exists != reading.Frame_Exists || (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
+                other.Max_End != reading.Max_End || other.Open_Timecode != reading.Open_Timecode ||
+                other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
+                other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
+                other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
+                other.Insert_Places != reading.Insert_Places ||
+                other.Passed_Timecode != reading.Passed_Timecode ||
+                other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
+                other.After_Cut_Start != reading.After_Cut_Start ||
+                other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
+                other.Copy_Ahead_End != reading.Copy_Ahead_End ||
+                other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
+                other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
+                other.Ahead_Timecode != reading.Ahead_Timecode ||
+                other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
+                return false;
+            for (std::size_t l = 0; l < other.Open.size(); ++l)
+                if (other.Open[l].Fragment != reading.Open[l].Fragment || other.Open[l].First != reading.Open[l].First ||
+                    other.Open[l].Places != reading.Open[l].Places)
+                    return false;
+            for (std::size_t l = 0; l < other.Ahead.size(); ++l)
+                if (other.Ahead[l].Fragment != reading.Ahead[l].Fragment || other.Ahead[l].First != reading.Ahead[l].First)
+                    return false;
+            return other.Events <= reading.Events;
+        });
+        if (same) continue;
+        if (kept == Readings.size()) Readings.emplace_back();
+        std::swap(Readings[kept], reading);
+        if (++kept == Reading_Limit) break;
+    }
+    Readings.resize(kept);
+}
+
+void DvDif_Placement::Evaluate(bool final) {
+    // The fragments that are closed: all but an open last one.
+    const std::size_t closed = Fragments.size() - (Fragment_Open && !final ? 1 : 0);
+    if (Readings.empty()) Readings.push_back(Start_Reading());
+    while (!Readings.empty() && Readings.front().Actions.size() < closed) {
+        Step_Readings(Readings.front().Actions.size());
+        if (Readings.empty()) break; // cannot happen: Insert is always possible
+    }
+
+    if (final) {
+        // Every reading ends here: the open frame closes as it is.
+        const Reading* best = nullptr;
+        std::int64_t best_events = 0, best_blocks = 0;
+        for (Reading& reading : Readings) {
+            Reading closing = reading;
+            if (!closing.Ahead.empty()) {
+                // The next frame's blocks delivered early are that frame, the last one.
+                Close_Frame_Cost(closing);
+                ++closing.Frames_Opened;
+                closing.Open.swap(closing.Ahead);
+                closing.Open_Timecode = closing.Ahead_Timecode;
+                closing.Open_Timecode_Conflict = closing.Ahead_Timecode_Conflict;
+            }
+            Close_Frame_Cost(closing, true);
+            if (!best || closing.Events < best_events ||
+                (closing.Events == best_events && closing.Blocks < best_blocks)) {
+                best = &reading;
+                best_events = closing.Events;
+                best_blocks = closing.Blocks;
+            }
+        }
+        if (best) {
+            const Reading chosen = *best;
+            Readings.clear();
+            Readings.push_back(chosen);
+        }
+    }
+
+    // Commit what every reading agrees on; past the window's caps, what the cheapest one says.
+    for (;;) {
+        if (Readings.empty() || Readings.front().Actions.empty()) break;
+        const Action first = Readings.front().Actions.front();
+        bool agree = std::all_of(Readings.begin(), Readings.end(),
+                                 [&](const Reading& reading) { return reading.Actions.front() == first; });
+        const bool over = Fragments.size() > Fragment_Limit || Window.size() > Record_Limit;
+        if (!agree && !over && !final) break;
+        if (!over && !final && Held(Fragments.front())) break;
+        if (!agree) {
+            Readings.erase(std::remove_if(Readings.begin(), Readings.end(),
+                                          [&](const Reading& reading) { return reading.Actions.front() != first; }),
+                           Readings.end());
+        }
+        Commit_First(Readings.front());
+    }
+    if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
+}
+
+// The committed held segments of a reading that go on one from the other joined, as the committed runs held for the
+// next frame are: a frame's packets held for it in turn stay one segment, not one per packet in every reading.
+void DvDif_Placement::Join_Committed_Ahead(std::vector<Segment>& segments) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const Segment& segment = segments[k];
+        if (kept && segment.Fragment == Committed_Ahead && segments[kept - 1].Fragment == Committed_Ahead &&
+            segments[kept - 1].First + segments[kept - 1].Places == segment.First) {
+            segments[kept - 1].Places += segment.Places;
+            continue;
+        }
+        segments[kept++] = segment;
+    }
+    segments.resize(kept);
+}
+
+// Readings by cost, the order they have kept among equals (a dozen: an insertion sort, swapping their lists).
+void DvDif_Placement::Sort_By_Score(std::vector<Reading>& readings) {
+    for (std::size_t i = 1; i < readings.size(); ++i)
+        for (std::size_t j = i; j > 0; --j) {
+            const Reading& a = readings[j];
+            const Reading& b = readings[j - 1];
+            if (!(a.Score_Events < b.Score_Events || (a.Score_Events == b.Score_Events && a.Score_Blocks < b.Score_Blocks)))
+                break;
+            std::swap(readings[j], readings[j - 1]);
+        }
+}
+
+// An open fragment two DIF sequences long that every reading would already take as the same, with the same actions
+// for every fragment before it: a fill up to the last place filled, or a new frame (the places after it are all
+// empty, so its next records go on in order). Its records need not wait for its end: the readings are decided through
+// it, and what follows it in order goes on from there. Other readings (a copy, bytes of no frame, a fill inside places
+// filled) leave it open.
+void DvDif_Placement::Try_Open_Decision() {
+    // The stream's first frame is decided with its end (its system and channels may be known only then).
+    // Packets held for the next frame wait for it: none may be.
+    if (Pending_Wild || !Base.Frame_Exists || !Base.Ahead.empty() ||
+        Fragments.back().Type != Fragment::Kind::Placed || Held(Fragments.back()))
+        return;
+    const std::size_t open = Fragments.size() - 1;
+    if (Readings.empty()) {
+        if (open != 0) return; // the fragments before it are weighed already whenever there are any
+        Readings.push_back(Start_Reading());
+    } else if (Readings.front().Actions.size() != open) {
+        return;
+    }
+    // Weighed through it on a copy of the readings, which stay as they were unless every one agrees.
+    static thread_local std::vector<Reading> before;
+    before = Readings;
+    Step_Readings(open);
+    const Fragment& fragment = Fragments.back();
+    const bool agreed =
+        !Readings.empty() &&
+        std::all_of(Readings.begin(), Readings.end(),
+                    [&](const Reading& reading) { return reading.Actions == Readings.front().Actions; }) &&
+        (Readings.front().Actions.back() == Action::Fill || Readings.front().Actions.back() == Action::New_Frame) &&
+        Readings.front().Ahead.empty() && Readings.front().Max_End == fragment.First_Place + fragment.Places;
+    if (!agreed) {
+        Readings.swap(before);
+        if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
+        return;
+    }
+    Readings.resize(1);
+    while (!Readings.empty() && !Readings.front().Actions.empty())
+        Commit_First(Readings.front());
+    Readings.clear();
+    Fragments.clear();
+    Fragment_Open = false;
+    Base.In_Order = true;
+    Base.Next_Place = Fragment_Next;
+}
+
+// Commits the first fragment by the readings' first action (every reading takes it), then carries the readings'
+// other actions over to the new committed state: what the action left in each reading is now committed, so each
+// reading loses the action's cost and the segment it made; where the committed state is not what the action left
+// in a reading, the other actions are replayed on it.
+void DvDif_Placement::Commit_First(const Reading& reading) {
+    const Action action = reading.Actions.front();
+    // The first action, as applied to the committed state: the copied count of the first fragment, and its cost.
+    Reading start = Start_Reading();
+    Apply(start, 0, action);
+    const std::uint32_t copied = action == Action::Fill && !start.Open.empty() ? start.Open.back().Copied : 0;
+    const bool put_in = action == Action::Fill && !start.Open.empty() && start.Open.back().Put_In;
+    const Fragment fragment = Fragments.front();
+    Commit_Fragment(fragment, action, copied, put_in);
+    Fragments.erase(Fragments.begin());
+    const Reading after = Start_Reading();
+    const bool carried = start.Frame_Exists == after.Frame_Exists && start.Max_End == after.Max_End &&
+                         start.Open_Timecode == after.Open_Timecode &&
+                         start.Open_Timecode_Conflict == after.Open_Timecode_Conflict &&
+                         start.Leading_Free == after.Leading_Free && start.Stream_Start == after.Stream_Start &&
+                         start.After_Cut_Start == after.After_Cut_Start &&
+                         start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
+                         start.Last_Was_Insert == after.Last_Was_Insert && start.Junk_From == after.Junk_From &&
+                         start.Insert_Places == after.Insert_Places &&
+                         start.Copy_Ahead_End == after.Copy_Ahead_End &&
+                         start.Frames_Without_Timecode == after.Frames_Without_Timecode &&
+                         start.Ahead.size() == after.Ahead.size() && start.Ahead_Timecode == after.Ahead_Timecode &&
+                         start.Ahead_Timecode_Conflict == after.Ahead_Timecode_Conflict &&
+                         start.Passed_Timecode == after.Passed_Timecode &&
+                         std::all_of(Readings.begin(), Readings.end(),
+                                     [](const Reading& other) { return other.Actions.size() <= 64; });
+    if (carried) {
+        for (Reading& other : Readings) {
+            ++Tried;
+            other.Actions.erase(other.Actions.begin());
+            if (other.Actions.empty()) {
+                other = after;
+                Score(other);
+                continue;
+            }
+            // A run delivered again that went on from the committed one now begins the reading's own actions: it
+            // is an event of its own there.
+            const bool joined = action == Action::Copy && (other.Copy_Joined & 2);
+            other.Copy_Joined = (other.Copy_Joined >> 1) & ~std::uint64_t(1);
+            other.Events += (joined ? 1 : 0) - start.Events;
+            other.Blocks -= start.Blocks;
+            if (start.Frames_Opened) --other.Frames_Opened; // the action opened a frame (the committed one now)
+            if (action == Action::Copy &&
+                std::find(other.Actions.begin(), other.Actions.end(), Action::Copy) == other.Actions.end())
+                other.Copy_Next = 0;
+            std::size_t kept = 0;
+            for (const Segment& segment : other.Open) {
+                // Committed now: the fragment, and with a frame opened the blocks held for it; the fragment held for
+                // the next frame, in a reading that has opened it since, is held committed now.
+                if (segment.Fragment == Committed_Ahead && action == Action::New_Frame) continue;
+                if (segment.Fragment == 0 && !(action == Action::Early && segment.Early)) continue;
+                other.Open[kept] = segment;
+                if (segment.Fragment == 0)
+                    other.Open[kept].Fragment = Committed_Ahead;
+                else if (segment.Fragment != Committed_Ahead)
+                    --other.Open[kept].Fragment;
+                ++kept;
+            }
+            other.Open.resize(kept);
+            if (action == Action::New_Frame) {
+                other.Before.clear(); // the frame before is the committed one's now
+            } else {
+                kept = 0;
+                for (const Segment& segment : other.Before) {
+                    if (segment.Fragment == 0 || segment.Fragment >= Fragments.size() + 1) continue;
+                    other.Before[kept] = segment;
+                    --other.Before[kept].Fragment;
+                    ++kept;
+                }
+                other.Before.resize(kept);
+            }
+            for (Segment& segment : other.Ahead) { // the fragment held for the next frame is held committed now
+                if (segment.Fragment == Committed_Ahead) continue;
+                if (segment.Fragment == 0)
+                    segment.Fragment = Committed_Ahead;
+                else
+                    --segment.Fragment;
+            }
+            Join_Committed_Ahead(other.Open);
+            Join_Committed_Ahead(other.Ahead);
+            // Its cost as it stands changes as its events do: its open frame's stretches and runs are the same, some
+            // of them committed now.
+            other.Score_Events += (joined ? 1 : 0) - start.Events;
+            other.Score_Blocks -= start.Blocks;
+        }
+        Sort_By_Score(Readings);
+    } else {
+        std::vector<std::vector<Action>> rest;
+        for (const Reading& other : Readings)
+            rest.emplace_back(other.Actions.begin() + 1, other.Actions.end());
+        Readings.clear();
+        for (const auto& actions : rest) {
+            Reading replay = Start_Reading();
+            bool ok = true;
+            for (std::size_t k = 0; k < actions.size() && ok; ++k) {
+                ok = Apply(replay, k, actions[k]);
+                replay.Actions.push_back(actions[k]);
+            }
+            if (!ok) continue;
+            Score(replay);
+            const bool same = std::any_of(Readings.begin(), Readings.end(),
+                                          [&](const Reading& kept) { return kept.Actions == replay.Actions; });
+            if (!same) Readings.push_back(std::move(replay));
+        }
+        Sort_By_Score(Readings);
+    }
+    if (Readings.empty()) Readings.push_back(Start_Reading());
+}
+
+DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
+    Reading start;
+    start.Frame_Exists = Base.Frame_Exists;
+    start.Max_End = Base.Max_End;
+    start.Open_Timecode = Base.Open_Timecode;
+    start.Open_Timecode_Conflict = Base.Open_Timecode_Conflict;
+    start.Leading_Free = Base.Leading_Free;
+    start.Last_Timecode = Base.Last_Timecode;
+    start.Last_Pair_First = Base.Last_Pair_First;
+    start.Frames_Without_Timecode = Base.Frames_Without_Timecode;
+    start.Junk_From = Base.Junk_From;
+    start.Copy_Ahead_End = Base.Copy_Ahead_End;
+    start.Last_Was_Insert = Base.Last_Was_Insert;
+    start.Insert_Places = Base.Insert_Places;
+    start.Passed_Timecode = Base.Passed_Timecode;
+    start.Stream_Start = Base.Stream_Start;
+    start.After_Cut_Start = Base.After_Cut_Start;
+    for (const auto& [first, places] : Base.Ahead_Runs)
+        start.Ahead.push_back({Committed_Ahead, first, places, 0, true});
+    start.Ahead_Timecode = Base.Ahead_Timecode;
+    start.Ahead_Timecode_Conflict = Base.Ahead_Timecode_Conflict;
+    return start;
+}
+
+bool DvDif_Placement::Held(const Fragment& fragment) const {
+    // A hold that nothing confirms within a few DIF sequences (whose VAUX blocks would say) lapses.
+    if (Hold_From == No_Hold || Record_Count > Hold_From + Hold_Span || !fragment.Records) return false;
+    const std::size_t last = static_cast<std::size_t>(fragment.First_Record - Entry_Base) + fragment.Records - 1;
+    return last < Window.size() && Window[last].Record >= Hold_From;
+}
+
+// A sole fragment that goes on in order where the decided blocks end (or across the frame's end after a whole
+// frame), that repeats no block there, or that begins the bytes with a run from a frame's first place: the reading
+// that costs nothing is taken at once.
+void DvDif_Placement::Try_Early_Decision() {
+    if (Fragments.size() != 1 || !Fragment_Open) return;
+    Fragment& fragment = Fragments.front();
+    if (fragment.Type != Fragment::Kind::Placed || Held(fragment)) return;
+    const std::uint32_t places = Places_Per_Frame;
+    Action action;
+    if (!Base.Frame_Exists) {
+        // The stream's first records, a run of them in order from a frame's first place (as many as make a stream
+        // that begins inside a frame DV, DvDif_Sync.h): nothing came before them that they could repeat or be put
+        // into, and so many in order are no damage of a few IDs (bytes changed in every block can put a header and a
+        // block after it in order by chance).
+        if (fragment.Follows || fragment.First_Place != 0 || !Base.Stream_Start || fragment.Records < Start_Run_Records)
+            return;
+        action = Action::New_Frame;
+    } else if (fragment.Follows && Base.Filled_Count >= places && Base.Ahead.empty())
+        action = Action::New_Frame;
+    else if (!fragment.Follows && fragment.First_Place == Base.Max_End)
+        action = Action::Fill; // every place from there on is empty: no copy
+    else
+        return;
+    if (action == Action::New_Frame && Base.Frame_Exists) {
+        // A frame's first blocks may be followed by another frame's blocks that go on in order from them, then by a
+        // jump back to the frame's own next block. A stretch whose time code follows the complete frame's is the next
+        // frame; one whose time code does not (or has none yet) is held until it is longer than such bytes put in.
+        if (fragment.Places < Frame_Start_Hold) {
+            if (fragment.Timecode == DvDif_No_Timecode || fragment.Timecode_Conflict) return;
+            const std::uint32_t last = Base.Open_Timecode;
+            if (last != DvDif_No_Timecode) {
+                const bool open_pair_first =
+                    !(Counts_Pairs() && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode);
+                const bool second_of_pair = Counts_Pairs() && open_pair_first && fragment.Timecode == last;
+                if (!second_of_pair && !Timecode_Follows(last, fragment.Timecode)) return;
+            }
+        }
+        // Not a copy: a record that differs from the block at its place (checked once per record).
+        if (fragment.Checked_Version != Base_Version) {
+            fragment.Checked = 0;
+            fragment.Differs = false;
+            fragment.Checked_Version = Base_Version;
+        }
+        const std::size_t first = fragment.First_Record - Entry_Base;
+        for (std::size_t k = first + fragment.Checked; k < first + fragment.Records && !fragment.Differs; ++k) {
+            const Window_Record& record = Window[k];
+            if (Is_Placed_Kind(record.Type) && (!Base.Filled[record.Place] || Base.Digests[record.Place] != record.Digest))
+                fragment.Differs = true;
+        }
+        fragment.Checked = fragment.Records;
+        if (!fragment.Differs) return;
+    }
+    Readings.clear();
+    const Fragment taken = fragment;
+    Commit_Fragment(taken, action, 0);
+    Fragments.clear();
+    Fragment_Open = false;
+    Base.In_Order = true;
+    Base.Next_Place = Fragment_Next;
+}
+
+void DvDif_Placement::Emit_Mark(std::uint64_t frame) {
+    DvDif_Decision decision;
+    decision.Type = DvDif_Decision::Kind::Mark;
+    decision.Record = Decided_Until;
+    decision.Frame = frame;
+    Decisions.push_back(decision);
+}
+
+void DvDif_Placement::Open_Committed_Frame() {
+    const std::uint32_t places = Places_Per_Frame;
+    if (Base.Frame_Exists) {
+        Base.After_Cut_Start = Base.Stream_Start && !Base.Filled[0];
+        Base.Stream_Start = false;
+        // The frame closes: whether it ended with a loss, and its time code for the next one's.
+        Base.Leading_Free = !Base.Filled[places - 1];
+        if (Base.Open_Timecode != DvDif_No_Timecode) {
+            bool pair_first = true;
+            if (Counts_Pairs() && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode) pair_first = false;
+            if (Base.Last_Timecode != DvDif_No_Timecode) {
+                if (Base.Open_Timecode == Base.Last_Timecode)
+                    Base.Single_Steps = 0;
+                else if (Base.Last_Pair_First && Base.Single_Steps < Single_Step_Proof)
+                    ++Base.Single_Steps;
+            }
+            Base.Last_Timecode = Base.Open_Timecode;
+            Base.Last_Pair_First = pair_first;
+            Base.Passed_Timecode = Passed_After(Base.Passed_Timecode, Base.Open_Timecode);
+            Base.Frames_Without_Timecode = 0;
+        } else if (Base.Last_Timecode != DvDif_No_Timecode) {
+            Base.Frames_Without_Timecode = std::min(Base.Frames_Without_Timecode + 1, Timecode_Gap_Limit + 1);
+        }
+        ++Base.Frame;
+    } else {
+        Base.Leading_Free = true;
+        Base.After_Cut_Start = false;
+    }
+    // The frame before's blocks are kept: a run delivered again may begin in it.
+    Base.Prev_Exists = Base.Frame_Exists;
+    Base.Prev_Filled.swap(Base.Filled);
+    Base.Prev_Digests.swap(Base.Digests);
+    Base.Frame_Exists = true;
+    if (Base.Filled.size() < DvDif_Max_Places) {
+        Base.Filled.assign(DvDif_Max_Places, 0);
+        Base.Digests.assign(DvDif_Max_Places, 0);
+    } else {
+        std::fill(Base.Filled.begin(), Base.Filled.end(), 0);
+    }
+    Base.Runs.clear();
+    Base.Copy_Ahead_End = 0;
+    Base.Filled_Count = 0;
+    Base.Max_End = 0;
+    Base.Open_Timecode = DvDif_No_Timecode;
+    Base.Open_Timecode_Conflict = false;
+    if (Base.Mark_Next) {
+        Base.Mark_Next = false;
+        Emit_Mark(Base.Frame);
+    }
+    if (!Base.Ahead.empty()) {
+        // Its blocks delivered early are decided now, in the frame's order of decisions.
+        std::vector<Window_Record> ahead;
+        ahead.swap(Base.Ahead);
+        for (const Window_Record& record : ahead)
+            Commit_Places(Decisions.emplace_back(), record.Record, record.Type, record.Count, record.Timecode,
+                          record.Digest, record.Place);
+        Base.Ahead_Runs.clear();
+        Base.Ahead_Timecode = DvDif_No_Timecode;
+        Base.Ahead_Timecode_Conflict = false;
+    }
+}
+
+// Blocks held for the next frame that its own blocks contradict: bytes of no frame.
+void DvDif_Placement::Drop_Ahead() {
+    for (const Window_Record& record : Base.Ahead) {
+        DvDif_Decision decision;
+        decision.Type = DvDif_Decision::Kind::None;
+        decision.Record = record.Record;
+        decision.Frame = Base.Frame;
+        decision.Count = record.Count;
+        Decisions.push_back(decision);
+    }
+    Base.Ahead.clear();
+    Base.Ahead_Runs.clear();
+    Base.Ahead_Timecode = DvDif_No_Timecode;
+    Base.Ahead_Timecode_Conflict = false;
+}
+
+// The next frame's blocks delivered early, held past a frame's distance: the frame they wait for opens with them.
+void DvDif_Placement::Release_Ahead() {
+    ++Base_Version;
+    Open_Committed_Frame();
+    Base.In_Order = false;
+    Readings.clear(); // weighed from the new state when the window is next evaluated
+}
+
+void DvDif_Placement::Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place) {
+    if (!Base.Frame_Exists) {
+        Open_Committed_Frame();
+        Base.Runs.emplace_back(place, 0);
+    }
+    Commit_Places(Decisions.emplace_back(), index, record.Type, record.Count, record.Timecode, record.Digest, place);
+}
+
+void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type,
+                                    std::uint32_t count, std::uint32_t timecode, std::uint64_t digest,
+                                    std::uint32_t place) {
+    decision.Type = DvDif_Decision::Kind::Place;
+    decision.Damaged = false;
+    decision.Record = index;
+    decision.Frame = Base.Frame;
+    decision.Place = place;
+    decision.Count = count;
+    const std::uint32_t end = std::min(place + count, DvDif_Max_Places);
+    if (!Has_Digest(type, count)) digest = 0;
+    for (std::uint32_t p = place; p < end; ++p) {
+        Base.Filled_Count += Base.Filled[p] ^ 1;
+        Base.Filled[p] = 1;
+        Base.Digests[p] = digest;
+    }
+    Base.Max_End = std::max(Base.Max_End, end);
+    if (timecode != DvDif_No_Timecode) Run_Timecode(timecode);
+    Base.Last_Was_Insert = false;
+}
+
+void DvDif_Placement::End_Run(std::uint32_t records) {
+    // As Place_In_Order for each: the places filled (those past Max_End were empty), the run, the records decided.
+    const std::uint32_t first = Base.Next_Place;
+    const std::uint32_t end = std::min(first + records, DvDif_Max_Places);
+    for (std::uint32_t p = first; p < std::min(end, Base.Max_End); ++p)
+        Base.Filled_Count += Base.Filled[p] ^ 1;
+    if (end > std::max(first, Base.Max_End)) Base.Filled_Count += end - std::max(first, Base.Max_End);
+    std::fill(Base.Filled.begin() + first, Base.Filled.begin() + end, std::uint8_t(1));
+    Base.Max_End = std::max(Base.Max_End, end);
+    Base.Next_Place = first + records;
+    if (!Base.Runs.empty()) Base.Runs.back().second += records;
+    Record_Count += records;
+    Decided_Until = Record_Count;
+    Base.Last_Was_Insert = false;
+}
+
+void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in) {
+    ++Base_Version;
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    const auto decide_all = [&](DvDif_Decision::Kind kind) {
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            DvDif_Decision decision;
+            decision.Type = kind;
+            decision.Record = Window[k].Record;
+            decision.Frame = Base.Frame;
+            decision.Count = Window[k].Count;
+            Decisions.push_back(decision);
+        }
+    };
+    const std::uint32_t junk_from = fragment.Type == Fragment::Kind::Junk && !Base.Last_Was_Insert &&
+                                            Base.Frame_Exists && Base.In_Order
+                                        ? Base.Next_Place
+                                        : DvDif_No_Place;
+    Base.Junk_From = action == Action::Insert ? junk_from : DvDif_No_Place;
+    // Bytes of no block where a run stopped in a frame not yet whole are what a loss left of a block: they mark that
+    // block's frame, the one the next run goes on in, or the next one when the loss ran across its start (the next
+    // run begins past its first place); a run that begins the next frame leaves them the frame before's.
+    bool junk_mark = Base.Junk_Mark;
+    Base.Junk_Mark = false;
+    if (junk_mark && action == Action::New_Frame && fragment.First_Place == 0) {
+        Emit_Mark(Base.Frame);
+        junk_mark = false;
+    }
+    switch (action) {
+    case Action::Insert:
+        decide_all(DvDif_Decision::Kind::None);
+        if (Base.Frame_Exists) {
+            if (Base.Filled_Count >= Places_Per_Frame) {
+                // After a whole frame: the next frame's first blocks tell which frame the bytes mark.
+                if (!Base.Mark_Next) Base.Mark_Next_Gap = true;
+                Base.Mark_Next = true;
+                if (fragment.Type == Fragment::Kind::Placed) {
+                    const Window_Record& block = Window[first];
+                    Base.Mark_Next_Block = true;
+                    Base.Mark_Next_Place = block.Place;
+                    Base.Mark_Next_Digest = block.Digest;
+                }
+            } else if (junk_from != DvDif_No_Place) {
+                Base.Junk_Mark = true;
+            } else {
+                Emit_Mark(Base.Frame);
+            }
+        }
+        Insert_Goes_On(Base.Last_Was_Insert,
+                       fragment.Type == Fragment::Kind::Placed && fragment.Timecode == DvDif_No_Timecode,
+                       fragment.First_Place, fragment.Places, Base.Insert_Places);
+        Base.Last_Was_Insert = true;
+        Base.In_Order = false;
+        if (fragment.Type == Fragment::Kind::Placed)
+            Base.Passed_Timecode = Passing(Base.Passed_Timecode, fragment.Timecode,
+                                           Base.Open_Timecode != DvDif_No_Timecode ? Base.Open_Timecode
+                                                                                   : Base.Last_Timecode);
+        break;
+    case Action::Copy:
+        decide_all(DvDif_Decision::Kind::Copy);
+        if (Base.Frame_Exists && fragment.First_Place >= Base.Max_End &&
+            fragment.First_Place + fragment.Places < Places_Per_Frame)
+            Base.Copy_Ahead_End = std::max(Base.Copy_Ahead_End, fragment.First_Place + fragment.Places);
+        Emit_Mark(Base.Frame);
+        Base.In_Order = false;
+        Base.Last_Was_Insert = false;
+        break;
+    case Action::Early: {
+        // Held for the next frame: it marks the frame it was delivered in and its own. Past the place the open
+        // frame has reached, the fragment goes on in it.
+        const std::uint32_t split = std::min(fragment.First_Place + fragment.Places, Base.Max_End);
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            if (record.Place >= split) {
+                Commit_Record(record.Record, record, record.Place);
+                continue;
+            }
+            Base.Ahead.push_back(record);
+            if (!Is_Placed_Kind(record.Type) || record.Timecode == DvDif_No_Timecode) continue;
+            if (Base.Ahead_Timecode == DvDif_No_Timecode)
+                Base.Ahead_Timecode = record.Timecode;
+            else if (Base.Ahead_Timecode != record.Timecode)
+                Base.Ahead_Timecode_Conflict = true;
+        }
+        // Held runs that go on one from the other are one (so that every reading holds them in as few segments).
+        if (!Base.Ahead_Runs.empty() && Base.Ahead_Runs.back().first + Base.Ahead_Runs.back().second == fragment.First_Place)
+            Base.Ahead_Runs.back().second += split - fragment.First_Place;
+        else
+            Base.Ahead_Runs.emplace_back(fragment.First_Place, split - fragment.First_Place);
+        Emit_Mark(Base.Frame);
+        Base.Mark_Next = true;
+        Base.Mark_Next_Gap = false;
+        Base.Last_Was_Insert = false;
+        Base.In_Order = split < fragment.First_Place + fragment.Places;
+        if (Base.In_Order) {
+            Base.Runs.emplace_back(split, fragment.First_Place + fragment.Places - split);
+            Base.Next_Place = fragment.First_Place + fragment.Places;
+        }
+        break;
+    }
+    case Action::In_Place: {
+        std::uint32_t place = Base.Max_End;
+        if (place >= Places_Per_Frame) { // the next frame's first block, its ID damaged
+            Open_Committed_Frame();
+            Base.Runs.emplace_back(0, fragment.Places);
+            place = 0;
+        }
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            // Blocks whose IDs name other places count at these as blocks of no place (a DIF sequence header
+            // counts as a damaged header).
+            Window_Record record = Window[k];
+            const bool damaged = Is_Placed_Kind(record.Type) && record.Source.In_Sequence != 0;
+            if (damaged) {
+                record.Type = DvDif_Record::Kind::Bad;
+                record.Timecode = DvDif_No_Timecode;
+            }
+            Commit_Record(record.Record, record, place);
+            Decisions.back().Damaged = damaged;
+            place += record.Count;
+        }
+        Base.In_Order = true;
+        Base.Next_Place = place;
+        break;
+    }
+    case Action::Fill:
+    case Action::New_Frame: {
+        if (action == Action::New_Frame) {
+            const std::uint32_t end = fragment.First_Place + fragment.Places;
+            if (std::any_of(Base.Ahead_Runs.begin(), Base.Ahead_Runs.end(), [&](const auto& run) {
+                    return fragment.First_Place < run.first + run.second && run.first < end;
+                }))
+                Drop_Ahead();
+            // Bytes of no frame after a whole frame, then the next frame from its first place: nothing of the next
+            // frame is missing, so they are no rest of its first blocks; they mark the frame they follow (bytes put
+            // inside its last block could not be told from bytes after it), unless the last block among them is
+            // the next frame's first one again (a header block written more than once).
+            const Window_Record& opening = Window[first];
+            if (Base.Mark_Next && Base.Mark_Next_Gap && fragment.First_Place == 0 &&
+                Is_Placed_Kind(opening.Type) &&
+                !(Base.Mark_Next_Block && Base.Mark_Next_Place == opening.Place &&
+                  Base.Mark_Next_Digest == opening.Digest)) {
+                Base.Mark_Next = false;
+                Emit_Mark(Base.Frame);
+            }
+            Base.Mark_Next_Block = false;
+            Base.Mark_Next_Gap = false;
+            Open_Committed_Frame();
+        }
+        const bool displaced = fragment.First_Place + copied < Base.Max_End;
+        if (copied || displaced) Emit_Mark(Base.Frame);
+        Base.Runs.emplace_back(fragment.First_Place + copied, fragment.Places - copied);
+        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+            const Window_Record& record = Window[k];
+            if (record.Place < fragment.First_Place + copied) {
+                DvDif_Decision decision;
+                decision.Type = put_in ? DvDif_Decision::Kind::None : DvDif_Decision::Kind::Copy;
+                decision.Record = record.Record;
+                decision.Frame = Base.Frame;
+                decision.Count = record.Count;
+                Decisions.push_back(decision);
+                continue;
+            }
+            Commit_Record(record.Record, record, record.Place);
+        }
+        Base.In_Order = true;
+        Base.Next_Place = fragment.First_Place + fragment.Places;
+        break;
+    }
+    }
+    if (junk_mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
+    // The fragment's records leave the window (they are the window's first ones).
+    const std::size_t count = first + fragment.Records;
+    Window.erase(Window.begin(), Window.begin() + static_cast<std::ptrdiff_t>(count));
+    Entry_Base += count;
+    Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
+}
+
+void DvDif_Placement::Finish(bool end_frame) {
+    Hold_From = No_Hold;
+    if (Pending_Wild) Close_Fragment(Window.size());
+    Fragment_Open = false;
+    if (!Fragments.empty()) Evaluate(true);
+    Readings.clear();
+    if (!Base.Ahead.empty()) Open_Committed_Frame(); // the next frame's early blocks: the last frame
+    if (Base.Mark_Next && Base.Frame_Exists) Emit_Mark(Base.Frame); // bytes of no frame after the last one
+    Base.Mark_Next = false;
+    Base.Mark_Next_Block = false;
+    Base.Mark_Next_Gap = false;
+    Base.In_Order = false;
+    Base.Last_Was_Insert = false;
+    if (Base.Junk_Mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
+    Base.Junk_Mark = false;
+    Base.Junk_From = DvDif_No_Place;
+    if (end_frame && Base.Frame_Exists) {
+        Base.Frame_Exists = false;
+        ++Base.Frame;
+    }
+    // What follows does not go on from what came before: its first frame starts as a stream does.
+    Base.Leading_Free = true;
+    Base.Stream_Start = true;
+    Entry_Base += Window.size();
+    Window.clear();
+    Fragments.clear();
+    Decided_Until = Record_Count;
+}
+
+} // namespace orbicle

@@ -1,0 +1,383 @@
+// Placement of DV block records in frames: which frame and place each 80-byte unit of a stream is, or that it is a
+// copy of a block delivered already, or belongs to no frame.
+//
+// A DV capture is the tape's frames in order, each its blocks at places 0 to P-1 in order (IEC 61834-2, SMPTE
+// 314M/370M), changed by what transfers do to bytes: a run of bytes lost (of any length, across frame starts), a run
+// delivered again, bytes of no frame put in (noise, zeros, another frame's packets), a 480-byte packet delivered
+// before or after its place, a block changed in place. Of the readings the records allow, the placement follows the
+// one with the fewest such events, then the fewest blocks lost, repeated or put in; a frame whose subcode names two
+// time codes costs one more, and so does a time code that does not follow the frame before's. Readings are weighed
+// over a bounded window of records that begins where blocks stop following one another in order; an in-order
+// record that nothing holds in doubt is decided as it comes.
+//
+// The placement sees no bytes: records carry what it needs (the place the ID names, a digest, the time code of a
+// subcode block). It is a pure function of the records pushed: the same records give the same decisions however
+// they were cut into buffers.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace orbicle {
+
+inline constexpr std::uint32_t DvDif_No_Timecode = ~std::uint32_t(0);
+inline constexpr std::uint32_t DvDif_No_Place = ~std::uint32_t(0);
+// Places of the largest frame: four channels of twelve DIF sequences of 150 blocks (1080-line DVCPRO HD, SMPTE 370M).
+inline constexpr std::uint32_t DvDif_Max_Places = 4 * 12 * 150;
+
+struct DvDif_Record {
+    enum class Kind : std::uint8_t {
+        Block, // an 80-byte unit whose ID names a place
+        Null,  // units whose three ID bytes are zero (Count of them in a row)
+        Bad,   // whole units at their grid positions whose ID names no place (Count of them)
+        Cut,   // a unit whose ID names a place but whose bytes run into another block's (bytes lost inside it)
+        Junk,  // Count bytes between two units that are no whole unit (bytes put in or lost that are no block)
+    };
+    Kind Type = Kind::Block;
+    std::uint8_t Channel = 0;      // 0-3: FSC 0 FSP 1, FSC 1 FSP 1, FSC 0 FSP 0, FSC 1 FSP 0
+    std::uint8_t Sequence = 0;     // DIF sequence number
+    std::uint8_t In_Sequence = 0;  // place in its DIF sequence (0 header ... 149)
+    std::uint32_t Count = 1;       // Null, Bad: units; Junk: bytes
+    std::uint32_t Timecode = DvDif_No_Timecode; // a subcode block's time code: seconds << 8 | frames, bit 31 drop frame
+    std::uint64_t Digest = 0;      // equal blocks have equal digests
+    bool Damaged_Header = false;   // a DIF sequence header whose channel or system bits the blocks after it contradict
+    bool Shifted = false;          // bytes put in after it may stand inside it, after its ID: its packs say nothing
+    bool Header_Alone = false;     // a DIF sequence header the unit after which is no block of its sequence
+};
+
+struct DvDif_Decision {
+    enum class Kind : std::uint8_t {
+        Place, // the record fills places Place to Place + Count - 1 of frame Frame
+        Copy,  // the record repeats blocks of frame Frame delivered before: it counts nowhere
+        None,  // of no frame
+        Mark,  // frame Frame is touched by an event (a copy, bytes put in, a packet out of its place)
+    };
+    Kind Type = Kind::None;
+    std::uint64_t Record = 0;
+    std::uint64_t Frame = 0;
+    std::uint32_t Place = 0;
+    std::uint32_t Count = 1; // places of a Null or Bad record
+    bool Damaged = false;    // Place: a block whose ID names another place, at this one: it counts as no block
+};
+
+class DvDif_Placement {
+public:
+    // Caps on the readings held at once and on the records they may leave undecided (a frame and a half of the
+    // largest family): past them the cheapest reading is followed.
+    static constexpr std::size_t Reading_Limit = 12;
+    static constexpr std::size_t Fragment_Limit = 24;
+    static constexpr std::uint64_t Record_Limit = 3 * DvDif_Max_Places / 2;
+    // Records that the next frame's blocks delivered early may wait for that frame to open (two whole frames taken in
+    // turn, and the window that decides the last of them).
+    std::uint64_t Ahead_Limit() const { return 2 * std::uint64_t(Places_Per_Frame) + Record_Limit; }
+
+    // DIF sequences per channel (10 at 525/60, 12 at 625/50); whether the time code counts pairs of frames (720p at 50
+    // and 59.94 frames a second: the second frame of a pair carries the first one's time code).
+    // channels: the channels the stream's signal type names (0: none known); the frames have at least those.
+    void Configure(unsigned sequences, bool pairs, unsigned channels = 0);
+    unsigned Sequences() const { return Sequences_Per_Channel; }
+    // The stream's system changes (two captures joined): the records of the stretch in order being read are the new
+    // system's, every record before them is decided on the old system's grid and its frame in progress ends. The
+    // caller takes the decisions, then calls Configure with the new system, which places the records held back on
+    // its grid: a frame never spans two systems. Where the new system's blocks went on in order into the frame in
+    // progress (from its first place, after a whole frame of the old system) that frame is the new system's: it
+    // stays open (true).
+    bool End_System();
+    // Records from this one on may be another system's (a VAUX block names another signal, not yet confirmed):
+    // nothing from there on is decided until End_System, Release, the window's caps or three DIF sequences later.
+    void Hold(std::uint64_t record) { Hold_From = std::min(Hold_From, record); }
+    void Release() { Hold_From = No_Hold; }
+    // Records in stream order; the n-th record pushed is record n.
+    void Push(const DvDif_Record& record);
+    // The common case of an intact stream, as Push with no decision appended: a record that goes on in order where
+    // the decided blocks of the open frame end, with nothing in doubt, is pushed and placed at once (true, decision
+    // set); any other is not pushed (false: the caller pushes it).
+    bool Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision);
+    // A run of blocks in order, the intact stream's way, taken by the caller straight from its bytes: Run_Start says
+    // whether the record would be placed in order now (Place_In_Order true), and at which place; the caller then
+    // writes the digest of each block of the run at its place (Run_Digests), gives each time code of its blocks
+    // (Run_Timecode) and ends the run (End_Run) before anything else is pushed. The run is decided as that many
+    // records placed one by one in order, with no decision appended.
+    std::uint32_t Run_Start(const DvDif_Record& record) const;
+    std::uint64_t* Run_Digests() { return Base.Digests.data(); }
+    void Run_Timecode(std::uint32_t timecode);
+    void End_Run(std::uint32_t records);
+    static constexpr std::uint32_t No_Run = ~std::uint32_t(0);
+    // The frame the blocks placed in order go to.
+    std::uint64_t Open_Frame() const { return Base.Frame; }
+    // The end of the bytes (or bytes that do not follow, after a jump): every record is decided.
+    // end_frame: the frame in progress ends too (the next record opens a new one).
+    void Finish(bool end_frame = false);
+    // Decisions in record order, appended as they are made; the caller takes them.
+    std::vector<DvDif_Decision> Decisions;
+    // Records pushed but not decided yet, from First_Undecided(): the caller keeps what it needs of them.
+    // Records of the next frame delivered before the open frame ends are decided when that frame opens: until then
+    // they, and the records after them, are not taken as decided.
+    std::uint64_t First_Undecided() const {
+        return Base.Ahead.empty() ? Decided_Until : std::min(Decided_Until, Base.Ahead.front().Record);
+    }
+    std::uint64_t Pushed() const { return Record_Count; }
+    // Readings tried so far (an action weighed for a reading, or carried over to a new committed state): the work
+    // of the search, at most a few times the cap on readings per fragment whatever the order of the records.
+    std::uint64_t Readings_Tried() const { return Tried; }
+    // Places of the stream's frames so far (channels seen times the sequences of a channel times 150).
+    std::uint32_t Frame_Places() const { return Places_Per_Frame; }
+
+    // A stretch of records that follow one another in order (or a stretch of records of no place).
+    struct Fragment {
+        enum class Kind : std::uint8_t { Placed, Wild, Junk };
+        Kind Type = Kind::Placed;
+        bool Follows = false; // goes on in order from the fragment before, across a frame's end
+        std::uint64_t First_Record = 0; // window entry number of its first record
+        std::uint32_t Records = 0;      // window entries
+        std::uint32_t First_Place = 0;
+        std::uint32_t Places = 0; // Placed, Wild: places covered; Junk: bytes
+        std::uint32_t Timecode = DvDif_No_Timecode;
+        bool Timecode_Conflict = false;
+        // Records checked against the committed blocks at their places, and whether one differed.
+        std::uint32_t Checked = 0;
+        std::uint64_t Checked_Version = ~std::uint64_t(0);
+        bool Differs = false;
+    };
+    // Early: the fragment is of the frame after the open one, delivered before the open one ends (the next frame's
+    // first packet inside the frame, two frames' packets taken in turn); it waits for that frame.
+    enum class Action : std::uint8_t { Fill, Copy, New_Frame, Insert, In_Place, Early };
+    // The fragment of a segment that holds the blocks of the next frame decided already (Early, committed).
+    static constexpr std::uint32_t Committed_Ahead = ~std::uint32_t(0) - 1;
+    struct Segment {
+        std::uint32_t Fragment; // index in the window
+        std::uint32_t First;
+        std::uint32_t Places;
+        std::uint32_t Copied; // records at its start that repeat blocks there already
+        bool Early;           // delivered before the frame before it ended: counted as displaced when it came
+        bool Put_In = false;  // the records at its start (Copied) are another frame's put in, not a copy
+    };
+    // A reading of the window: an action per fragment, and what it leaves.
+    struct Reading {
+        std::int64_t Events = 0;
+        std::int64_t Blocks = 0;
+        std::vector<Action> Actions;
+        std::uint32_t Frames_Opened = 0; // frames opened past the committed open frame
+        bool Frame_Exists = false;
+        std::vector<Segment> Open; // the open frame's fragments of the window
+        // With one frame opened past the committed open frame: the committed frame's fragments of the window (a run
+        // delivered again may begin in them).
+        std::vector<Segment> Before;
+        std::vector<Segment> Ahead; // the next frame's, delivered early
+        std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
+        bool Ahead_Timecode_Conflict = false;
+        std::uint32_t Max_End = 0;
+        std::uint32_t Open_Timecode = DvDif_No_Timecode;
+        bool Open_Timecode_Conflict = false;
+        bool Leading_Free = true; // the open frame's first places were lost with the frame before's last ones
+        // The frame before was the stream's first and began after its first place: the bytes began inside it.
+        bool After_Cut_Start = false;
+        bool Stream_Start = true; // the open frame (or the next one) is the first of the bytes: its start is no loss
+        std::uint32_t Last_Timecode = DvDif_No_Timecode;
+        bool Last_Pair_First = false;
+        std::uint32_t Frames_Without_Timecode = 0; // frames closed since the one Last_Timecode is of
+        bool Last_Was_Insert = false;
+        // The places of the last two stretches of placed blocks put in, in a row (none after bytes of no block).
+        std::array<std::uint32_t, 4> Insert_Places = {DvDif_No_Place, 0, DvDif_No_Place, 0};
+        // The time code of blocks in order taken for bytes of no frame, later than the last frame's: a frame after
+        // them whose time code lies past it skips the frame they would have been.
+        std::uint32_t Passed_Timecode = DvDif_No_Timecode;
+        bool Last_Was_Copy = false;
+        std::uint32_t Copy_Next = 0; // the place a run delivered again would go on at
+        // Bytes of no block charged as an insertion right where a run in order stopped (the place it would go on
+        // at; Places_Per_Frame at the frame's end): when the next run leaves places empty there, the bytes are what
+        // a loss left of a block, and the loss and they are one event.
+        std::uint32_t Junk_From = DvDif_No_Place;
+        // The end of places the open frame has not reached that a run of the frame before's blocks delivered again
+        // took: unless the open frame's own blocks come back to them, they are lost.
+        std::uint32_t Copy_Ahead_End = 0;
+        // Bit k: action k went on with the run delivered again of action k - 1 (it cost no event of its own).
+        std::uint64_t Copy_Joined = 0;
+        std::int64_t Score_Events = 0; // with what the open frame would cost now
+        std::int64_t Score_Blocks = 0;
+    };
+
+private:
+    struct Window_Record {
+        DvDif_Record::Kind Type;
+        std::uint32_t Place; // Block, Cut: the place its ID names
+        std::uint32_t Count;
+        std::uint32_t Timecode;
+        std::uint64_t Digest;
+        std::uint64_t Record; // the record's number (a null run across a frame's end is two entries of one record)
+        DvDif_Record Source;  // as pushed
+    };
+    // The committed state: the open frame's places, and what the readings start from.
+    struct Committed {
+        bool Frame_Exists = false;
+        std::uint64_t Frame = 0;
+        std::vector<std::uint8_t> Filled;
+        std::vector<std::uint64_t> Digests;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Runs; // (first place, places) in delivery order
+        bool Prev_Exists = false; // the frame before the open one, its places and digests
+        std::vector<std::uint8_t> Prev_Filled;
+        std::vector<std::uint64_t> Prev_Digests;
+        std::uint32_t Filled_Count = 0;
+        std::uint32_t Max_End = 0;
+        std::uint32_t Open_Timecode = DvDif_No_Timecode;
+        bool Open_Timecode_Conflict = false;
+        bool Leading_Free = true;
+        bool After_Cut_Start = false;
+        bool Stream_Start = true;
+        std::uint32_t Last_Timecode = DvDif_No_Timecode;
+        bool Last_Pair_First = false;
+        // Frames in a row whose time code moved on from a frame that was the first of a pair: a 720p stream whose
+        // time code counts frames, not pairs of them.
+        std::uint32_t Single_Steps = 0;
+        std::uint32_t Frames_Without_Timecode = 0;
+        bool Last_Was_Insert = false;
+        std::array<std::uint32_t, 4> Insert_Places = {DvDif_No_Place, 0, DvDif_No_Place, 0};
+        std::uint32_t Passed_Timecode = DvDif_No_Timecode;
+        // Bytes of no frame after a whole frame: they mark the frame that follows when its first blocks are missing
+        // (what is left of them), else the whole frame they follow.
+        bool Mark_Next = false;
+        bool Mark_Next_Gap = false; // set by such bytes alone (not by a packet of the next frame delivered early)
+        bool Mark_Next_Block = false; // the last of them was a block whose ID places it: its place and digest
+        std::uint32_t Mark_Next_Place = 0;
+        std::uint64_t Mark_Next_Digest = 0;
+        std::uint32_t Junk_From = DvDif_No_Place; // as a reading's, for bytes of no block decided already
+        std::uint32_t Copy_Ahead_End = 0;        // as a reading's
+        bool Junk_Mark = false; // such bytes decided in a frame not yet whole: the next run's frame is marked
+        // The last fragment committed and where it goes on (the next place in order).
+        bool In_Order = false;
+        std::uint32_t Next_Place = 0;
+        // Records of the next frame delivered early, decided when it opens; their runs and time code.
+        std::vector<Window_Record> Ahead;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Ahead_Runs;
+        std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
+        bool Ahead_Timecode_Conflict = false;
+    };
+
+    // Two steps by one frame in a row: a lost pair's second frame explains one, not two.
+    static constexpr std::uint32_t Single_Step_Proof = 2;
+    // Whether a frame may repeat the time code of the frame before as the second of a pair.
+    bool Counts_Pairs() const { return Pairs && Base.Single_Steps < Single_Step_Proof; }
+    std::uint32_t Place_Of(const DvDif_Record& record) const;
+    void Add_To_Fragment(const Window_Record& record, bool starts, bool follows);
+    void Close_Fragment(std::size_t wild_end);
+    void Split_Open_Fragment(std::uint32_t place);
+    void Evaluate(bool final);
+    void Try_Early_Decision();
+    void Try_Open_Decision();
+    void Step_Readings(std::size_t index);
+    void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
+    bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
+    // What the reading's open frame costs as it stands (tail: the places past the last one delivered may still come).
+    struct Frame_Cost {
+        std::int64_t Events = 0;
+        std::int64_t Blocks = 0;
+        bool Trailing = false; // it ends with places lost
+        bool Starts_Lost = false; // its first place is lost
+        bool Cut_Start = false; // the stream's first frame, its first places before the stream's first byte
+    };
+    Frame_Cost Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const;
+    void Close_Frame_Cost(Reading& reading, bool at_end = false) const;
+    void Timecode_Cost(const Reading& reading, bool lost_across_start, std::int64_t& events,
+                       std::int64_t& blocks) const;
+    void Score(Reading& reading) const;
+    bool Range_Filled(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
+    void Refresh_Summary() const;
+    bool Repeats_Frame_Before(const Reading& reading, const Fragment& fragment) const;
+    bool Place_Filled(const Reading& reading, std::uint32_t place, std::uint64_t* digest) const;
+    std::uint64_t Record_Digest(std::size_t fragment_index, std::uint32_t offset) const;
+    void Commit_First(const Reading& reading);
+    static void Sort_By_Score(std::vector<Reading>& readings);
+    static void Join_Committed_Ahead(std::vector<Segment>& segments);
+    Reading Start_Reading() const;
+    void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false);
+    void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
+    void Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
+                       std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
+    void Open_Committed_Frame();
+    void Release_Ahead();
+    void Drop_Ahead();
+    bool Overlaps_Ahead(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
+    void Emit_Mark(std::uint64_t frame);
+    void Grow_Places(std::uint32_t place);
+
+    bool System_Ended = false; // End_System holds records back for the next Configure
+    static constexpr std::uint64_t No_Hold = ~std::uint64_t(0);
+    std::uint64_t Hold_From = No_Hold;
+    bool Held(const Fragment& fragment) const;
+    unsigned Sequences_Per_Channel = 12;
+    bool Pairs = false;
+    std::uint32_t Places_Per_Frame = 1800;
+    std::uint64_t Record_Count = 0;
+    std::uint64_t Decided_Until = 0;
+    // Undecided records from Decided_Until, and the fragments they make (the last one may grow).
+    std::deque<Window_Record> Window;
+    std::uint64_t Entry_Base = 0; // entry number of the window's first record
+    std::vector<Fragment> Fragments;
+    bool Fragment_Open = false;
+    std::uint32_t Fragment_Next = 0;    // the place the open fragment goes on at
+    std::uint32_t Pending_Wild = 0;     // wild records at the open fragment's end, not yet given to it
+    std::uint32_t Pending_Wild_Places = 0;
+    std::vector<Reading> Readings;
+    Committed Base;
+    std::uint64_t Base_Version = 0;
+    // What the committed open frame gives every reading that goes on in it, kept while it does not change: its
+    // filled places as stretches, and its runs' part of the chain of packets in order.
+    struct Summary {
+        std::uint64_t Version = ~std::uint64_t(0);
+        bool Frame_Exists = false;
+        std::uint64_t Frame = 0;
+        std::uint32_t Filled_Count = 0;
+        std::uint32_t Places = 0;
+        std::size_t Runs = 0;
+        std::uint32_t Last_Run_Places = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Filled; // (first, end), in order, apart
+        // Runs past the chain's exact count: those out of order by the one-pass rule, and how far the runs reach.
+        std::int64_t Loose_Events = 0;
+        std::uint32_t Reach = 0;
+        // Runs up to it: each run's heaviest chain ending at it, their total weight, and by first place the
+        // heaviest chain of the runs that begin before it.
+        std::vector<std::int64_t> Best;
+        std::int64_t Total = 0;
+        std::int64_t Chain = 0;
+        std::vector<std::pair<std::uint32_t, std::int64_t>> By_First;
+    };
+    mutable Summary Base_Summary;
+    mutable std::uint64_t Tried = 0;
+};
+
+// Inline: they run for every block of an intact stream.
+inline std::uint32_t DvDif_Placement::Run_Start(const DvDif_Record& record) const {
+    // The place in order after what is decided, in the open frame, with no record in doubt: nothing a later record
+    // says can make it another reading's.
+    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists || !Base.Ahead.empty() ||
+        (record.Type != DvDif_Record::Kind::Block && record.Type != DvDif_Record::Kind::Cut) ||
+        record.Sequence >= Sequences_Per_Channel)
+        return No_Run;
+    const std::uint32_t place =
+        (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * 150 + record.In_Sequence;
+    if (place != Base.Next_Place || place >= Places_Per_Frame) return No_Run;
+    return place;
+}
+
+inline bool DvDif_Placement::Place_In_Order(const DvDif_Record& record, DvDif_Decision& decision) {
+    const std::uint32_t place = Run_Start(record);
+    if (place == No_Run) return false;
+    const std::uint64_t index = Record_Count++;
+    Commit_Places(decision, index, record.Type, record.Count, record.Timecode, record.Digest, place);
+    Base.Next_Place = place + 1;
+    if (!Base.Runs.empty()) ++Base.Runs.back().second;
+    Decided_Until = index + 1;
+    return true;
+}
+
+inline void DvDif_Placement::Run_Timecode(std::uint32_t timecode) {
+    if (Base.Open_Timecode == DvDif_No_Timecode)
+        Base.Open_Timecode = timecode;
+    else if (Base.Open_Timecode != timecode)
+        Base.Open_Timecode_Conflict = true;
+}
+
+} // namespace orbicle

@@ -1,0 +1,851 @@
+// The placement of block records in frames, from records written by hand (no bytes): what each record is (a place of
+// a frame, a copy, of no frame) and which frames an event marks.
+#include "parsers/dv/DvDif_Placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dvdif_placement_test {
+namespace {
+
+using orbicle::DvDif_Decision;
+using orbicle::DvDif_Placement;
+using orbicle::DvDif_Record;
+
+constexpr std::uint32_t Pal_Places = 1800; // one channel of twelve DIF sequences
+
+// The block at a place of a tape frame: its ID, a digest that is the frame's own (the header, whose bytes are the
+// same in every frame, excepted), and the frame's time code in its subcode blocks.
+// sequences: of a channel (10 at 525/60).
+DvDif_Record Block(std::uint32_t frame, std::uint32_t place, std::uint32_t sequences = 12) {
+    DvDif_Record record;
+    record.Sequence = static_cast<std::uint8_t>(place / 150 % sequences);
+    record.Channel = static_cast<std::uint8_t>(place / (150 * sequences));
+    record.In_Sequence = static_cast<std::uint8_t>(place % 150);
+    record.Digest = record.In_Sequence == 0 ? 0x4EAD : (std::uint64_t(frame) << 20 | place) * 0x9E3779B97F4A7C15ull;
+    if (record.In_Sequence == 1 || record.In_Sequence == 2) record.Timecode = 0x1000 + frame; // frames count up
+    return record;
+}
+
+struct Placed {
+    std::uint64_t Frame;
+    std::uint32_t Place;
+};
+
+// Pushes records and keeps every decision.
+class Placement_Run {
+public:
+    explicit Placement_Run(bool pairs = false) { Placement.Configure(12, pairs); }
+
+    void Push(const DvDif_Record& record) {
+        Placement.Push(record);
+        Take();
+    }
+    void Frame(std::uint32_t frame, std::uint32_t from = 0, std::uint32_t to = Pal_Places) {
+        for (std::uint32_t place = from; place < to; ++place)
+            Push(Block(frame, place));
+    }
+    void Finish() {
+        Placement.Finish();
+        Take();
+    }
+    // Another system from here on (the analysis tells it from the VAUX source packs): whether the frame in progress
+    // was kept as the new system's.
+    bool Change_System(unsigned sequences, unsigned channels) {
+        const bool kept = Placement.End_System();
+        Take();
+        Placement.Configure(sequences, false, channels);
+        Take();
+        return kept;
+    }
+
+    DvDif_Placement Placement;
+    std::vector<DvDif_Decision::Kind> Kinds; // per record
+    std::map<std::uint64_t, Placed> Places;  // per record placed
+    std::set<std::uint64_t> Marked;          // frames an event touched
+
+private:
+    void Take() {
+        for (const DvDif_Decision& decision : Placement.Decisions) {
+            if (decision.Type == DvDif_Decision::Kind::Mark) {
+                Marked.insert(decision.Frame);
+                continue;
+            }
+            if (Kinds.size() <= decision.Record) Kinds.resize(decision.Record + 1, DvDif_Decision::Kind::Mark);
+            Kinds[decision.Record] = decision.Type;
+            if (decision.Type == DvDif_Decision::Kind::Place) Places[decision.Record] = {decision.Frame, decision.Place};
+        }
+        Placement.Decisions.clear();
+    }
+};
+
+// The records placed, as stretches {frame, first place, places} of records that follow one another in order.
+std::vector<std::vector<std::uint32_t>> Stretches(const Placement_Run& run) {
+    std::vector<std::vector<std::uint32_t>> stretches;
+    std::uint64_t last_record = ~std::uint64_t(0);
+    for (const auto& [record, placed] : run.Places) {
+        const bool goes_on = !stretches.empty() && record == last_record + 1 && stretches.back()[0] == placed.Frame &&
+                             stretches.back()[1] + stretches.back()[2] == placed.Place;
+        if (goes_on)
+            ++stretches.back()[2];
+        else
+            stretches.push_back({static_cast<std::uint32_t>(placed.Frame), placed.Place, 1});
+        last_record = record;
+    }
+    return stretches;
+}
+
+// The stretches of frames 0 to count - 1 whole, then those given.
+std::vector<std::vector<std::uint32_t>> After_Whole_Frames(std::uint32_t count,
+                                                           std::vector<std::vector<std::uint32_t>> rest) {
+    std::vector<std::vector<std::uint32_t>> stretches;
+    for (std::uint32_t frame = 0; frame < count; ++frame)
+        stretches.push_back({frame, 0, Pal_Places});
+    stretches.insert(stretches.end(), rest.begin(), rest.end());
+    return stretches;
+}
+
+TEST(DvDifPlacement, IntactFramesAreEachTheirOwnBlocks) {
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 3; ++frame)
+        run.Frame(frame);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, InOrderRecordsAreDecidedAsTheyCome) {
+    // An intact stream leaves nothing undecided but a frame's first blocks, from the stream's first frame on: a
+    // stream that begins with a frame's first places in order begins with that frame.
+    Placement_Run run;
+    run.Frame(0, 0, 900);
+    EXPECT_LE(run.Placement.Pushed() - run.Placement.First_Undecided(), 2u);
+    run.Frame(0, 900);
+    for (std::uint32_t frame = 1; frame < 4; ++frame)
+        run.Frame(frame);
+    EXPECT_LE(run.Placement.Pushed() - run.Placement.First_Undecided(), 2u);
+    run.Finish();
+    EXPECT_EQ(Stretches(run),
+              (std::vector<std::vector<std::uint32_t>>{{0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1800}}));
+}
+
+TEST(DvDifPlacement, TheInOrderPathTakesOnlyTheNextPlaceOfTheOpenFrame) {
+    // What the analysis tries first for every block: it places the block at the next place at once, and leaves
+    // any other to Push untouched (nothing pushed, nothing decided).
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 600);
+    DvDif_Decision decision;
+    ASSERT_TRUE(run.Placement.Place_In_Order(Block(1, 600), decision));
+    EXPECT_EQ(decision.Type, DvDif_Decision::Kind::Place);
+    EXPECT_EQ(decision.Record, 2400u);
+    EXPECT_EQ(decision.Frame, 1u);
+    EXPECT_EQ(decision.Place, 600u);
+    EXPECT_TRUE(run.Placement.Decisions.empty());
+    run.Placement.Decisions.push_back(decision); // taken with the next record's, as the tally takes it
+    const std::uint64_t pushed = run.Placement.Pushed();
+    EXPECT_FALSE(run.Placement.Place_In_Order(Block(1, 607), decision)); // a packet lost: the full way
+    EXPECT_FALSE(run.Placement.Place_In_Order(Block(1, 600), decision)); // a copy
+    EXPECT_EQ(run.Placement.Pushed(), pushed);
+    run.Push(Block(1, 607));
+    EXPECT_FALSE(run.Placement.Place_In_Order(Block(1, 608), decision)); // a record undecided before it
+    run.Frame(1, 608);
+    run.Frame(2, 0, 1);
+    // A frame's first block is no next place of the open frame: the next frame opens the full way.
+    run.Frame(2, 1);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 601}, {1, 607, 1193}, {2, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, ARunInOrderIsDecidedAsItsRecordsOneByOne) {
+    // The reader's run of an intact stream (digests written at their places, no record pushed) leaves the placement
+    // as the same records pushed one by one would: a copy of the run's last blocks is found by their digests, and the
+    // records after it keep their numbers, places and marks.
+    const auto deliver = [](Placement_Run& run, bool as_run) {
+        run.Frame(0);
+        run.Frame(1, 0, 600);
+        if (as_run) {
+            ASSERT_EQ(run.Placement.Run_Start(Block(1, 600)), 600u);
+            for (std::uint32_t place = 600; place < 900; ++place) {
+                const DvDif_Record record = Block(1, place);
+                run.Placement.Run_Digests()[place] = record.Digest;
+                if (record.Timecode != orbicle::DvDif_No_Timecode) run.Placement.Run_Timecode(record.Timecode);
+            }
+            run.Placement.End_Run(300);
+        } else {
+            run.Frame(1, 600, 900);
+        }
+        run.Frame(1, 850, 900); // delivered again
+        run.Frame(1, 900);
+        run.Frame(2);
+        run.Finish();
+    };
+    Placement_Run one_by_one, as_run;
+    deliver(one_by_one, false);
+    deliver(as_run, true);
+    EXPECT_EQ(as_run.Placement.Pushed(), one_by_one.Placement.Pushed());
+    EXPECT_EQ(as_run.Marked, (std::set<std::uint64_t>{1}));
+    EXPECT_EQ(as_run.Marked, one_by_one.Marked);
+    const std::uint64_t after_run = Pal_Places + 900;
+    ASSERT_EQ(as_run.Kinds.size(), one_by_one.Kinds.size());
+    for (std::uint64_t record = after_run; record < one_by_one.Kinds.size(); ++record)
+        EXPECT_EQ(as_run.Kinds[record], one_by_one.Kinds[record]) << record;
+    EXPECT_EQ(as_run.Kinds[after_run], DvDif_Decision::Kind::Copy);
+    EXPECT_EQ(Stretches(as_run), (std::vector<std::vector<std::uint32_t>>{
+                                     {0, 0, 1800}, {1, 0, 600}, {1, 900, 900}, {2, 0, 1800}}));
+}
+
+TEST(DvDifPlacement, ALostPacketLeavesItsPlacesMissing) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 600);
+    run.Frame(1, 606);
+    run.Frame(2);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 600}, {1, 606, 1194}, {2, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty()); // a loss shows as missing places, not as misaligned blocks
+}
+
+TEST(DvDifPlacement, AStreamsFirstBlocksInOrderBeforeAFrameStartAreTheEndOfAFrame) {
+    // The stream begins inside a frame: a few blocks in order (less than a DIF sequence), then the next frame's
+    // start. The frame began before the stream (its places before them are no loss of the transfer's): they are its
+    // blocks, not bytes of no frame, and its line shows its places after them missing.
+    Placement_Run run;
+    run.Frame(0, 2, 14);
+    run.Frame(1);
+    run.Frame(2);
+    run.Finish();
+    EXPECT_EQ(Stretches(run),
+              (std::vector<std::vector<std::uint32_t>>{{0, 2, 12}, {1, 0, 1800}, {2, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, AFrameOwnFirstPacketAgainAfterItIsACopy) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1);
+    run.Frame(1, 0, 6); // frame 1's first packet delivered again
+    run.Frame(2);
+    run.Frame(3);
+    run.Finish();
+    for (std::uint64_t record = 3600; record < 3606; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+    EXPECT_EQ(run.Places.at(3606).Frame, 2u);
+    EXPECT_EQ(run.Places.at(3606).Place, 0u);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+TEST(DvDifPlacement, TheLastFramesOwnFirstPacketsAgainAfterItAreACopy) {
+    // No frame that the stream's end cuts after its first packets: the rest of it would be missing. The same where
+    // the time code may count pairs of frames (720p) but the stream's counts frames one by one.
+    for (const bool pairs : {false, true})
+        for (const std::uint32_t packets : {1u, 6u}) {
+            SCOPED_TRACE(std::to_string(packets) + (pairs ? " packets, pairs" : " packets"));
+            Placement_Run run(pairs);
+            for (std::uint32_t frame = 0; frame < 4; ++frame)
+                run.Frame(frame);
+            run.Frame(3, 0, 6 * packets);
+            run.Finish();
+            for (std::uint64_t record = 4 * 1800; record < 4 * 1800 + 6 * packets; ++record)
+                EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+            EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                          {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1800}}));
+            EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{3}));
+        }
+}
+
+TEST(DvDifPlacement, ASystemJoinedMidFrameHasItsOwnGrid) {
+    // A capture of one system cut inside a frame, then one of another from inside a frame: the stretch being read
+    // when the change is told is the new system's, each partial frame keeps its line on its own grid, nothing
+    // merges.
+    struct Case {
+        const char* Name;
+        unsigned Sequences, Channels; // of the second system
+        std::uint32_t First_Kept, Second_From;
+        std::uint32_t Told_After; // records of the second system read before the change is told
+    };
+    const Case cases[] = {
+        {"625/50 then 525/60", 10, 1, 900, 498, 160},
+        {"one channel then four, from the second", 12, 4, 700, 1800, 160},
+        {"four channels then one", 12, 1, 3 * 1800, 900, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const unsigned first_channels = c.Channels == 1 && c.Sequences == 12 ? 4 : 1;
+        Placement_Run run;
+        run.Placement.Configure(12, false, first_channels);
+        const std::uint32_t first_places = first_channels * Pal_Places;
+        const std::uint32_t second_places = c.Channels * c.Sequences * 150;
+        for (std::uint32_t frame = 0; frame < 2; ++frame)
+            for (std::uint32_t place = 0; place < first_places; ++place)
+                run.Push(Block(frame, place));
+        for (std::uint32_t place = 0; place < c.First_Kept; ++place)
+            run.Push(Block(2, place));
+        std::uint32_t place = c.Second_From;
+        for (; place < c.Second_From + c.Told_After; ++place)
+            run.Push(Block(5, place, c.Sequences));
+        EXPECT_FALSE(run.Change_System(c.Sequences, c.Channels));
+        for (; place < second_places; ++place)
+            run.Push(Block(5, place, c.Sequences));
+        for (std::uint32_t frame = 6; frame < 8; ++frame)
+            for (place = 0; place < second_places; ++place)
+                run.Push(Block(frame, place, c.Sequences));
+        run.Finish();
+        EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, first_places},
+                                                                            {1, 0, first_places},
+                                                                            {2, 0, c.First_Kept},
+                                                                            {3, c.Second_From, second_places - c.Second_From},
+                                                                            {4, 0, second_places},
+                                                                            {5, 0, second_places}}));
+        EXPECT_EQ(run.Kinds.size(), run.Placement.Pushed());
+    }
+}
+
+TEST(DvDifPlacement, ASystemJoinedAtAFrameStartKeepsThatFrame) {
+    // The new system's first frame went on in order after the old one's last whole frame: it stays one frame.
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1);
+    for (std::uint32_t place = 0; place < 160; ++place)
+        run.Push(Block(2, place, 10));
+    EXPECT_TRUE(run.Change_System(10, 1));
+    for (std::uint32_t place = 160; place < 1500; ++place)
+        run.Push(Block(2, place, 10));
+    for (std::uint32_t place = 0; place < 1500; ++place)
+        run.Push(Block(3, place, 10));
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1500}, {3, 0, 1500}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, AHoldThatNothingConfirmsLapses) {
+    // Another signal in one VAUX block that no second DIF sequence confirms (bytes damaged in place): the records
+    // after it wait a few DIF sequences at most, and are then placed as they would have been.
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 600);
+    run.Frame(1, 606, 700); // a packet lost: the records after it are in doubt for a while
+    run.Placement.Hold(run.Placement.Pushed());
+    run.Frame(1, 700);
+    run.Frame(2);
+    run.Frame(3);
+    EXPECT_LT(run.Placement.Pushed() - run.Placement.First_Undecided(), 1800u);
+    run.Finish();
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 600}, {1, 606, 1194}, {2, 0, 1800}, {3, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 300);
+    run.Frame(1, 306, 312); // packet 51
+    run.Frame(1, 300, 306); // packet 50
+    run.Frame(1, 312);
+    run.Frame(2);
+    run.Finish();
+    for (const auto& [record, placed] : run.Places) {
+        if (record >= 1800 && record < 3600) {
+            EXPECT_EQ(placed.Frame, 1u) << record;
+        }
+    }
+    EXPECT_EQ(run.Places.size(), 3u * 1800);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+// Packets of frame 2 delivered while frame 1 is open (its first packet some packets before frame 1's end; the two
+// frames' packets taken in turn, at their ends or whole): each block is its own frame's, at its own place, and the
+// two frames are marked.
+TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
+    struct Case {
+        const char* What;
+        std::vector<std::vector<std::uint32_t>> Order; // {frame, first place, end place} in delivery order
+    };
+    std::vector<Case> cases;
+    cases.push_back({"first packet ten packets early", {{1, 0, 1740}, {2, 0, 6}, {1, 1740, 1800}, {2, 6, 1800}}});
+    Case turns{"last and first eleven packets in turn", {{1, 0, 1734}}};
+    for (std::uint32_t k = 0; k < 11; ++k) {
+        turns.Order.push_back({1, 1734 + 6 * k, 1740 + 6 * k});
+        turns.Order.push_back({2, 6 * k, 6 * k + 6});
+    }
+    turns.Order.push_back({2, 66, 1800});
+    cases.push_back(turns);
+    Case whole{"two whole frames in turn", {}};
+    for (std::uint32_t k = 0; k < Pal_Places / 6; ++k) {
+        whole.Order.push_back({1, 6 * k, 6 * k + 6});
+        whole.Order.push_back({2, 6 * k, 6 * k + 6});
+    }
+    cases.push_back(whole);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Placement_Run run;
+        std::vector<Placed> truth;
+        const auto push = [&](std::uint32_t frame, std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t place = from; place < to; ++place)
+                truth.push_back({frame, place});
+            run.Frame(frame, from, to);
+        };
+        push(0, 0, Pal_Places);
+        for (const auto& piece : c.Order)
+            push(piece[0], piece[1], piece[2]);
+        push(3, 0, Pal_Places);
+        run.Finish();
+        ASSERT_EQ(run.Places.size(), truth.size());
+        for (std::uint64_t record = 0; record < truth.size(); ++record) {
+            const auto placed = run.Places.find(record);
+            ASSERT_NE(placed, run.Places.end()) << record;
+            ASSERT_EQ(placed->second.Frame, truth[record].Frame) << record;
+            ASSERT_EQ(placed->second.Place, truth[record].Place) << record;
+        }
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2}));
+    }
+}
+
+// A frame's packets delivered last first, from its start or from inside it, where its blocks repeat the frame
+// before's but for the subcode (a still picture), or as the stream's first frame: each packet is the frame's own,
+// displaced, not a copy of the frame before's nor a frame of its own.
+TEST(DvDifPlacement, PacketsDeliveredLastFirstStayInTheirFrame) {
+    const auto still = [](std::uint32_t frame, std::uint32_t place) {
+        DvDif_Record record = Block(frame, place);
+        if (record.Timecode == orbicle::DvDif_No_Timecode && record.In_Sequence != 0)
+            record.Digest = (std::uint64_t(place) + 77) * 0x9E3779B97F4A7C15ull;
+        return record;
+    };
+    struct Case {
+        std::uint32_t Reversed; // the frame delivered last first
+        std::uint32_t From;     // from this place on
+    };
+    for (const Case c : {Case{1, 0}, Case{1, 132}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.Reversed << " from " << c.From);
+        Placement_Run run;
+        for (std::uint32_t frame = 0; frame < 4; ++frame) {
+            const std::uint32_t in_order = frame == c.Reversed ? c.From : Pal_Places;
+            for (std::uint32_t place = 0; place < in_order; ++place)
+                run.Push(still(frame, place));
+            if (frame != c.Reversed) continue;
+            for (std::uint32_t packet = Pal_Places / 6; packet-- > c.From / 6;)
+                for (std::uint32_t place = 6 * packet; place < 6 * packet + 6; ++place)
+                    run.Push(still(frame, place));
+        }
+        run.Finish();
+        std::map<std::uint64_t, std::uint32_t> per_frame;
+        for (const auto& [record, placed] : run.Places)
+            ++per_frame[placed.Frame];
+        EXPECT_EQ(per_frame, (std::map<std::uint64_t, std::uint32_t>{{0, 1800}, {1, 1800}, {2, 1800}, {3, 1800}}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{c.Reversed}));
+    }
+}
+
+TEST(DvDifPlacement, AHeaderBlockWrittenTwiceIsACopy) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 1);
+    run.Frame(1, 0, 1);
+    run.Frame(1, 1);
+    run.Frame(2);
+    run.Finish();
+    EXPECT_EQ(run.Kinds[1801], DvDif_Decision::Kind::Copy);
+    EXPECT_EQ(run.Places.size(), 3u * 1800);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+TEST(DvDifPlacement, ARunAcrossAFrameStartDeliveredTwiceIsOneCopy) {
+    // A capture buffer written twice: the frame before's last blocks and the next frame's header (no time code to
+    // tell) come again after that header. The header again ends the one copy; the frame goes on in order.
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1);
+    run.Frame(2, 0, 1);
+    run.Frame(1, 1703);
+    run.Frame(2);
+    run.Frame(3);
+    run.Finish();
+    for (std::uint64_t record = 3601; record <= 3698; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1}, {2, 1, 1799}, {3, 0, 1800}}));
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{2}));
+}
+
+TEST(DvDifPlacement, AHeaderAloneNamingTheNextChannelAddsNoChannel) {
+    // Two channels a frame (DV50): frame 5's header has its FSP bit flipped, naming a third channel right where
+    // frame 4 ends, and no block of that channel follows it (frame 4's last 90 blocks delivered again do). It is
+    // frame 5's first block damaged in place; the frames keep two channels.
+    Placement_Run run;
+    run.Placement.Configure(12, false, 2);
+    constexpr std::uint32_t places = 2 * Pal_Places;
+    for (std::uint32_t frame = 0; frame < 5; ++frame)
+        run.Frame(frame, 0, places);
+    DvDif_Record header = Block(5, 0);
+    header.Channel = 2;
+    header.Header_Alone = true;
+    run.Push(header);
+    run.Frame(4, places - 90, places);
+    DvDif_Record again = Block(5, 0);
+    again.Damaged_Header = true;
+    run.Push(again);
+    run.Frame(5, 1, places);
+    run.Frame(6, 0, places);
+    run.Finish();
+    EXPECT_EQ(run.Placement.Frame_Places(), places);
+    EXPECT_EQ(run.Places.at(5 * places).Frame, 5u);
+    EXPECT_EQ(run.Places.at(5 * places).Place, 0u);
+    EXPECT_EQ(run.Places.at(7 * places + 91 - 1).Place, places - 1);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
+}
+
+TEST(DvDifPlacement, ARunDeliveredTwiceMayBeginInBlocksOfTheFrameBeforeStillUndecided) {
+    // Frame 4 loses blocks 1645-1733; its last blocks after that loss are still weighed when frame 5's first 49
+    // come, then frame 4's last 54 and frame 5's first 49 again: one copy of blocks delivered just before, however
+    // undecided they still are, and frame 5 goes on.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 4; ++frame)
+        run.Frame(frame);
+    run.Frame(4, 0, 1645);
+    run.Frame(4, 1734);
+    run.Frame(5, 0, 49);
+    run.Frame(4, 1746);
+    run.Frame(5);
+    run.Frame(6);
+    run.Finish();
+    for (std::uint64_t record = 8960; record < 9063; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+    EXPECT_EQ(Stretches(run),
+              After_Whole_Frames(4, {{4, 0, 1645}, {4, 1734, 66}, {5, 0, 49}, {5, 49, 1751}, {6, 0, 1800}}));
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
+}
+
+TEST(DvDifPlacement, BlocksWhoseTimeCodeTheNextFrameSkipsAreAFrame) {
+    // Frame 4 loses its last 84 blocks and frame 5 its first 36, and frame 5 loses again up to the first place frame
+    // 4 lost: its blocks after that loss fit frame 4's empty places. Taking frame 5's first stretch for bytes of no
+    // frame would leave frame 6's time code skipping frame 5's: frame 5 is a frame of its own.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 4; ++frame)
+        run.Frame(frame);
+    run.Frame(4, 0, 1716);
+    run.Frame(5, 36, 1638);
+    run.Frame(5, 1716);
+    run.Frame(6);
+    run.Frame(7);
+    run.Finish();
+    EXPECT_EQ(Stretches(run),
+              After_Whole_Frames(4, {{4, 0, 1716}, {5, 36, 1602}, {5, 1716, 84}, {6, 0, 1800}, {7, 0, 1800}}));
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, AHeaderWithItsIdDamagedOpensTheNextFrameAndItsCopyEndsTheRunAgain) {
+    // Frame 5's header has a bit of its ID flipped, then frame 4's last blocks and frame 5's header and first blocks
+    // are delivered again. The damaged header is frame 5's first block; the run delivered again is one copy, the
+    // damaged header again in it, and marks frame 5, not frame 4.
+    struct Case {
+        const char* Name;
+        std::uint8_t Sequence, Channel; // what the damaged ID names
+        bool Again_Told;                // the header again is placed by the block after it (its channel bits)
+        std::uint32_t Before, Kept;     // frame 4's blocks and frame 5's after its header in the run
+    };
+    for (const Case& c : {Case{"a DIF sequence bit: sequence 8, its header bytes the same", 8, 0, false, 300, 8},
+                          Case{"a channel bit: a channel past the frame's", 0, 2, true, 90, 0}}) {
+        SCOPED_TRACE(c.Name);
+        Placement_Run run;
+        for (std::uint32_t frame = 0; frame < 5; ++frame)
+            run.Frame(frame);
+        DvDif_Record header = Block(5, 0);
+        header.Sequence = c.Sequence;
+        header.Channel = c.Channel;
+        run.Push(header);
+        run.Frame(5, 1, 1 + c.Kept);
+        run.Frame(4, Pal_Places - c.Before);
+        DvDif_Record again = c.Again_Told ? Block(5, 0) : header;
+        again.Damaged_Header = c.Again_Told;
+        run.Push(again);
+        run.Frame(5, 1);
+        run.Frame(6);
+        run.Finish();
+        EXPECT_EQ(run.Places.at(9000).Frame, 5u);
+        EXPECT_EQ(run.Places.at(9000).Place, 0u);
+        const std::uint64_t copy = 9001 + c.Kept;
+        for (std::uint64_t record = copy; record < copy + c.Before + 1 + c.Kept; ++record)
+            EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::Copy) << record;
+        EXPECT_EQ(Stretches(run),
+                  After_Whole_Frames(5, {{5, 0, 1 + c.Kept}, {5, 1 + c.Kept, 1799 - c.Kept}, {6, 0, 1800}}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{5}));
+    }
+}
+
+TEST(DvDifPlacement, AnEarlierFramesPacketPutInIsOfNoFrame) {
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 4; ++frame)
+        run.Frame(frame);
+    run.Frame(4, 0, 900);
+    run.Frame(1, 0, 6); // frame 1's first packet, three frames back
+    run.Frame(4, 900);
+    run.Frame(5);
+    run.Finish();
+    for (std::uint64_t record = 4 * 1800 + 900; record < 4 * 1800 + 906; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+    EXPECT_EQ(run.Places.size(), 6u * 1800);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{4}));
+}
+
+TEST(DvDifPlacement, AnotherFramesBlocksInOrderAfterAHeaderAreOfNoFrame) {
+    // Frame 3's header, then frame 1's blocks 1 to 17 (in order from the header, with an earlier time code), then
+    // frame 3's own blocks from its place 1: the jump back tells the stretch put in; frame 3 is whole and marked.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 3; ++frame)
+        run.Frame(frame);
+    run.Frame(3, 0, 1);
+    run.Frame(1, 1, 18);
+    run.Frame(3, 1);
+    run.Frame(4);
+    run.Finish();
+    for (std::uint64_t record = 3 * 1800 + 1; record < 3 * 1800 + 18; ++record)
+        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                  {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1}, {3, 1, 1799}, {4, 0, 1800}}));
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{3}));
+}
+
+TEST(DvDifPlacement, AnEarlierFramesPacketsRepeatingThePlacesJustFilledAreOfNoFrame) {
+    // Another frame's packets put in right after the blocks of the places they name, the frame going on after them:
+    // they are of no frame, the frame keeps every block of its own.
+    struct Case {
+        std::uint32_t At;            // places of frame 2 delivered before them
+        std::uint32_t Other, Places; // frame and first place of the packets put in
+        std::uint32_t Count;
+    };
+    for (const Case& c : {Case{900, 1, 894, 6}, Case{6, 0, 0, 6}, Case{18, 1, 0, 18}, Case{1488, 0, 1482, 6}}) {
+        SCOPED_TRACE(std::to_string(c.At));
+        Placement_Run run;
+        run.Frame(0);
+        run.Frame(1);
+        run.Frame(2, 0, c.At);
+        run.Frame(c.Other, c.Places, c.Places + c.Count);
+        run.Frame(2, c.At);
+        run.Frame(3);
+        run.Finish();
+        for (std::uint64_t record = 2 * 1800 + c.At; record < 2 * 1800 + c.At + c.Count; ++record)
+            EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+        EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                      {0, 0, 1800}, {1, 0, 1800}, {2, 0, c.At}, {2, c.At, 1800 - c.At}, {3, 0, 1800}}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{2}));
+    }
+}
+
+TEST(DvDifPlacement, ShortRunsOfAnEarlierFrameGoingBackInPlacesAreOneInsertion) {
+    // Between two frames, 3 blocks of frame 0's place 1700 and 3 of its place 10 in turn, 300 times: places going
+    // back run after run are no frame's runs between losses but bytes put in, one insertion, not a frame made of
+    // them; the frames around them keep their own blocks.
+    Placement_Run run;
+    for (std::uint32_t frame = 0; frame < 3; ++frame)
+        run.Frame(frame);
+    for (int round = 0; round < 300; ++round) {
+        run.Frame(0, 1700, 1703);
+        run.Frame(0, 10, 13);
+    }
+    for (std::uint32_t frame = 3; frame < 6; ++frame)
+        run.Frame(frame);
+    run.Finish();
+    for (std::uint64_t record = 3 * 1800; record < 3 * 1800 + 1800; ++record)
+        ASSERT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+    std::vector<std::vector<std::uint32_t>> stretches;
+    for (std::uint32_t frame = 0; frame < 6; ++frame)
+        stretches.push_back({frame, 0, Pal_Places});
+    EXPECT_EQ(Stretches(run), stretches);
+}
+
+TEST(DvDifPlacement, BytesOfNoFrameAfterTheLastFrameMarkIt) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1);
+    DvDif_Record zeros;
+    zeros.Type = DvDif_Record::Kind::Null;
+    zeros.Count = 100000;
+    run.Push(zeros);
+    run.Finish();
+    EXPECT_EQ(run.Kinds.back(), DvDif_Decision::Kind::None);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+}
+
+TEST(DvDifPlacement, NullBlocksInPlaceTakeTheirPlaces) {
+    Placement_Run run;
+    run.Frame(0);
+    run.Frame(1, 0, 1000);
+    DvDif_Record nulls;
+    nulls.Type = DvDif_Record::Kind::Null;
+    nulls.Count = 10;
+    run.Push(nulls);
+    run.Frame(1, 1010);
+    run.Frame(2);
+    run.Finish();
+    EXPECT_EQ(run.Kinds[1800 + 1000], DvDif_Decision::Kind::Place);
+    EXPECT_EQ(run.Places.at(1800 + 1000).Place, 1000u);
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+// Losses across frame starts, by the records they leave: runs of a tape frame's places, and bytes of no whole block.
+struct Loss_Piece {
+    std::uint32_t Frame = 0, From = 0, To = 0;
+    std::uint32_t Junk_Bytes = 0; // instead: bytes of no whole block
+};
+struct Loss_Shape {
+    const char* Name;
+    std::vector<Loss_Piece> Pieces;
+    std::vector<std::vector<std::uint32_t>> Stretches; // {frame, first place, places}
+    std::set<std::uint64_t> Marked;
+};
+
+void PrintTo(const Loss_Shape& shape, std::ostream* out) {
+    *out << shape.Name;
+}
+
+class DvDifPlacementLosses : public ::testing::TestWithParam<Loss_Shape> {};
+
+TEST_P(DvDifPlacementLosses, EachFrameKeepsItsOwnBlocks) {
+    const Loss_Shape& shape = GetParam();
+    Placement_Run run;
+    for (const Loss_Piece& piece : shape.Pieces) {
+        if (piece.Junk_Bytes) {
+            DvDif_Record junk;
+            junk.Type = DvDif_Record::Kind::Junk;
+            junk.Count = piece.Junk_Bytes;
+            run.Push(junk);
+        } else {
+            run.Frame(piece.Frame, piece.From, piece.To);
+        }
+    }
+    run.Finish();
+    EXPECT_EQ(Stretches(run), shape.Stretches);
+    EXPECT_EQ(run.Marked, shape.Marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DvDifPlacementLosses,
+    ::testing::Values(
+        // Frame 1's last 6 blocks lost to frame 2's block 288, then 23 bytes lost at frame 2's block 427: what is
+        // left of that block (57 bytes) and its place lost are one loss, so frame 2's first run is frame 2's, not
+        // blocks put in before a frame 2 that lost its places up to 427.
+        Loss_Shape{"BytesLostOutOfStepAfterALossAcrossAFrameStart",
+                   {{0, 0, 1800}, {1, 0, 1794}, {2, 288, 427}, {0, 0, 0, 57}, {2, 428, 1800}, {3, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 1794}, {2, 288, 139}, {2, 428, 1372}, {3, 0, 1800}},
+                   {2}},
+        // A loss out of step from frame 1's block 1260 into frame 2's block 4: what is left of that block is frame
+        // 2's, which it marks; frame 1 only lost its last places.
+        Loss_Shape{"BytesLostOutOfStepAcrossAFrameStartMarkTheNextFrame",
+                   {{0, 0, 1800}, {1, 0, 1260}, {0, 0, 0, 9}, {2, 5, 1800}, {3, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 1260}, {2, 5, 1795}, {3, 0, 1800}},
+                   {2}},
+        // Frame 2 keeps its blocks 100-159 and 200-229, frame 3 is lost whole: frame 4's time code, two on from
+        // frame 2's, tells that frame 2's runs are a frame of their own (with frame 1's time code before them
+        // frame 4's would jump by three with no loss across its start).
+        Loss_Shape{"AFrameOfTwoRunsBeforeFramesLostInABurst",
+                   {{0, 0, 1800}, {1, 0, 1800}, {2, 100, 160}, {2, 200, 230}, {4, 0, 1800}, {5, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 1800}, {2, 100, 60}, {2, 200, 30}, {3, 0, 1800}, {4, 0, 1800}},
+                   {}}),
+    [](const ::testing::TestParamInfo<Loss_Shape>& info) { return std::string(info.param.Name); });
+
+TEST(DvDifPlacement, RunsLikeTheFrameBeforesAfterLossesInsideAFrameAreItsOwn) {
+    // Bars and a steady tone: every block but the subcode's is the same in each frame. Frame 2 loses packets in
+    // its second half: the runs between the losses, equal to frame 1's blocks at their places, are frame 2's own
+    // (a loss before each), not frame 1's blocks delivered again with one loss around them all.
+    const auto bars = [](std::uint32_t frame, std::uint32_t place) {
+        DvDif_Record record = Block(frame, place);
+        if (record.Timecode == orbicle::DvDif_No_Timecode)
+            record.Digest = (std::uint64_t(place) + 1) * 0x9E3779B97F4A7C15ull;
+        return record;
+    };
+    Placement_Run run;
+    const auto frame = [&](std::uint32_t number, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t place = from; place < to; ++place)
+            run.Push(bars(number, place));
+    };
+    frame(0, 0, 1800);
+    frame(1, 0, 1800);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> kept = {
+        {0, 864}, {876, 900}, {918, 936}, {1026, 1050}, {1182, 1188}, {1230, 1284}, {1632, 1650}, {1674, 1800}};
+    for (const auto& [from, to] : kept)
+        frame(2, from, to);
+    frame(3, 0, 1800);
+    run.Finish();
+    std::vector<std::vector<std::uint32_t>> expected = {{0, 0, 1800}, {1, 0, 1800}};
+    for (const auto& [from, to] : kept)
+        expected.push_back({2, from, to - from});
+    expected.push_back({3, 0, 1800});
+    EXPECT_EQ(Stretches(run), expected);
+    EXPECT_TRUE(run.Marked.empty());
+}
+
+TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
+    // Packets of three frames in a random order, then intact frames: every record is decided, and the records left
+    // undecided at once never pass the window's cap.
+    Placement_Run run;
+    std::mt19937 random(7);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> packets;
+    for (std::uint32_t frame = 0; frame < 3; ++frame)
+        for (std::uint32_t packet = 0; packet < Pal_Places / 6; ++packet)
+            packets.emplace_back(frame, packet);
+    std::shuffle(packets.begin(), packets.end(), random);
+    std::uint64_t most_undecided = 0;
+    for (const auto& [frame, packet] : packets) {
+        run.Frame(frame, packet * 6, packet * 6 + 6);
+        most_undecided = std::max(most_undecided, run.Placement.Pushed() - run.Placement.First_Undecided());
+    }
+    for (std::uint32_t frame = 3; frame < 6; ++frame)
+        run.Frame(frame);
+    run.Finish();
+    EXPECT_LE(most_undecided, DvDif_Placement::Record_Limit + 6);
+    EXPECT_EQ(run.Kinds.size(), run.Placement.Pushed());
+    // The intact frames after the shuffle are their own, whatever came before them.
+    EXPECT_EQ(run.Places.at(run.Placement.Pushed() - 1).Place, 1799u);
+}
+
+TEST(DvDifPlacement, TheSearchWeighsEachPacketOutOfOrderABoundedNumberOfTimes) {
+    // Each packet out of its place in order is a fragment of its own: however long the stream, the search tries at
+    // most the cap on readings times the actions open to a fragment (a fill, a copy, a new frame, bytes of no
+    // frame, the next frame's early packets) and carries each reading over its commit once (twice that leaves room
+    // for the commits that replay their readings); every record is decided and the window never passes its cap.
+    constexpr std::uint32_t Frames = 24, Packets = Pal_Places / 6;
+    struct Order {
+        const char* Name;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Packets; // (frame, packet) in delivery order
+    };
+    std::vector<Order> orders{{"every pair swapped", {}}, {"reversed", {}}, {"two frames interleaved", {}}};
+    for (std::uint32_t frame = 0; frame < Frames; ++frame)
+        for (std::uint32_t packet = 0; packet < Packets; ++packet) {
+            orders[0].Packets.emplace_back(frame, packet ^ 1);
+            orders[1].Packets.emplace_back(frame, Packets - 1 - packet);
+        }
+    for (std::uint32_t frame = 0; frame < Frames; frame += 2)
+        for (std::uint32_t packet = 0; packet < Packets; ++packet) {
+            orders[2].Packets.emplace_back(frame, packet);
+            orders[2].Packets.emplace_back(frame + 1, packet);
+        }
+    for (const Order& order : orders) {
+        Placement_Run run;
+        std::uint64_t most_undecided = 0;
+        for (const auto& [frame, packet] : order.Packets) {
+            run.Frame(frame, packet * 6, packet * 6 + 6);
+            most_undecided = std::max(most_undecided, run.Placement.Pushed() - run.Placement.First_Undecided());
+        }
+        run.Finish();
+        EXPECT_EQ(run.Kinds.size(), run.Placement.Pushed()) << order.Name;
+        EXPECT_LE(most_undecided, DvDif_Placement::Record_Limit + 6) << order.Name;
+        constexpr std::uint64_t Actions = 5;
+        const std::uint64_t per_packet = 2 * ((Actions + 1) * DvDif_Placement::Reading_Limit + 1);
+        EXPECT_LE(run.Placement.Readings_Tried(), per_packet * order.Packets.size()) << order.Name;
+    }
+}
+
+} // namespace
+} // namespace dvdif_placement_test
