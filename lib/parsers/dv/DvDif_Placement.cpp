@@ -111,6 +111,17 @@ std::int64_t Timecode_Distance(std::uint32_t from, std::uint32_t to, std::uint32
     return frames(to) - frames(from);
 }
 
+// A reading opens the frame after its open one; with the first frame it opens past the committed one, the committed
+// frame's fragments of the window stay known (a run delivered again may begin in them).
+void Begin_Next_Frame(DvDif_Placement::Reading& reading) {
+    if (reading.Frames_Opened == 0)
+        reading.Before = reading.Open;
+    else
+        reading.Before.clear();
+    ++reading.Frames_Opened;
+    reading.Copy_Ahead_End = 0;
+}
+
 } // namespace
 
 void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
@@ -876,12 +887,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         reading.Last_Was_Copy = false;
         Close_Frame_Cost(reading);
         reading.Stream_Start = false;
-        if (reading.Frames_Opened == 0)
-            reading.Before = reading.Open;
-        else
-            reading.Before.clear();
-        ++reading.Frames_Opened;
-        reading.Copy_Ahead_End = 0;
+        Begin_Next_Frame(reading);
         reading.Open.clear();
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), 0, 1, 0, false});
         reading.Max_End = 1;
@@ -1012,12 +1018,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             Close_Frame_Cost(reading);
         }
         reading.Stream_Start = !reading.Frame_Exists && reading.Stream_Start;
-        if (reading.Frames_Opened == 0)
-            reading.Before = reading.Open;
-        else
-            reading.Before.clear();
-        ++reading.Frames_Opened;
-        reading.Copy_Ahead_End = 0;
+        Begin_Next_Frame(reading);
         reading.Frame_Exists = true;
         // The frame begins with its blocks delivered early, if any.
         reading.Open.swap(reading.Ahead);
