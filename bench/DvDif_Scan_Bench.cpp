@@ -355,7 +355,9 @@ void Run_Scan(benchmark::State& state, const std::vector<std::uint8_t>& stream) 
             analysis.Parse_Whole_Buffer(buffer);
             consumed += buffer.Offset;
         }
-        analysis.Report_Frame();
+        // The end of the stream, as a run that ends has it: the records still undecided are decided and the last
+        // frame is closed and counted.
+        analysis.Summarize_Errors();
         frames = analysis.State.Analysis_Frame_Number;
         benchmark::DoNotOptimize(frames);
     }
