@@ -195,6 +195,26 @@ TEST(DvDifReading, EveryPacketPairSwappedGivesOneLinePerFrame) {
                       {}}});
 }
 
+// Every frame delivered last packet first, frame after frame (a transfer that read each frame's packets backwards):
+// one line per frame, every block placed, each frame "misaligned DIFs". A still picture too, whose blocks but the
+// subcode repeat the frame before's at their places: no frame takes another's packets.
+TEST(DvDifReading, EveryFrameDeliveredLastPacketFirstGivesOneLinePerFrame) {
+    const auto reversed = [](const Intact& intact) {
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        const std::size_t packets = intact.Frame_Size / Packet;
+        for (std::size_t frame = 0; frame * intact.Frame_Size < intact.Data.size(); ++frame)
+            for (std::size_t packet = packets; packet-- > 0;)
+                ranges.push_back({At(intact, frame, packet), At(intact, frame, packet) + Packet});
+        return dv_damage::Arrange(ranges, "every frame's packets reversed");
+    };
+    std::vector<std::pair<std::size_t, const char*>> columns;
+    for (std::size_t line = 0; line < 12; ++line)
+        columns.push_back({line, "misaligned DIFs"});
+    Expect_Readings({{"pal", Content::Moving, 12, reversed, false, columns},
+                     {"pal", Content::Still, 12, reversed, false, columns},
+                     {"ntsc", Content::Moving, 12, reversed, false, columns}});
+}
+
 namespace {
 
 // Channel 1's last block and the first bytes of channel 2's header (place 1,800) zeroed in place: the two blocks are

@@ -365,6 +365,25 @@ TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
 }
 
+// A still picture's block: every block but the subcode's repeats the frame before's at its place.
+DvDif_Record Still_Block(std::uint32_t frame, std::uint32_t place) {
+    DvDif_Record record = Block(frame, place);
+    if (record.Timecode == orbicle::DvDif_No_Timecode && record.In_Sequence != 0)
+        record.Digest = (std::uint64_t(place) + 77) * 0x9E3779B97F4A7C15ull;
+    return record;
+}
+
+// Every record placed, each at the frame and place of the truth (the n-th record pushed at truth[n]).
+void Expect_Placed_As(const Placement_Run& run, const std::vector<Placed>& truth) {
+    ASSERT_EQ(run.Places.size(), truth.size());
+    for (std::uint64_t record = 0; record < truth.size(); ++record) {
+        const auto placed = run.Places.find(record);
+        ASSERT_NE(placed, run.Places.end()) << record;
+        ASSERT_EQ(placed->second.Frame, truth[record].Frame) << record;
+        ASSERT_EQ(placed->second.Place, truth[record].Place) << record;
+    }
+}
+
 // Packets of frame 2 delivered while frame 1 is open (its first packet some packets before frame 1's end; the two
 // frames' packets taken in turn, at their ends or whole): each block is its own frame's, at its own place, and the
 // two frames are marked.
@@ -402,13 +421,7 @@ TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
             push(piece[0], piece[1], piece[2]);
         push(3, 0, Pal_Places);
         run.Finish();
-        ASSERT_EQ(run.Places.size(), truth.size());
-        for (std::uint64_t record = 0; record < truth.size(); ++record) {
-            const auto placed = run.Places.find(record);
-            ASSERT_NE(placed, run.Places.end()) << record;
-            ASSERT_EQ(placed->second.Frame, truth[record].Frame) << record;
-            ASSERT_EQ(placed->second.Place, truth[record].Place) << record;
-        }
+        Expect_Placed_As(run, truth);
         EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2}));
     }
 }
@@ -417,12 +430,7 @@ TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
 // before's but for the subcode (a still picture), or as the stream's first frame: each packet is the frame's own,
 // displaced, not a copy of the frame before's nor a frame of its own.
 TEST(DvDifPlacement, PacketsDeliveredLastFirstStayInTheirFrame) {
-    const auto still = [](std::uint32_t frame, std::uint32_t place) {
-        DvDif_Record record = Block(frame, place);
-        if (record.Timecode == orbicle::DvDif_No_Timecode && record.In_Sequence != 0)
-            record.Digest = (std::uint64_t(place) + 77) * 0x9E3779B97F4A7C15ull;
-        return record;
-    };
+    const auto still = Still_Block;
     struct Case {
         std::uint32_t Reversed; // the frame delivered last first
         std::uint32_t From;     // from this place on
@@ -445,6 +453,29 @@ TEST(DvDifPlacement, PacketsDeliveredLastFirstStayInTheirFrame) {
             ++per_frame[placed.Frame];
         EXPECT_EQ(per_frame, (std::map<std::uint64_t, std::uint32_t>{{0, 1800}, {1, 1800}, {2, 1800}, {3, 1800}}));
         EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{c.Reversed}));
+    }
+}
+
+// Every frame delivered last packet first, frame after frame, from the stream's first byte on: a frame's last
+// packet, delivered first after a whole frame, opens its frame (the places before it may still come), so each block
+// is its own frame's at its own place, and every frame is marked.
+TEST(DvDifPlacement, EveryFrameDeliveredLastPacketFirstKeepsItsBlocks) {
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "still picture" : "moving picture");
+        Placement_Run run;
+        std::vector<Placed> truth;
+        std::set<std::uint64_t> frames;
+        for (std::uint32_t frame = 0; frame < 8; ++frame) {
+            frames.insert(frame);
+            for (std::uint32_t packet = Pal_Places / 6; packet-- > 0;)
+                for (std::uint32_t place = 6 * packet; place < 6 * packet + 6; ++place) {
+                    run.Push(still ? Still_Block(frame, place) : Block(frame, place));
+                    truth.push_back({frame, place});
+                }
+        }
+        run.Finish();
+        Expect_Placed_As(run, truth);
+        EXPECT_EQ(run.Marked, frames);
     }
 }
 

@@ -612,10 +612,10 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
     if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
 
     // While the frame is open and its last packets were delivered last first (each ending where the one delivered
-    // before it begins), the places just before them may still come too: a gap there is counted when the frame
-    // closes, or once bytes of no frame or a copy came after them. Not after a first frame that began inside the
-    // stream's first bytes: that one's lost start is free, and a run delivered last first could be cut there for
-    // nothing.
+    // before it begins, or, alone so far, its last packet first), the places just before them may still come too: a
+    // gap there is counted when the frame closes, or once bytes of no frame or a copy came after them. Not after a
+    // first frame that began inside the stream's first bytes: that one's lost start is free, and a run delivered
+    // last first could be cut there for nothing.
     std::uint32_t pending = ~std::uint32_t(0);
     if (tail && !reading.After_Cut_Start && !reading.Last_Was_Insert && !reading.Last_Was_Copy) {
         std::pair<std::uint32_t, std::uint32_t> last_two[2]; // (first, end), the last delivered first
@@ -625,7 +625,8 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
         if (base)
             for (std::size_t k = Base.Runs.size(); k-- > 0 && found < 2;)
                 last_two[found++] = {Base.Runs[k].first, Base.Runs[k].first + Base.Runs[k].second};
-        if (found == 2 && last_two[0].second == last_two[1].first) pending = last_two[0].first;
+        if ((found == 2 && last_two[0].second == last_two[1].first) || (found == 1 && last_two[0].second == places))
+            pending = last_two[0].first;
     }
 
     // The union of the committed stretches and the reading's: the first and last places filled and the gaps

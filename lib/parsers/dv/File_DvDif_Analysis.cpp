@@ -648,6 +648,9 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                             if (sequences) {
                                 S.Sequences_Known = true;
                                 Placement.Configure(sequences, Timecode_In_Pairs());
+                                // A first frame whose header comes after its other blocks (its packets delivered
+                                // last first) was opened before the system was known: it has the system's places.
+                                if (S.Frame_Open) S.Frame_Sequences = static_cast<std::uint8_t>(sequences);
                             }
                         }
                         // A DIF sequence's header that goes on by its own bits from the unit right before it (its
