@@ -78,31 +78,46 @@ TEST(DvWraps, VideoStreamSizeIsOneValueInEveryWrap) {
     }
 }
 
-// DV in the sectors of a CD-XA file: every frame is analysed and reported as the raw DV's, with the zeros that fill
-// the last sector after them: bytes of no frame after the last frame, which mark it.
+// DV in the sectors of a CD-XA file: every frame is analysed and reported as the raw DV's. The zeros that fill the
+// last sector after a whole number of frames are the sector's, no byte of the stream: the last frame is as clean
+// as the raw file's (the same zeros after a raw file are bytes of no frame, which mark it). A stream that is no
+// whole number of frames (its last frame cut) keeps the zeros after it, as the raw bytes followed by them give.
 TEST(DvWraps, CdxaSectorsGiveTheirDvFrames) {
     Scratch_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
     constexpr std::size_t Sector_Data = 2324;
-    const std::string raw = Read_Bytes(Fixtures + "/pal-damaged-25.dv").substr(0, 5 * Pal_Frame);
-    ASSERT_NE(raw.size() % Sector_Data, 0u);
-    Write_Text(folder, "clip.dv", raw);
-    Write_Text(folder, "filled.dv", raw + std::string(Sector_Data - raw.size() % Sector_Data, '\0'));
-    Write_Text(folder, "clip.cdxa", Cdxa_Of(raw));
-    const auto from_cdxa = Run_Command("--verbosity=10 clip.cdxa", folder.Path);
-    const auto from_raw = Run_Command("--verbosity=10 clip.dv", folder.Path);
-    const auto from_filled = Run_Command("--verbosity=10 filled.dv", folder.Path);
-    EXPECT_EQ(from_cdxa.Code, 0) << from_cdxa.Err;
-    EXPECT_EQ(from_cdxa.Err, "");
-    const std::vector<std::string> lines = Frame_Lines(from_cdxa.Out);
-    ASSERT_EQ(lines.size(), 5u) << from_cdxa.Out;
-    EXPECT_EQ(lines, Frame_Lines(from_filled.Out));
-    const std::vector<std::string> raw_lines = Frame_Lines(from_raw.Out);
-    ASSERT_EQ(raw_lines.size(), 5u) << from_raw.Out;
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1),
-              std::vector<std::string>(raw_lines.begin(), raw_lines.end() - 1));
-    EXPECT_EQ(raw_lines.back().find("misaligned DIFs"), std::string::npos) << from_raw.Out;
-    EXPECT_NE(lines.back().find("misaligned DIFs"), std::string::npos) << from_cdxa.Out;
+    const std::string frames = Read_Bytes(Fixtures + "/pal-damaged-25.dv").substr(0, 5 * Pal_Frame);
+    struct Case {
+        const char* What;
+        std::string Raw;
+        bool Whole_Frames; // the zeros after it are the last sector's fill
+    };
+    const Case cases[] = {{"whole frames", frames, true},
+                          {"the last frame cut", frames.substr(0, frames.size() - 7000), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_NE(c.Raw.size() % Sector_Data, 0u);
+        Write_Text(folder, "clip.dv", c.Raw);
+        Write_Text(folder, "filled.dv", c.Raw + std::string(Sector_Data - c.Raw.size() % Sector_Data, '\0'));
+        Write_Text(folder, "clip.cdxa", Cdxa_Of(c.Raw));
+        const auto from_cdxa = Run_Command("--verbosity=10 clip.cdxa", folder.Path);
+        const auto from_raw = Run_Command("--verbosity=10 clip.dv", folder.Path);
+        const auto from_filled = Run_Command("--verbosity=10 filled.dv", folder.Path);
+        EXPECT_EQ(from_cdxa.Code, 0) << from_cdxa.Err;
+        EXPECT_EQ(from_cdxa.Err, "");
+        const std::vector<std::string> lines = Frame_Lines(from_cdxa.Out);
+        ASSERT_EQ(lines.size(), 5u) << from_cdxa.Out;
+        EXPECT_EQ(lines, Frame_Lines((c.Whole_Frames ? from_raw : from_filled).Out));
+        EXPECT_NE(Frame_Lines(from_raw.Out), Frame_Lines(from_filled.Out));
+        if (c.Whole_Frames) {
+            EXPECT_EQ(lines.back().find("misaligned DIFs"), std::string::npos) << from_cdxa.Out;
+            EXPECT_NE(Frame_Lines(from_filled.Out).back().find("misaligned DIFs"), std::string::npos)
+                << from_filled.Out;
+        }
+        // From standard input, where the file's size is not known, the same.
+        const auto from_stream = Run_Script(folder.Path, "\"$T\" --verbosity=10 - < clip.cdxa");
+        EXPECT_EQ(Frame_Lines(from_stream.Out), lines) << from_stream.Out;
+    }
 }
 
 // An AVI cut short within a DV chunk: the file's end bounds the chunk, and a stream's end does the same when it comes,

@@ -4,6 +4,7 @@
 
 #include "Byte_Order.h"
 #include "config/Analysis_Config.h"
+#include "parsers/dv/DvDif_Sync.h"
 
 #include <cstring>
 
@@ -22,6 +23,12 @@ constexpr std::uint64_t Inner_Detection_Limit = 0x100000;
 // The sync bytes of a sector: 00, ten times FF, 00.
 constexpr std::uint64_t Sector_Sync_First = 0x00FFFFFFFFFFFFFF;
 constexpr std::uint32_t Sector_Sync_Last = 0xFFFFFF00;
+
+// A DIF channel's frame: 12 DIF sequences of 150 blocks at 625/50, 10 at 525/60 (IEC 61834-2); the frames of every
+// DV system are one, two or four of them.
+constexpr std::uint64_t Dv_Channel_Frame_625 = 12 * 150 * 80;
+constexpr std::uint64_t Dv_Channel_Frame_525 = 10 * 150 * 80;
+constexpr std::uint8_t No_Bytes[Sector_Payload] = {};
 
 // Compared as two words: a memcmp per position of the search cost more than the rest of the parse.
 bool Is_Sync(const std::uint8_t* bytes) {
@@ -150,12 +157,33 @@ void File_Cdxa::Read_Element_Payload() {
     Skip_Bytes(size - crc, "Data");
     if (crc) Skip_UInt32_BE("CRC");
 
+    // A writer fills the last sector's user data up with zeros: nothing in the sectors (every one holds 2324 bytes,
+    // the RIFF sizes count sectors, the sub-header's submode marks the end of a record or file, not of its bytes)
+    // tells how many of them are the file's. A DV stream tells it: from its first frame on it is a whole number of
+    // frames, so the zeros after the last one, fewer than a sector holds, are the fill. The zeros that end a sector
+    // that may be the last (the end of the file, or a stream of no known size) wait for what follows them.
+    const std::uint64_t length = size - crc;
+    if (First_Payload) {
+        First_Payload = false;
+        if (length >= dvdif::Sequence_Start_Bytes && dvdif::Is_Frame_Start(data))
+            Dv_Frame_Unit = (data[3] & 0x80) ? Dv_Channel_Frame_625 : Dv_Channel_Frame_525;
+    }
+    std::uint64_t zeros = 0;
+    if (Dv_Frame_Unit && (Source_Size == No_Value || offset + size >= Source_Size))
+        while (zeros < length && data[length - 1 - zeros] == 0)
+            ++zeros;
+    if (zeros == length) zeros = 0; // a sector of zeros is no fill of a sector's end
     {
         const Nested_File_Scope scope;
+        if (Held_Zeros) Feed_Zeros(Held_Zeros_Offset, Held_Zeros);
+        Held_Zeros = zeros;
+        Held_Zeros_Offset = offset + length - zeros;
         Inner_Analysis->Set_Parser_Offset(offset);
-        Inner_Analysis->Feed_Buffer(data, size - crc);
+        Inner_Analysis->Feed_Buffer(data, length - zeros);
     }
+    Inner_Bytes += length;
     Goto_Offset = Inner_Analysis->Get_Seek_Request();
+    if (Goto_Offset != No_Value) Dv_Frame_Unit = 0; // the user data after a jump does not go on from before it
 
     // Once the inner parser is filled, the rest of the middle of the file tells nothing more, unless the whole file
     // is to be read (every DV frame analysed).
@@ -170,8 +198,23 @@ void File_Cdxa::Read_Element_Payload() {
     Emit_Demux_Event(data, size - crc);
 }
 
+void File_Cdxa::Feed_Zeros(std::uint64_t offset, std::uint64_t count) {
+    Inner_Analysis->Set_Parser_Offset(offset);
+    Inner_Analysis->Feed_Buffer(No_Bytes, count);
+}
+
 void File_Cdxa::Conclude_Streams() {
     if (!Inner_Analysis) return;
+    if (Held_Zeros) {
+        // The last sector's zeros: those after the DV stream's last whole frame are its fill, the rest the stream's.
+        const std::uint64_t before = Inner_Bytes - Held_Zeros;
+        const std::uint64_t frames_end = Dv_Frame_Unit ? Inner_Bytes / Dv_Frame_Unit * Dv_Frame_Unit : 0;
+        std::uint64_t kept = Held_Zeros;
+        if (Held_Zeros < Sector_Payload - Crc_Size && frames_end > 0 && frames_end >= before) kept = frames_end - before;
+        const Nested_File_Scope scope;
+        if (kept) Feed_Zeros(Held_Zeros_Offset, kept);
+        Held_Zeros = 0;
+    }
     File__Analyze* inner = Inner_Analysis->Result_Parser();
     if (inner && inner->Is_Accepted()) {
         inner->Finalize_Input();
