@@ -631,21 +631,29 @@ TEST(DvDifPlacement, AnEarlierFramesPacketPutInIsOfNoFrame) {
 }
 
 TEST(DvDifPlacement, AnotherFramesBlocksInOrderAfterAHeaderAreOfNoFrame) {
-    // Frame 3's header, then frame 1's blocks 1 to 17 (in order from the header, with an earlier time code), then
-    // frame 3's own blocks from its place 1: the jump back tells the stretch put in; frame 3 is whole and marked.
-    Placement_Run run;
-    for (std::uint32_t frame = 0; frame < 3; ++frame)
-        run.Frame(frame);
-    run.Frame(3, 0, 1);
-    run.Frame(1, 1, 18);
-    run.Frame(3, 1);
-    run.Frame(4);
-    run.Finish();
-    for (std::uint64_t record = 3 * 1800 + 1; record < 3 * 1800 + 18; ++record)
-        EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
-    EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
-                                  {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1}, {3, 1, 1799}, {4, 0, 1800}}));
-    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{3}));
+    // Frame 3's header, then another frame's blocks from place 1 (in order from the header), then frame 3's own
+    // blocks from its place 1: the jump back tells the stretch put in; frame 3 is whole and marked. The other
+    // frame's time code is earlier, or later than the one after frame 2's: neither makes the stretch frame 3.
+    struct Case {
+        std::uint32_t Other; // the frame whose blocks are put in
+        std::uint32_t Count;
+    };
+    for (const Case& c : {Case{1, 17}, Case{9, 81}}) {
+        SCOPED_TRACE(std::to_string(c.Other));
+        Placement_Run run;
+        for (std::uint32_t frame = 0; frame < 3; ++frame)
+            run.Frame(frame);
+        run.Frame(3, 0, 1);
+        run.Frame(c.Other, 1, 1 + c.Count);
+        run.Frame(3, 1);
+        run.Frame(4);
+        run.Finish();
+        for (std::uint64_t record = 3 * 1800 + 1; record < 3 * 1800 + 1 + c.Count; ++record)
+            EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+        EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{
+                                      {0, 0, 1800}, {1, 0, 1800}, {2, 0, 1800}, {3, 0, 1}, {3, 1, 1799}, {4, 0, 1800}}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{3}));
+    }
 }
 
 TEST(DvDifPlacement, AnEarlierFramesPacketsRepeatingThePlacesJustFilledAreOfNoFrame) {
@@ -783,7 +791,22 @@ INSTANTIATE_TEST_SUITE_P(
         Loss_Shape{"AFrameOfTwoRunsBeforeFramesLostInABurst",
                    {{0, 0, 1800}, {1, 0, 1800}, {2, 100, 160}, {2, 200, 230}, {4, 0, 1800}, {5, 0, 1800}},
                    {{0, 0, 1800}, {1, 0, 1800}, {2, 100, 60}, {2, 200, 30}, {3, 0, 1800}, {4, 0, 1800}},
-                   {}}),
+                   {}},
+        // Noise over frame 1's blocks 1-230, in which a search for the grid took two units whose IDs happen to
+        // follow one another (places 1510-1511): they are bytes of the same noise, not a run of frame 1 that would
+        // make its own blocks from place 231 on a frame of their own.
+        Loss_Shape{"NoiseOverBlocksWithTwoUnitsInOrderInIt",
+                   {{0, 0, 1800}, {1, 0, 1}, {0, 0, 0, 13831}, {9, 1510, 1512}, {0, 0, 0, 4409}, {1, 231, 1800},
+                    {2, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 1}, {1, 231, 1569}, {2, 0, 1800}},
+                   {1}},
+        // 127 bytes lost from frame 1's block 1678, then its blocks 1680-1681, 121 bytes put in, and its blocks
+        // from 1682 on: the two blocks between are frame 1's own (the run after the bytes goes on from them).
+        Loss_Shape{"BlocksBetweenBytesLostAndBytesPutInAreTheFramesOwn",
+                   {{0, 0, 1800}, {1, 0, 1678}, {0, 0, 0, 33}, {1, 1680, 1682}, {0, 0, 0, 121}, {1, 1682, 1800},
+                    {2, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 1678}, {1, 1680, 2}, {1, 1682, 118}, {2, 0, 1800}},
+                   {1}}),
     [](const ::testing::TestParamInfo<Loss_Shape>& info) { return std::string(info.param.Name); });
 
 TEST(DvDifPlacement, RunsLikeTheFrameBeforesAfterLossesInsideAFrameAreItsOwn) {

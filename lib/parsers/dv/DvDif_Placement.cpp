@@ -91,6 +91,14 @@ bool Insert_Goes_On(bool last_was_insert, bool placed, std::uint32_t first, std:
     return goes_on;
 }
 
+// Whether a stretch of placed blocks, taken for bytes of no frame, goes on an insertion of bytes of no block that
+// began where a run stopped (junk_from: the place that run would go on at): one shorter than a 480-byte packet is no
+// packet of another frame but bytes of the same noise whose IDs name places by chance (a search for the grid after
+// bytes of no block takes two units whose IDs follow one another, and noise gives such a pair now and then).
+bool Noise_Goes_On(std::uint32_t junk_from, std::uint32_t places) {
+    return junk_from != DvDif_No_Place && places < Packet_Blocks;
+}
+
 // The time code of the frame after (SMPTE 12M): 25 or 30 frames a second, the day wrapping; with drop frame
 // counting, frames 0 and 1 are skipped at each minute but every tenth.
 std::uint32_t Next_Timecode(std::uint32_t timecode, std::uint32_t rate, bool drop) {
@@ -840,6 +848,13 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     if (action != Action::Copy) reading.Last_Was_Copy = false;
     const std::uint32_t junk_from = reading.Junk_From;
     reading.Junk_From = DvDif_No_Place;
+    const std::uint32_t noise_end = reading.Noise_End;
+    reading.Noise_End = DvDif_No_Place;
+    // A run that goes on from the end of a stretch taken for noise: that stretch was the frame's own blocks, and
+    // taking it for bytes put in costs the insertion it would have been.
+    const auto went_on_from_noise = [&](std::uint32_t first_place) {
+        if (noise_end != DvDif_No_Place && first_place == noise_end) ++reading.Events;
+    };
     const auto insert = [&](std::int64_t blocks) {
         // Bytes of no frame in a row are one insertion; blocks in order whose IDs place them are one of their own
         // (another frame's packets), or their places would make losses in a row one, until they name places again.
@@ -847,8 +862,16 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         const bool goes_on = Insert_Goes_On(reading.Last_Was_Insert, placed && fragment.Timecode == DvDif_No_Timecode,
                                             fragment.First_Place, fragment.Places,
                                             reading.Insert_Places);
-        const bool charged = !reading.Last_Was_Insert || (placed && !goes_on);
-        if (charged) ++reading.Events;
+        const bool noise = placed && !goes_on && reading.Last_Was_Insert && Noise_Goes_On(junk_from, fragment.Places);
+        const bool charged = !reading.Last_Was_Insert || (placed && !goes_on && !noise);
+        if (charged) {
+            ++reading.Events;
+        } else {
+            // Bytes of no frame that go on the insertion begun where a run stopped keep its place: the run after
+            // them that leaves places empty there is the same loss.
+            reading.Junk_From = junk_from;
+            reading.Noise_End = noise ? fragment.First_Place + fragment.Places : noise_end;
+        }
         // Before the stream's first frame, blocks in order are the end of a frame that began before the stream (its
         // lost start is free): as bytes of no frame they weigh more than any one frame's places lost after them.
         const std::int64_t weight = !reading.Frame_Exists && reading.Stream_Start ? std::int64_t(places) + 1
@@ -993,6 +1016,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         }
         reading.Last_Was_Copy = false;
         if (!copied) loss_took_part_of_a_block(first, false);
+        went_on_from_noise(first);
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), first + copied, fragment.Places - copied,
                                 copied, false, put_in});
         reading.Max_End = std::max(reading.Max_End, end);
@@ -1016,6 +1040,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         reading.Last_Was_Copy = false;
         if (reading.Frame_Exists) {
             loss_took_part_of_a_block(first, true);
+            went_on_from_noise(first);
             Close_Frame_Cost(reading);
         }
         reading.Stream_Start = !reading.Frame_Exists && reading.Stream_Start;
@@ -1190,6 +1215,7 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                 other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
                 other.After_Cut_Start != reading.After_Cut_Start ||
                 other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
+                other.Noise_End != reading.Noise_End ||
                 other.Copy_Ahead_End != reading.Copy_Ahead_End ||
                 other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
                 other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
@@ -1364,6 +1390,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.After_Cut_Start == after.After_Cut_Start &&
                          start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
                          start.Last_Was_Insert == after.Last_Was_Insert && start.Junk_From == after.Junk_From &&
+                         start.Noise_End == after.Noise_End &&
                          start.Insert_Places == after.Insert_Places &&
                          start.Copy_Ahead_End == after.Copy_Ahead_End &&
                          start.Frames_Without_Timecode == after.Frames_Without_Timecode &&
@@ -1466,6 +1493,7 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Last_Pair_First = Base.Last_Pair_First;
     start.Frames_Without_Timecode = Base.Frames_Without_Timecode;
     start.Junk_From = Base.Junk_From;
+    start.Noise_End = Base.Noise_End;
     start.Copy_Ahead_End = Base.Copy_Ahead_End;
     start.Last_Was_Insert = Base.Last_Was_Insert;
     start.Insert_Places = Base.Insert_Places;
@@ -1511,8 +1539,9 @@ void DvDif_Placement::Try_Early_Decision() {
         return;
     if (action == Action::New_Frame && Base.Frame_Exists) {
         // A frame's first blocks may be followed by another frame's blocks that go on in order from them, then by a
-        // jump back to the frame's own next block. A stretch whose time code follows the complete frame's is the next
-        // frame; one whose time code does not (or has none yet) is held until it is longer than such bytes put in.
+        // jump back to the frame's own next block. A stretch whose time code is the one after the complete frame's
+        // is the next frame; one whose time code is not (a later frame's put in has a later one; or has none yet)
+        // is held until it is longer than such bytes put in.
         if (fragment.Places < Frame_Start_Hold) {
             if (fragment.Timecode == DvDif_No_Timecode || fragment.Timecode_Conflict) return;
             const std::uint32_t last = Base.Open_Timecode;
@@ -1520,7 +1549,11 @@ void DvDif_Placement::Try_Early_Decision() {
                 const bool open_pair_first =
                     !(Counts_Pairs() && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode);
                 const bool second_of_pair = Counts_Pairs() && open_pair_first && fragment.Timecode == last;
-                if (!second_of_pair && !Timecode_Follows(last, fragment.Timecode)) return;
+                const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+                const std::uint32_t value = fragment.Timecode & 0x7FFFFFFFu;
+                if (!second_of_pair && value != Next_Timecode(last, rate, false) &&
+                    value != Next_Timecode(last, rate, true))
+                    return;
             }
         }
         // Not a copy: a record that differs from the block at its place (checked once per record).
@@ -1703,7 +1736,9 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                                             Base.Frame_Exists && Base.In_Order
                                         ? Base.Next_Place
                                         : DvDif_No_Place;
+    const std::uint32_t junk_before = Base.Junk_From, noise_before = Base.Noise_End;
     Base.Junk_From = action == Action::Insert ? junk_from : DvDif_No_Place;
+    Base.Noise_End = DvDif_No_Place;
     // Bytes of no block where a run stopped in a frame not yet whole are what a loss left of a block: they mark that
     // block's frame, the one the next run goes on in, or the next one when the loss ran across its start (the next
     // run begins past its first place); a run that begins the next frame leaves them the frame before's.
@@ -1733,9 +1768,17 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                 Emit_Mark(Base.Frame);
             }
         }
-        Insert_Goes_On(Base.Last_Was_Insert,
-                       fragment.Type == Fragment::Kind::Placed && fragment.Timecode == DvDif_No_Timecode,
-                       fragment.First_Place, fragment.Places, Base.Insert_Places);
+        {
+            const bool placed = fragment.Type == Fragment::Kind::Placed;
+            const bool goes_on = Insert_Goes_On(Base.Last_Was_Insert, placed && fragment.Timecode == DvDif_No_Timecode,
+                                                fragment.First_Place, fragment.Places, Base.Insert_Places);
+            // As a reading weighs it: bytes that go on the insertion keep the place where it began.
+            const bool noise = placed && !goes_on && Base.Last_Was_Insert && Noise_Goes_On(junk_before, fragment.Places);
+            if (Base.Last_Was_Insert && !(placed && !goes_on && !noise)) {
+                Base.Junk_From = junk_before;
+                Base.Noise_End = noise ? fragment.First_Place + fragment.Places : noise_before;
+            }
+        }
         Base.Last_Was_Insert = true;
         Base.In_Order = false;
         if (fragment.Type == Fragment::Kind::Placed)
@@ -1878,6 +1921,7 @@ void DvDif_Placement::Finish(bool end_frame) {
     if (Base.Junk_Mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
     Base.Junk_Mark = false;
     Base.Junk_From = DvDif_No_Place;
+    Base.Noise_End = DvDif_No_Place;
     if (end_frame && Base.Frame_Exists) {
         Base.Frame_Exists = false;
         ++Base.Frame;

@@ -191,6 +191,9 @@ public:
         // at; Places_Per_Frame at the frame's end): when the next run leaves places empty there, the bytes are what
         // a loss left of a block, and the loss and they are one event.
         std::uint32_t Junk_From = DvDif_No_Place;
+        // Where a stretch of placed blocks shorter than a packet, taken for bytes of that insertion (noise whose IDs
+        // name places by chance), ends: a run that goes on from there shows they were the frame's own.
+        std::uint32_t Noise_End = DvDif_No_Place;
         // The end of places the open frame has not reached that a run of the frame before's blocks delivered again
         // took: unless the open frame's own blocks come back to them, they are lost.
         std::uint32_t Copy_Ahead_End = 0;
@@ -244,6 +247,7 @@ private:
         std::uint32_t Mark_Next_Place = 0;
         std::uint64_t Mark_Next_Digest = 0;
         std::uint32_t Junk_From = DvDif_No_Place; // as a reading's, for bytes of no block decided already
+        std::uint32_t Noise_End = DvDif_No_Place; // as a reading's
         std::uint32_t Copy_Ahead_End = 0;        // as a reading's
         bool Junk_Mark = false; // such bytes decided in a frame not yet whole: the next run's frame is marked
         // The last fragment committed and where it goes on (the next place in order).
