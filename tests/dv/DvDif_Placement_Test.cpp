@@ -278,6 +278,8 @@ TEST(DvDifPlacement, ASystemJoinedMidFrameHasItsOwnGrid) {
         {"625/50 then 525/60", 10, 1, 900, 498, 160},
         {"one channel then four, from the second", 12, 4, 700, 1800, 160},
         {"four channels then one", 12, 1, 3 * 1800, 900, 160},
+        // Its partial frame is the last blocks of a channel the first system's frames lack, then its next frame.
+        {"one channel then two, from the second's last blocks", 12, 2, 1755, 3520, 240},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -291,15 +293,14 @@ TEST(DvDifPlacement, ASystemJoinedMidFrameHasItsOwnGrid) {
                 run.Push(Block(frame, place));
         for (std::uint32_t place = 0; place < c.First_Kept; ++place)
             run.Push(Block(2, place));
-        std::uint32_t place = c.Second_From;
-        for (; place < c.Second_From + c.Told_After; ++place)
-            run.Push(Block(5, place, c.Sequences));
+        // The second capture's blocks from its frame 5's place Second_From on, to the end of its frame 7.
+        const auto second = [&](std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t at = from; at < to; ++at)
+                run.Push(Block(5 + at / second_places, at % second_places, c.Sequences));
+        };
+        second(c.Second_From, c.Second_From + c.Told_After);
         EXPECT_FALSE(run.Change_System(c.Sequences, c.Channels));
-        for (; place < second_places; ++place)
-            run.Push(Block(5, place, c.Sequences));
-        for (std::uint32_t frame = 6; frame < 8; ++frame)
-            for (place = 0; place < second_places; ++place)
-                run.Push(Block(frame, place, c.Sequences));
+        second(c.Second_From + c.Told_After, 3 * second_places);
         run.Finish();
         EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, first_places},
                                                                             {1, 0, first_places},

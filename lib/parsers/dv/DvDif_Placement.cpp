@@ -219,6 +219,7 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     // window that decides the last of them: then that frame opens.
     if (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()) Release_Ahead();
     Window_Record wr{record.Type, 0, record.Count, record.Timecode, record.Digest, Record_Count, record};
+    bool outside = false; // a block of a channel past those the stream's frames have
     if (Is_Placed_Kind(wr.Type)) {
         wr.Place = Place_Of(record);
         if (wr.Place != ~std::uint32_t(0) && wr.Place >= Places_Per_Frame) {
@@ -231,16 +232,28 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
                                  !Base.Frame_Exists; // the stream's first blocks: what they say is all there is
             // A header the unit after which is none of its sequence's is no evidence of a channel: its channel
             // bits may be damaged.
-            if (goes_on && !(Base.Frame_Exists && record.Header_Alone))
+            if (goes_on && !(Base.Frame_Exists && record.Header_Alone)) {
                 Grow_Places(wr.Place);
-            else
+            } else {
+                // Blocks in order in such a channel, a packet of them, may be another capture's (a system of more
+                // channels joined mid-frame, its partial frame's later channels first): nothing from the first of
+                // them on is decided until the VAUX blocks after them name that system (or the hold lapses).
+                if (Outside_Count == 0 || wr.Place != Outside_Next) {
+                    Outside_First = Record_Count;
+                    Outside_Count = 0;
+                }
+                Outside_Next = wr.Place + 1;
+                if (++Outside_Count == Packet_Blocks) Hold(Outside_First);
                 wr.Place = ~std::uint32_t(0);
+                outside = true;
+            }
         }
         if (wr.Place == ~std::uint32_t(0)) {
             wr.Type = DvDif_Record::Kind::Bad;
             wr.Count = 1;
         }
     }
+    if (!outside) Outside_Count = 0;
     ++Record_Count;
     const std::uint32_t places = Places_Per_Frame;
 

@@ -311,6 +311,11 @@ private:
     static constexpr std::uint64_t No_Hold = ~std::uint64_t(0);
     std::uint64_t Hold_From = No_Hold;
     bool Held(const Fragment& fragment) const;
+    // The blocks in order, pushed last, in a channel past those the stream's frames have: the first one's record,
+    // the place the next would name, how many.
+    std::uint64_t Outside_First = 0;
+    std::uint32_t Outside_Next = 0;
+    std::uint32_t Outside_Count = 0;
     unsigned Sequences_Per_Channel = 12;
     bool Pairs = false;
     std::uint32_t Places_Per_Frame = 1800;
