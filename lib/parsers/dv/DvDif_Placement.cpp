@@ -633,10 +633,10 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
     if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
 
     // While the frame is open and its last packets were delivered last first (each ending where the one delivered
-    // before it begins, or, alone so far, its last packet first), the places just before them may still come too: a
-    // gap there is counted when the frame closes, or once bytes of no frame or a copy came after them. Not after a
-    // first frame that began inside the stream's first bytes: that one's lost start is free, and a run delivered
-    // last first could be cut there for nothing.
+    // before it begins, or, alone so far after a frame that came last packet first, its last packet), the places
+    // just before them may still come too: a gap there is counted when the frame closes, or once bytes of no frame
+    // or a copy came after them. Not after a first frame that began inside the stream's first bytes: that one's
+    // lost start is free, and a run delivered last first could be cut there for nothing.
     std::uint32_t pending = ~std::uint32_t(0);
     if (tail && !reading.After_Cut_Start && !reading.Last_Was_Insert && !reading.Last_Was_Copy) {
         std::pair<std::uint32_t, std::uint32_t> last_two[2]; // (first, end), the last delivered first
@@ -646,7 +646,9 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
         if (base)
             for (std::size_t k = Base.Runs.size(); k-- > 0 && found < 2;)
                 last_two[found++] = {Base.Runs[k].first, Base.Runs[k].first + Base.Runs[k].second};
-        if ((found == 2 && last_two[0].second == last_two[1].first) || (found == 1 && last_two[0].second == places))
+        if ((found == 2 && last_two[0].second == last_two[1].first) ||
+            (found == 1 && reading.After_Last_First && last_two[0].second == places &&
+             places - last_two[0].first <= Packet_Blocks))
             pending = last_two[0].first;
     }
 
@@ -767,6 +769,13 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
         reading.Frames_Without_Timecode = std::min(reading.Frames_Without_Timecode + 1, Timecode_Gap_Limit + 1);
     }
     reading.Leading_Free = cost.Trailing;
+    // Whether its last run delivered was its first places, after others.
+    const bool base = reading.Frames_Opened == 0 && Base.Frame_Exists;
+    const std::size_t runs = reading.Open.size() + (base ? Base.Runs.size() : 0);
+    const std::uint32_t last_first = !reading.Open.empty() ? reading.Open.back().First
+                                     : base && !Base.Runs.empty() ? Base.Runs.back().first
+                                                                  : DvDif_No_Place;
+    reading.After_Last_First = runs > 1 && last_first == 0;
     reading.After_Cut_Start = cost.Cut_Start;
 }
 
@@ -1410,6 +1419,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.Ahead.size() == after.Ahead.size() && start.Ahead_Timecode == after.Ahead_Timecode &&
                          start.Ahead_Timecode_Conflict == after.Ahead_Timecode_Conflict &&
                          start.Passed_Timecode == after.Passed_Timecode &&
+                         start.After_Last_First == after.After_Last_First &&
                          std::all_of(Readings.begin(), Readings.end(),
                                      [](const Reading& other) { return other.Actions.size() <= 64; });
     if (carried) {
@@ -1513,6 +1523,7 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Passed_Timecode = Base.Passed_Timecode;
     start.Stream_Start = Base.Stream_Start;
     start.After_Cut_Start = Base.After_Cut_Start;
+    start.After_Last_First = Base.After_Last_First;
     for (const auto& [first, places] : Base.Ahead_Runs)
         start.Ahead.push_back({Committed_Ahead, first, places, 0, true});
     start.Ahead_Timecode = Base.Ahead_Timecode;
@@ -1608,6 +1619,7 @@ void DvDif_Placement::Open_Committed_Frame() {
         Base.Stream_Start = false;
         // The frame closes: whether it ended with a loss, and its time code for the next one's.
         Base.Leading_Free = !Base.Filled[places - 1];
+        Base.After_Last_First = Base.Runs.size() > 1 && Base.Runs.back().first == 0;
         if (Base.Open_Timecode != DvDif_No_Timecode) {
             bool pair_first = true;
             if (Counts_Pairs() && Base.Last_Pair_First && Base.Open_Timecode == Base.Last_Timecode) pair_first = false;
@@ -1628,6 +1640,7 @@ void DvDif_Placement::Open_Committed_Frame() {
     } else {
         Base.Leading_Free = true;
         Base.After_Cut_Start = false;
+        Base.After_Last_First = false;
     }
     // The frame before's blocks are kept: a run delivered again may begin in it.
     Base.Prev_Exists = Base.Frame_Exists;
@@ -1942,6 +1955,7 @@ void DvDif_Placement::Finish(bool end_frame) {
     // What follows does not go on from what came before: its first frame starts as a stream does.
     Base.Leading_Free = true;
     Base.Stream_Start = true;
+    Base.After_Last_First = false;
     Entry_Base += Window.size();
     Window.clear();
     Fragments.clear();

@@ -175,6 +175,8 @@ public:
         bool Leading_Free = true; // the open frame's first places were lost with the frame before's last ones
         // The frame before was the stream's first and began after its first place: the bytes began inside it.
         bool After_Cut_Start = false;
+        // The frame before's last run delivered was its first places, after others: it came last packet first.
+        bool After_Last_First = false;
         bool Stream_Start = true; // the open frame (or the next one) is the first of the bytes: its start is no loss
         std::uint32_t Last_Timecode = DvDif_No_Timecode;
         bool Last_Pair_First = false;
@@ -229,6 +231,7 @@ private:
         bool Open_Timecode_Conflict = false;
         bool Leading_Free = true;
         bool After_Cut_Start = false;
+        bool After_Last_First = false;
         bool Stream_Start = true;
         std::uint32_t Last_Timecode = DvDif_No_Timecode;
         bool Last_Pair_First = false;
