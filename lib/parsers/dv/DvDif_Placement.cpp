@@ -614,23 +614,122 @@ bool DvDif_Placement::Range_Filled(const Reading& reading, std::uint32_t first, 
     return false;
 }
 
+std::int64_t DvDif_Placement::Committed_Chain_Before(std::uint32_t first) const {
+    const auto& by_first = Base_Summary.By_First;
+    const auto at = std::lower_bound(by_first.begin(), by_first.end(), first,
+                                     [](const auto& entry, std::uint32_t place) { return entry.first < place; });
+    return at != by_first.begin() ? std::prev(at)->second : 0;
+}
+
+namespace {
+
+// A run of packets appended to a chain count: its weight (packets), the heaviest chain of the runs before it that
+// begin before it, and the chain it ends.
+struct Chain_Step {
+    std::int64_t& Total;
+    std::int64_t& Chain;
+    template <typename Earlier>
+    std::int64_t operator()(std::uint32_t first, std::uint32_t count, std::int64_t before, Earlier&& earlier) {
+        const std::int64_t weight = (count + Packet_Blocks - 1) / Packet_Blocks;
+        Total += weight;
+        earlier([&](std::uint32_t place, std::int64_t best) {
+            if (place < first) before = std::max(before, best);
+        });
+        Chain = std::max(Chain, before + weight);
+        return before + weight;
+    }
+};
+
+// The one-pass count of packets out of order (runs that begin before one delivered earlier ends).
+void Loose_Step(std::uint32_t& reach, std::int64_t& events, std::uint32_t first, std::uint32_t count) {
+    if (first < reach) events += (count + Packet_Blocks - 1) / Packet_Blocks;
+    reach = std::max(reach, first + count);
+}
+
+} // namespace
+
+// The reading's open frame's stretches and chain, for the readings made from it in this step.
+void DvDif_Placement::Shape_From(const Reading& reading) const {
+    Frame_Shape& shape = Parent_Shape;
+    shape.Valid = reading.Frame_Exists;
+    if (!shape.Valid) return;
+    const std::uint32_t places = Places_Per_Frame;
+    const bool base = reading.Frames_Opened == 0 && Base.Frame_Exists;
+    if (base) Refresh_Summary();
+    shape.Frames_Opened = reading.Frames_Opened;
+    shape.Segments = reading.Open.size();
+    shape.Own.clear();
+    shape.Runs = 0;
+    shape.Reach = base ? Base_Summary.Reach : 0;
+    shape.Loose = base ? Base_Summary.Loose_Events : 0;
+    for (const Segment& segment : reading.Open) {
+        const std::uint32_t first = segment.First, end = std::min(places, segment.First + segment.Places);
+        if (first < end) shape.Own.emplace_back(first, end);
+        if (segment.Early) continue;
+        ++shape.Runs;
+        Loose_Step(shape.Reach, shape.Loose, segment.First, segment.Places);
+    }
+    // Packets delivered last first leave them in reverse.
+    if (std::is_sorted(shape.Own.rbegin(), shape.Own.rend()))
+        std::reverse(shape.Own.begin(), shape.Own.end());
+    else if (!std::is_sorted(shape.Own.begin(), shape.Own.end()))
+        std::sort(shape.Own.begin(), shape.Own.end());
+    // The exact chain only where the committed runs are few enough for it (their chains are kept only then).
+    shape.Chained = !base || Base.Runs.size() <= Chain_Limit;
+    shape.Best.clear();
+    if (!shape.Chained) return;
+    shape.Total = base ? Base_Summary.Total : 0;
+    shape.Chain = base ? Base_Summary.Chain : 0;
+    Chain_Step step{shape.Total, shape.Chain};
+    for (const Segment& segment : reading.Open) {
+        if (segment.Early) continue;
+        const std::int64_t best =
+            step(segment.First, segment.Places, base ? Committed_Chain_Before(segment.First) : 0, [&](auto&& take) {
+                for (const auto& [earlier, earlier_best] : shape.Best)
+                    take(earlier, earlier_best);
+            });
+        shape.Best.emplace_back(segment.First, best);
+    }
+}
+
 // What the reading's open frame costs as it stands: each stretch of places no block filled is a loss (the one at the
 // frame's start is the frame before's, when that one ended with a loss), each packet out of its place a displaced
-// packet. Computed from the stretches filled, not place by place: the committed frame's come from its summary.
+// packet. Computed from the stretches filled, not place by place: the committed frame's come from its summary, and
+// for a reading made in this step from the one being expanded, that one's from its shape with the stretch it added.
 DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const {
     Frame_Cost cost;
     const std::uint32_t places = Places_Per_Frame;
     const bool base = reading.Frames_Opened == 0 && Base.Frame_Exists;
-    if (base) Refresh_Summary();
+    // A reading made from the one expanded has its segments and at most one more (an action that opens a frame
+    // opens it past them). The committed frame's summary was brought up to date with the shape.
+    const Frame_Shape* shape = Parent_Shape.Valid && Parent_Shape.Frames_Opened == reading.Frames_Opened &&
+                                       reading.Open.size() >= Parent_Shape.Segments &&
+                                       reading.Open.size() <= Parent_Shape.Segments + 1
+                                   ? &Parent_Shape
+                                   : nullptr;
+    if (base && !shape) Refresh_Summary();
+    const Segment* added = shape && reading.Open.size() > shape->Segments ? &reading.Open.back() : nullptr;
+    const bool with_tail = tail && reading.Max_End < places;
     // The reading's own stretches in place order.
     static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> own;
-    own.clear();
-    for (const Segment& segment : reading.Open) {
-        const std::uint32_t first = segment.First, end = std::min(places, segment.First + segment.Places);
-        if (first < end) own.emplace_back(first, end);
+    if (shape) {
+        own.assign(shape->Own.begin(), shape->Own.end());
+        const auto insert = [&](std::uint32_t first, std::uint32_t end) {
+            const std::pair<std::uint32_t, std::uint32_t> stretch(first, end);
+            own.insert(std::upper_bound(own.begin(), own.end(), stretch), stretch);
+        };
+        if (added && added->First < std::min(places, added->First + added->Places))
+            insert(added->First, std::min(places, added->First + added->Places));
+        if (with_tail) insert(reading.Max_End, places);
+    } else {
+        own.clear();
+        for (const Segment& segment : reading.Open) {
+            const std::uint32_t first = segment.First, end = std::min(places, segment.First + segment.Places);
+            if (first < end) own.emplace_back(first, end);
+        }
+        if (with_tail) own.emplace_back(reading.Max_End, places);
+        if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
     }
-    if (tail && reading.Max_End < places) own.emplace_back(reading.Max_End, places);
-    if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
 
     // While the frame is open and its last packets were delivered last first (each ending where the one delivered
     // before it begins, or, alone so far after a frame that came last packet first, its last packet), the places
@@ -706,45 +805,59 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
     // Packets out of order: those outside the heaviest chain of stretches delivered in increasing order (the
     // committed runs first, then the reading's segments, then the tail, which displaces nothing). Blocks delivered
     // before the frame before ended were counted displaced as they came: they are no stretch of the chain.
-    const bool with_tail = tail && reading.Max_End < places;
+    const bool added_run = added && !added->Early;
     std::size_t own_runs = with_tail ? 1 : 0;
-    for (const Segment& segment : reading.Open)
-        own_runs += !segment.Early;
-    // The reading's runs in delivery order, the tail last.
-    const auto for_each_run = [&](auto&& take) {
+    if (shape) {
+        own_runs += shape->Runs + (added_run ? 1 : 0);
+    } else {
         for (const Segment& segment : reading.Open)
-            if (!segment.Early) take(segment.First, segment.Places);
-        if (with_tail) take(reading.Max_End, places - reading.Max_End);
-    };
+            own_runs += !segment.Early;
+    }
     const std::size_t runs = (base ? Base.Runs.size() : 0) + own_runs;
     if (runs > Chain_Limit) {
         // Many stretches (packets in no order): those that begin before one delivered earlier ends are out of order,
         // counted in one pass, so that the work per fragment stays bounded.
         std::uint32_t reach = base ? Base_Summary.Reach : 0;
-        if (base) cost.Events += Base_Summary.Loose_Events;
-        for_each_run([&](std::uint32_t first, std::uint32_t count) {
-            if (first < reach) cost.Events += (count + Packet_Blocks - 1) / Packet_Blocks;
-            reach = std::max(reach, first + count);
-        });
+        std::int64_t loose = base ? Base_Summary.Loose_Events : 0;
+        if (shape) {
+            reach = shape->Reach;
+            loose = shape->Loose;
+            if (added_run) Loose_Step(reach, loose, added->First, added->Places);
+        } else {
+            for (const Segment& segment : reading.Open)
+                if (!segment.Early) Loose_Step(reach, loose, segment.First, segment.Places);
+        }
+        if (with_tail) Loose_Step(reach, loose, reading.Max_End, places - reading.Max_End);
+        cost.Events += loose;
     } else if (runs > 1) {
+        // The reading's runs in delivery order, the tail last.
+        std::int64_t total = base ? Base_Summary.Total : 0, chain = base ? Base_Summary.Chain : 0;
         static thread_local std::vector<std::pair<std::uint32_t, std::int64_t>> best; // first place, chain
         best.clear();
-        std::int64_t total = base ? Base_Summary.Total : 0, chain = base ? Base_Summary.Chain : 0;
-        for_each_run([&](std::uint32_t first, std::uint32_t count) {
-            const std::int64_t weight = (count + Packet_Blocks - 1) / Packet_Blocks;
-            total += weight;
-            std::int64_t before = 0;
-            if (base) {
-                const auto& by_first = Base_Summary.By_First;
-                const auto at = std::lower_bound(by_first.begin(), by_first.end(), first,
-                                                 [](const auto& entry, std::uint32_t place) { return entry.first < place; });
-                if (at != by_first.begin()) before = std::prev(at)->second;
-            }
-            for (const auto& [earlier, earlier_best] : best)
-                if (earlier < first) before = std::max(before, earlier_best);
-            best.emplace_back(first, before + weight);
-            chain = std::max(chain, before + weight);
-        });
+        const bool from_shape = shape && shape->Chained;
+        if (from_shape) {
+            total = shape->Total;
+            chain = shape->Chain;
+        }
+        Chain_Step step{total, chain};
+        const auto append = [&](std::uint32_t first, std::uint32_t count) {
+            const std::int64_t ends =
+                step(first, count, base ? Committed_Chain_Before(first) : 0, [&](auto&& take) {
+                    if (from_shape)
+                        for (const auto& [earlier, earlier_best] : shape->Best)
+                            take(earlier, earlier_best);
+                    for (const auto& [earlier, earlier_best] : best)
+                        take(earlier, earlier_best);
+                });
+            best.emplace_back(first, ends);
+        };
+        if (from_shape) {
+            if (added_run) append(added->First, added->Places);
+        } else {
+            for (const Segment& segment : reading.Open)
+                if (!segment.Early) append(segment.First, segment.Places);
+        }
+        if (with_tail) append(reading.Max_End, places - reading.Max_End);
         cost.Events += total - chain;
     }
     return cost;
@@ -1180,16 +1293,25 @@ void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, st
         actions = Placed_Actions + 3;
         count = 1;
     }
+    Shape_From(from);
+    bool lists_copied = false;
     for (std::size_t i = 0; i < count; ++i) {
-        // Into the next place of the pool: the readings' lists keep their room from one fragment to the next.
+        // Into the next place of the pool: the readings' lists keep their room from one fragment to the next. An
+        // action not open to the reading leaves its lists as they were: only the rest is made again.
         if (out.size() == made) out.emplace_back();
         Reading& reading = out[made];
-        reading = from;
+        if (lists_copied)
+            static_cast<Reading_State&>(reading) = from;
+        else
+            reading = from;
+        lists_copied = true;
         if (!Apply(reading, fragment_index, actions[i])) continue;
+        lists_copied = false;
         reading.Actions.push_back(actions[i]);
         Score(reading);
         ++made;
     }
+    Parent_Shape.Valid = false;
 }
 
 // The readings over one more fragment (index): each reading's actions for it, cheapest first, those past the margins

@@ -155,18 +155,13 @@ public:
         bool Early;           // delivered before the frame before it ended: counted as displaced when it came
         bool Put_In = false;  // the records at its start (Copied) are another frame's put in, not a copy
     };
-    // A reading of the window: an action per fragment, and what it leaves.
-    struct Reading {
+    // What a reading leaves besides its lists (restored alone where an action is not open to it: an action that
+    // fails changes none of the lists).
+    struct Reading_State {
         std::int64_t Events = 0;
         std::int64_t Blocks = 0;
-        std::vector<Action> Actions;
         std::uint32_t Frames_Opened = 0; // frames opened past the committed open frame
         bool Frame_Exists = false;
-        std::vector<Segment> Open; // the open frame's fragments of the window
-        // With one frame opened past the committed open frame: the committed frame's fragments of the window (a run
-        // delivered again may begin in them).
-        std::vector<Segment> Before;
-        std::vector<Segment> Ahead; // the next frame's, delivered early
         std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
         bool Ahead_Timecode_Conflict = false;
         std::uint32_t Max_End = 0;
@@ -203,6 +198,15 @@ public:
         std::uint64_t Copy_Joined = 0;
         std::int64_t Score_Events = 0; // with what the open frame would cost now
         std::int64_t Score_Blocks = 0;
+    };
+    // A reading of the window: an action per fragment, and what it leaves.
+    struct Reading : Reading_State {
+        std::vector<Action> Actions;
+        std::vector<Segment> Open; // the open frame's fragments of the window
+        // With one frame opened past the committed open frame: the committed frame's fragments of the window (a run
+        // delivered again may begin in them).
+        std::vector<Segment> Before;
+        std::vector<Segment> Ahead; // the next frame's, delivered early
     };
 
 private:
@@ -286,6 +290,23 @@ private:
         bool Cut_Start = false; // the stream's first frame, its first places before the stream's first byte
     };
     Frame_Cost Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const;
+    // A reading's open frame as the readings made from it in one step find it: they add one stretch at most (a
+    // fill), so its stretches in place order and its runs' part of the chain are made once, not for each of them.
+    struct Frame_Shape {
+        bool Valid = false;
+        std::uint32_t Frames_Opened = 0;
+        std::size_t Segments = 0;                                 // of the open frame, as the reading left them
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Own; // (first, end) in place order
+        std::size_t Runs = 0;                                     // segments not delivered early
+        bool Chained = false; // Best made (the committed runs are few enough for the exact count)
+        std::vector<std::pair<std::uint32_t, std::int64_t>> Best; // per run in delivery order: first place, chain
+        std::int64_t Total = 0, Chain = 0;                        // with the committed runs'
+        std::uint32_t Reach = 0;                                  // the one-pass count, with the committed runs'
+        std::int64_t Loose = 0;
+    };
+    void Shape_From(const Reading& reading) const;
+    // The heaviest chain of the committed open frame's runs that begin before a place.
+    std::int64_t Committed_Chain_Before(std::uint32_t first) const;
     void Close_Frame_Cost(Reading& reading, bool at_end = false) const;
     void Timecode_Cost(const Reading& reading, bool lost_across_start, std::int64_t& events,
                        std::int64_t& blocks) const;
@@ -357,6 +378,7 @@ private:
         std::vector<std::pair<std::uint32_t, std::int64_t>> By_First;
     };
     mutable Summary Base_Summary;
+    mutable Frame_Shape Parent_Shape; // of the reading being expanded
     mutable std::uint64_t Tried = 0;
 };
 
