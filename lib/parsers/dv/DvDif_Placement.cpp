@@ -458,13 +458,24 @@ std::uint64_t DvDif_Placement::Record_Digest(std::size_t fragment_index, std::ui
     const std::uint32_t place = fragment.First_Place + offset;
     const std::size_t first = fragment.First_Record - Entry_Base;
     std::size_t low = first, high = first + fragment.Records;
-    while (high - low > 1) { // the last record whose place is at or before place
+    // The last record whose place is at or before place (a fragment's records are in place order). Its records are
+    // mostly asked for one place after the other (a run compared with the blocks at its places): from the record
+    // found last, a few steps on, before a binary search.
+    const std::size_t hint = Digest_Hint >= Entry_Base ? static_cast<std::size_t>(Digest_Hint - Entry_Base) : high;
+    if (hint >= first && hint < high && Window[hint].Place <= place) {
+        low = hint;
+        for (int step = 0; step < 4 && low + 1 < high && Window[low + 1].Place <= place; ++step)
+            ++low;
+        if (low + 1 == high || Window[low + 1].Place > place) high = low + 1;
+    }
+    while (high - low > 1) {
         const std::size_t middle = (low + high) / 2;
         if (Window[middle].Place <= place)
             low = middle;
         else
             high = middle;
     }
+    Digest_Hint = Entry_Base + low;
     const Window_Record& record = Window[low];
     return Has_Digest(record.Type, record.Count) ? record.Digest : 0;
 }

@@ -379,6 +379,7 @@ private:
     };
     mutable Summary Base_Summary;
     mutable Frame_Shape Parent_Shape; // of the reading being expanded
+    mutable std::uint64_t Digest_Hint = 0; // window entry number of the record Record_Digest found last
     mutable std::uint64_t Tried = 0;
 };
 
