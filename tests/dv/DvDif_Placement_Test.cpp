@@ -480,6 +480,47 @@ TEST(DvDifPlacement, EveryFrameDeliveredLastPacketFirstKeepsItsBlocks) {
     }
 }
 
+// A packet delivered late fills the gap it left, which ends at a place filled already; what comes next at that place
+// is no second block there: a block delivered again is a copy, a block whose bytes differ is of no frame. Each place
+// of each frame is filled once.
+TEST(DvDifPlacement, ABlockAtAPlaceFilledAfterAGapFilledLateIsNoSecondBlockThere) {
+    struct Case {
+        const char* What;
+        std::vector<DvDif_Record> After; // delivered right after the late packet
+        DvDif_Decision::Kind Kind;
+    };
+    DvDif_Record changed = Block(1, 606);
+    changed.Digest ^= 1;
+    std::vector<DvDif_Record> packet_again;
+    for (std::uint32_t place = 606; place < 612; ++place)
+        packet_again.push_back(Block(1, place));
+    const Case cases[] = {{"the block after the gap again", {Block(1, 606)}, DvDif_Decision::Kind::Copy},
+                          {"the packet after the gap again", packet_again, DvDif_Decision::Kind::Copy},
+                          {"a block of other bytes naming the place after the gap", {changed},
+                           DvDif_Decision::Kind::None}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Placement_Run run;
+        run.Frame(0);
+        run.Frame(1, 0, 600);
+        run.Frame(1, 606);
+        run.Frame(1, 600, 606); // packet 100, late: the gap it fills ends at place 606, filled
+        const std::uint64_t first = run.Placement.Pushed();
+        for (const DvDif_Record& record : c.After)
+            run.Push(record);
+        run.Frame(2);
+        run.Finish();
+        for (std::uint64_t record = first; record < first + c.After.size(); ++record)
+            EXPECT_EQ(run.Kinds[record], c.Kind) << record;
+        std::set<std::pair<std::uint64_t, std::uint32_t>> filled;
+        for (const auto& [record, placed] : run.Places)
+            EXPECT_TRUE(filled.insert({placed.Frame, placed.Place}).second)
+                << "frame " << placed.Frame << " place " << placed.Place << " filled twice (record " << record << ")";
+        EXPECT_EQ(filled.size(), 3u * Pal_Places);
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+    }
+}
+
 TEST(DvDifPlacement, AHeaderBlockWrittenTwiceIsACopy) {
     Placement_Run run;
     run.Frame(0);

@@ -960,15 +960,15 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     ++Tried;
     const Fragment& fragment = Fragments[fragment_index];
     const std::uint32_t places = Places_Per_Frame;
-    const auto own_timecode = [&](std::uint32_t from_offset) {
-        // The time code of the fragment's records from a place offset on.
+    const auto own_timecode = [&](std::uint32_t from_offset, std::uint32_t tail) {
+        // The time code of the fragment's records from a place offset on, but for its tail.
         const std::size_t first = fragment.First_Record - Entry_Base;
         std::uint32_t found = DvDif_No_Timecode;
         bool conflict = false;
         for (std::size_t k = first; k < first + fragment.Records; ++k) {
             const Window_Record& record = Window[k];
             if (!Is_Placed_Kind(record.Type) || record.Place < fragment.First_Place + from_offset ||
-                record.Timecode == DvDif_No_Timecode)
+                record.Place >= fragment.First_Place + fragment.Places - tail || record.Timecode == DvDif_No_Timecode)
                 continue;
             if (found == DvDif_No_Timecode)
                 found = record.Timecode;
@@ -977,11 +977,11 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         }
         return std::pair<std::uint32_t, bool>(found, conflict);
     };
-    const auto take_timecode = [&](std::uint32_t from_offset) {
+    const auto take_timecode = [&](std::uint32_t from_offset, std::uint32_t tail = 0) {
         if (fragment.Timecode == DvDif_No_Timecode) return;
-        const auto [timecode, conflict] = from_offset ? own_timecode(from_offset)
-                                                      : std::pair<std::uint32_t, bool>(fragment.Timecode,
-                                                                                       fragment.Timecode_Conflict);
+        const auto [timecode, conflict] = from_offset || tail ? own_timecode(from_offset, tail)
+                                                              : std::pair<std::uint32_t, bool>(fragment.Timecode,
+                                                                                               fragment.Timecode_Conflict);
         if (timecode == DvDif_No_Timecode) return;
         if (reading.Open_Timecode == DvDif_No_Timecode)
             reading.Open_Timecode = timecode;
@@ -1135,6 +1135,47 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         }
         if (copied == fragment.Places) return false; // a copy, not a fill
         bool put_in = false;
+        std::uint32_t tail = 0;
+        bool tail_put_in = false;
+        if (!copied && Range_Filled(reading, first, end)) {
+            // A fill of places none filled that goes on into places filled already (a packet delivered late, then
+            // the packet after it again): the records from there to the end, a DIF sequence's worth at most, are a
+            // run delivered again when each repeats the block at its place, else blocks put in.
+            std::size_t k = window_first;
+            while (k < window_first + fragment.Records && !Place_Filled(reading, Window[k].Place, nullptr))
+                ++k;
+            const std::size_t last = window_first + fragment.Records;
+            if (k > window_first && k < last && last - k <= Put_In_Limit &&
+                !Range_Filled(reading, first, Window[k].Place)) {
+                bool filled = true, repeats = true;
+                for (std::size_t j = k; j < last && filled; ++j) {
+                    const Window_Record& record = Window[j];
+                    std::uint64_t digest = 0;
+                    filled = Place_Filled(reading, record.Place, &digest) &&
+                             Place_Filled(reading, record.Place + record.Count - 1, nullptr);
+                    if (Is_Placed_Kind(record.Type) && digest != record.Digest) repeats = false;
+                }
+                if (filled) {
+                    tail = end - Window[k].Place;
+                    tail_put_in = !repeats;
+                }
+            }
+        }
+        if (tail) {
+            ++reading.Events;
+            reading.Blocks += tail_put_in ? std::int64_t(tail) * Placed_Insert_Weight : std::int64_t(tail);
+            loss_took_part_of_a_block(first, false);
+            reading.Open.push_back(
+                {static_cast<std::uint32_t>(fragment_index), first, fragment.Places - tail, 0, false, false, tail,
+                 tail_put_in});
+            reading.Max_End = std::max(reading.Max_End, end);
+            take_timecode(0, tail);
+            reading.Last_Was_Insert = false;
+            // A run delivered again may go on in the next fragment.
+            reading.Last_Was_Copy = !tail_put_in;
+            reading.Copy_Next = end % places;
+            return true;
+        }
         if (Range_Filled(reading, first + copied, end)) {
             // Another frame's packets put in just before the frame's next places, whose places they repeat: records
             // at its start whose places are filled (not all by equal blocks), then records at places none filled.
@@ -1534,8 +1575,10 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
     Apply(start, 0, action);
     const std::uint32_t copied = action == Action::Fill && !start.Open.empty() ? start.Open.back().Copied : 0;
     const bool put_in = action == Action::Fill && !start.Open.empty() && start.Open.back().Put_In;
+    const std::uint32_t tail = action == Action::Fill && !start.Open.empty() ? start.Open.back().Tail : 0;
+    const bool tail_put_in = tail && start.Open.back().Tail_Put_In;
     const Fragment fragment = Fragments.front();
-    Commit_Fragment(fragment, action, copied, put_in);
+    Commit_Fragment(fragment, action, copied, put_in, tail, tail_put_in);
     Fragments.erase(Fragments.begin());
     const Reading after = Start_Reading();
     const bool carried = start.Frame_Exists == after.Frame_Exists && start.Max_End == after.Max_End &&
@@ -1878,7 +1921,8 @@ void DvDif_Placement::End_Run(std::uint32_t records) {
     Base.Last_Was_Insert = false;
 }
 
-void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in) {
+void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in,
+                                       std::uint32_t tail, bool tail_put_in) {
     ++Base_Version;
     const std::size_t first = fragment.First_Record - Entry_Base;
     const auto decide_all = [&](DvDif_Decision::Kind kind) {
@@ -2036,13 +2080,16 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             Open_Committed_Frame();
         }
         const bool displaced = fragment.First_Place + copied < Base.Max_End;
-        if (copied || displaced) Emit_Mark(Base.Frame);
-        Base.Runs.emplace_back(fragment.First_Place + copied, fragment.Places - copied);
+        if (copied || displaced || tail) Emit_Mark(Base.Frame);
+        const std::uint32_t tail_from = fragment.First_Place + fragment.Places - tail;
+        Base.Runs.emplace_back(fragment.First_Place + copied, fragment.Places - copied - tail);
         for (std::size_t k = first; k < first + fragment.Records; ++k) {
             const Window_Record& record = Window[k];
-            if (record.Place < fragment.First_Place + copied) {
+            const bool in_tail = tail && record.Place >= tail_from;
+            if (record.Place < fragment.First_Place + copied || in_tail) {
                 DvDif_Decision decision;
-                decision.Type = put_in ? DvDif_Decision::Kind::None : DvDif_Decision::Kind::Copy;
+                decision.Type = (in_tail ? tail_put_in : put_in) ? DvDif_Decision::Kind::None
+                                                                 : DvDif_Decision::Kind::Copy;
                 decision.Record = record.Record;
                 decision.Frame = Base.Frame;
                 decision.Count = record.Count;
@@ -2051,7 +2098,8 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             }
             Commit_Record(record.Record, record, record.Place);
         }
-        Base.In_Order = true;
+        // After blocks at places filled already, the next place in order is no place to fill.
+        Base.In_Order = tail == 0;
         Base.Next_Place = fragment.First_Place + fragment.Places;
         break;
     }

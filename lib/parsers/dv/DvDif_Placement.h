@@ -154,6 +154,10 @@ public:
         std::uint32_t Copied; // records at its start that repeat blocks there already
         bool Early;           // delivered before the frame before it ended: counted as displaced when it came
         bool Put_In = false;  // the records at its start (Copied) are another frame's put in, not a copy
+        // Places at its fragment's end, after Places, whose records come at places filled already: a run delivered
+        // again that the fill went on into, or (Tail_Put_In) blocks of other bytes put in there.
+        std::uint32_t Tail = 0;
+        bool Tail_Put_In = false;
     };
     // What a reading leaves besides its lists (restored alone where an action is not open to it: an action that
     // fails changes none of the lists).
@@ -320,7 +324,8 @@ private:
     static void Sort_By_Score(std::vector<Reading>& readings);
     static void Join_Committed_Ahead(std::vector<Segment>& segments);
     Reading Start_Reading() const;
-    void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false);
+    void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
+                         std::uint32_t tail = 0, bool tail_put_in = false);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
     void Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
                        std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
