@@ -555,12 +555,8 @@ struct Case {
 };
 
 // A 25 Mbit/s capture joined mid-frame to a 50 or 100 Mbit/s capture of the same line system (from one of its
-// frame's later channels, or from any block), or the reverse: each capture cut inside a frame. False when the
-// blocks cannot tell the join: the second capture begins at the place in order after the first one's last block,
-// in a channel both systems' frames have (the two number a channel's places alike), so its blocks go on in order
-// in the first one's frame and only the VAUX source packs after them tell another system, at none of the places
-// between.
-bool Draw_Joined(const Intact& first, const Intact& second, Random& r, Case& made) {
+// frame's later channels, or from any block), or the reverse: each capture cut inside a frame.
+void Draw_Joined(const Intact& first, const Intact& second, Random& r, Case& made) {
     auto kept_blocks = [&](const Intact& intact) {
         std::size_t kept = static_cast<std::size_t>(r.In(1, intact.Frame_Blocks() - 1));
         if (r.Chance(50)) kept = std::max<std::size_t>(6, kept / 6 * 6);
@@ -569,14 +565,11 @@ bool Draw_Joined(const Intact& first, const Intact& second, Random& r, Case& mad
         return kept;
     };
     const std::size_t end_frame = static_cast<std::size_t>(r.In(1, first.Frames - 2));
-    const std::size_t first_kept = kept_blocks(first);
-    made.Damage_Done = dv_damage::Cut_End(first, end_frame * first.Frame_Size + first_kept * Block);
+    made.Damage_Done = dv_damage::Cut_End(first, end_frame * first.Frame_Size + kept_blocks(first) * Block);
     const std::size_t start_frame = static_cast<std::size_t>(r.In(1, second.Frames - 2));
-    const std::size_t second_kept = kept_blocks(second);
-    made.Second_Damage = dv_damage::Cut_Start(second, start_frame * second.Frame_Size + second_kept * Block);
+    made.Second_Damage = dv_damage::Cut_Start(second, start_frame * second.Frame_Size + kept_blocks(second) * Block);
     made.Stream = &first;
     made.Second = &second;
-    return !(second_kept == first_kept && second_kept < first.Frame_Blocks());
 }
 
 bool Make_Case(Intact_Store& store, const dv_damage::System_Spec& system, const Class_Spec& c, std::uint64_t seed,
@@ -602,8 +595,8 @@ bool Make_Case(Intact_Store& store, const dv_damage::System_Spec& system, const 
         const Intact& other = store.Get(partner, made.Content, made.Frames, false);
         const bool dv25_first = r.Chance(50);
         for (int attempt = 0; attempt < 50; ++attempt) {
-            const bool told = Draw_Joined(dv25_first ? other : *made.Stream, dv25_first ? *made.Stream : other, r, made);
-            if (told && !dv_damage::Make_Truth(*made.Stream, made.Damage_Done).Undecidable &&
+            Draw_Joined(dv25_first ? other : *made.Stream, dv25_first ? *made.Stream : other, r, made);
+            if (!dv_damage::Make_Truth(*made.Stream, made.Damage_Done).Undecidable &&
                 !dv_damage::Make_Truth(*made.Second, made.Second_Damage).Undecidable)
                 return true;
             ++skipped;
