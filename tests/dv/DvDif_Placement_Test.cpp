@@ -848,6 +848,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 1800}, {1, 0, 1678}, {0, 0, 0, 33}, {1, 1680, 1682}, {0, 0, 0, 121}, {1, 1682, 1800},
                     {2, 0, 1800}},
                    {{0, 0, 1800}, {1, 0, 1678}, {1, 1680, 2}, {1, 1682, 118}, {2, 0, 1800}},
+                   {1}},
+        // 17 bytes lost from frame 1's block 856 (its last 63 are left), its blocks 857-859, then 42 blocks lost:
+        // what is left of a block is no noise, so the three blocks after it are frame 1's own, between two losses.
+        Loss_Shape{"BlocksBetweenTwoLossesOutOfStepAreTheFramesOwn",
+                   {{0, 0, 1800}, {1, 0, 856}, {0, 0, 0, 63}, {1, 857, 860}, {1, 902, 1800}, {2, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 856}, {1, 857, 3}, {1, 902, 898}, {2, 0, 1800}},
                    {1}}),
     [](const ::testing::TestParamInfo<Loss_Shape>& info) { return std::string(info.param.Name); });
 

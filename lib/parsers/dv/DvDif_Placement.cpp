@@ -91,12 +91,17 @@ bool Insert_Goes_On(bool last_was_insert, bool placed, std::uint32_t first, std:
     return goes_on;
 }
 
-// Whether a stretch of placed blocks, taken for bytes of no frame, goes on an insertion of bytes of no block that
-// began where a run stopped (junk_from: the place that run would go on at): one shorter than a 480-byte packet is no
-// packet of another frame but bytes of the same noise whose IDs name places by chance (a search for the grid after
-// bytes of no block takes two units whose IDs follow one another, and noise gives such a pair now and then).
-bool Noise_Goes_On(std::uint32_t junk_from, std::uint32_t places) {
-    return junk_from != DvDif_No_Place && places < Packet_Blocks;
+// Bytes of no block from a block's worth on are noise (or bytes put in), not what a loss out of step left of one
+// block.
+constexpr std::uint32_t Noise_Bytes = 80;
+
+// Whether a stretch of placed blocks, taken for bytes of no frame, goes on an insertion of noise that began where a
+// run stopped (junk_from: the place that run would go on at; junk_long: a block's worth of bytes of no block or
+// more): one shorter than a 480-byte packet is no packet of another frame but bytes of the same noise whose IDs name
+// places by chance (a search for the grid after bytes of no block takes two units whose IDs follow one another, and
+// noise gives such a pair now and then).
+bool Noise_Goes_On(std::uint32_t junk_from, bool junk_long, std::uint32_t places) {
+    return junk_from != DvDif_No_Place && junk_long && places < Packet_Blocks;
 }
 
 // The time code of the frame after (SMPTE 12M): 25 or 30 frames a second, the day wrapping; with drop frame
@@ -996,6 +1001,8 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     reading.Junk_From = DvDif_No_Place;
     const std::uint32_t noise_end = reading.Noise_End;
     reading.Noise_End = DvDif_No_Place;
+    const bool junk_long = reading.Junk_Long;
+    reading.Junk_Long = false;
     // A run that goes on from the end of a stretch taken for noise: that stretch was the frame's own blocks, and
     // taking it for bytes put in costs the insertion it would have been.
     const auto went_on_from_noise = [&](std::uint32_t first_place) {
@@ -1008,14 +1015,16 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         const bool goes_on = Insert_Goes_On(reading.Last_Was_Insert, placed && fragment.Timecode == DvDif_No_Timecode,
                                             fragment.First_Place, fragment.Places,
                                             reading.Insert_Places);
-        const bool noise = placed && !goes_on && reading.Last_Was_Insert && Noise_Goes_On(junk_from, fragment.Places);
+        const bool noise =
+            placed && !goes_on && reading.Last_Was_Insert && Noise_Goes_On(junk_from, junk_long, fragment.Places);
         const bool charged = !reading.Last_Was_Insert || (placed && !goes_on && !noise);
         if (charged) {
             ++reading.Events;
-        } else {
-            // Bytes of no frame that go on the insertion begun where a run stopped keep its place: the run after
-            // them that leaves places empty there is the same loss.
+        } else if (junk_long) {
+            // Bytes of no frame that go on noise begun where a run stopped keep its place: the run after them that
+            // leaves places empty there is the same loss.
             reading.Junk_From = junk_from;
+            reading.Junk_Long = true;
             reading.Noise_End = noise ? fragment.First_Place + fragment.Places : noise_end;
         }
         // Before the stream's first frame, blocks in order are the end of a frame that began before the stream (its
@@ -1045,6 +1054,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
                 reading.Junk_From = reading.Open.back().First + reading.Open.back().Places;
             else if (reading.Frames_Opened == 0 && Base.Frame_Exists && Base.In_Order)
                 reading.Junk_From = Base.Next_Place;
+            reading.Junk_Long = reading.Junk_From != DvDif_No_Place && fragment.Places >= Noise_Bytes;
         }
         return true;
     }
@@ -1411,7 +1421,7 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                 other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
                 other.After_Cut_Start != reading.After_Cut_Start ||
                 other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
-                other.Noise_End != reading.Noise_End ||
+                other.Noise_End != reading.Noise_End || other.Junk_Long != reading.Junk_Long ||
                 other.Copy_Ahead_End != reading.Copy_Ahead_End ||
                 other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
                 other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
@@ -1588,7 +1598,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                          start.After_Cut_Start == after.After_Cut_Start &&
                          start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
                          start.Last_Was_Insert == after.Last_Was_Insert && start.Junk_From == after.Junk_From &&
-                         start.Noise_End == after.Noise_End &&
+                         start.Noise_End == after.Noise_End && start.Junk_Long == after.Junk_Long &&
                          start.Insert_Places == after.Insert_Places &&
                          start.Copy_Ahead_End == after.Copy_Ahead_End &&
                          start.Frames_Without_Timecode == after.Frames_Without_Timecode &&
@@ -1693,6 +1703,7 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     start.Frames_Without_Timecode = Base.Frames_Without_Timecode;
     start.Junk_From = Base.Junk_From;
     start.Noise_End = Base.Noise_End;
+    start.Junk_Long = Base.Junk_Long;
     start.Copy_Ahead_End = Base.Copy_Ahead_End;
     start.Last_Was_Insert = Base.Last_Was_Insert;
     start.Insert_Places = Base.Insert_Places;
@@ -1940,7 +1951,9 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                                         ? Base.Next_Place
                                         : DvDif_No_Place;
     const std::uint32_t junk_before = Base.Junk_From, noise_before = Base.Noise_End;
+    const bool long_before = Base.Junk_Long;
     Base.Junk_From = action == Action::Insert ? junk_from : DvDif_No_Place;
+    Base.Junk_Long = Base.Junk_From != DvDif_No_Place && fragment.Places >= Noise_Bytes;
     Base.Noise_End = DvDif_No_Place;
     // Bytes of no block where a run stopped in a frame not yet whole are what a loss left of a block: they mark that
     // block's frame, the one the next run goes on in, or the next one when the loss ran across its start (the next
@@ -1976,9 +1989,11 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             const bool goes_on = Insert_Goes_On(Base.Last_Was_Insert, placed && fragment.Timecode == DvDif_No_Timecode,
                                                 fragment.First_Place, fragment.Places, Base.Insert_Places);
             // As a reading weighs it: bytes that go on the insertion keep the place where it began.
-            const bool noise = placed && !goes_on && Base.Last_Was_Insert && Noise_Goes_On(junk_before, fragment.Places);
-            if (Base.Last_Was_Insert && !(placed && !goes_on && !noise)) {
+            const bool noise = placed && !goes_on && Base.Last_Was_Insert &&
+                               Noise_Goes_On(junk_before, long_before, fragment.Places);
+            if (Base.Last_Was_Insert && long_before && !(placed && !goes_on && !noise)) {
                 Base.Junk_From = junk_before;
+                Base.Junk_Long = true;
                 Base.Noise_End = noise ? fragment.First_Place + fragment.Places : noise_before;
             }
         }
@@ -2129,6 +2144,7 @@ void DvDif_Placement::Finish(bool end_frame) {
     Base.Junk_Mark = false;
     Base.Junk_From = DvDif_No_Place;
     Base.Noise_End = DvDif_No_Place;
+    Base.Junk_Long = false;
     if (end_frame && Base.Frame_Exists) {
         Base.Frame_Exists = false;
         ++Base.Frame;

@@ -192,6 +192,8 @@ public:
         // at; Places_Per_Frame at the frame's end): when the next run leaves places empty there, the bytes are what
         // a loss left of a block, and the loss and they are one event.
         std::uint32_t Junk_From = DvDif_No_Place;
+        // Those bytes are a block's worth or more: noise, not what a loss left of one block (fewer than 80 bytes).
+        bool Junk_Long = false;
         // Where a stretch of placed blocks shorter than a packet, taken for bytes of that insertion (noise whose IDs
         // name places by chance), ends: a run that goes on from there shows they were the frame's own.
         std::uint32_t Noise_End = DvDif_No_Place;
@@ -259,6 +261,7 @@ private:
         std::uint64_t Mark_Next_Digest = 0;
         std::uint32_t Junk_From = DvDif_No_Place; // as a reading's, for bytes of no block decided already
         std::uint32_t Noise_End = DvDif_No_Place; // as a reading's
+        bool Junk_Long = false;                   // as a reading's
         std::uint32_t Copy_Ahead_End = 0;        // as a reading's
         bool Junk_Mark = false; // such bytes decided in a frame not yet whole: the next run's frame is marked
         // The last fragment committed and where it goes on (the next place in order).
