@@ -1581,7 +1581,8 @@ void DvDif_Placement::Try_Open_Decision() {
 void DvDif_Placement::Commit_First(const Reading& reading) {
     const Action action = reading.Actions.front();
     // The first action, as applied to the committed state: the copied count of the first fragment, and its cost.
-    Reading start = Start_Reading();
+    static thread_local Reading start, after;
+    Start_Reading(start);
     Apply(start, 0, action);
     const std::uint32_t copied = action == Action::Fill && !start.Open.empty() ? start.Open.back().Copied : 0;
     const bool put_in = action == Action::Fill && !start.Open.empty() && start.Open.back().Put_In;
@@ -1590,7 +1591,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
     const Fragment fragment = Fragments.front();
     Commit_Fragment(fragment, action, copied, put_in, tail, tail_put_in);
     Fragments.erase(Fragments.begin());
-    const Reading after = Start_Reading();
+    Start_Reading(after);
     const bool carried = start.Frame_Exists == after.Frame_Exists && start.Max_End == after.Max_End &&
                          start.Open_Timecode == after.Open_Timecode &&
                          start.Open_Timecode_Conflict == after.Open_Timecode_Conflict &&
@@ -1669,12 +1670,17 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
         }
         Sort_By_Score(Readings);
     } else {
-        std::vector<std::vector<Action>> rest;
-        for (const Reading& other : Readings)
-            rest.emplace_back(other.Actions.begin() + 1, other.Actions.end());
-        Readings.clear();
-        for (const auto& actions : rest) {
-            Reading replay = Start_Reading();
+        // Each reading replayed in its own place of the list (its actions kept aside first), in the same order.
+        static thread_local std::vector<std::vector<Action>> rest;
+        const std::size_t count = Readings.size();
+        if (rest.size() < count) rest.resize(count);
+        for (std::size_t k = 0; k < count; ++k)
+            rest[k].assign(Readings[k].Actions.begin() + 1, Readings[k].Actions.end());
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::vector<Action>& actions = rest[r];
+            Reading& replay = Readings[kept];
+            Start_Reading(replay);
             bool ok = true;
             for (std::size_t k = 0; k < actions.size() && ok; ++k) {
                 ok = Apply(replay, k, actions[k]);
@@ -1682,10 +1688,12 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
             }
             if (!ok) continue;
             Score(replay);
-            const bool same = std::any_of(Readings.begin(), Readings.end(),
-                                          [&](const Reading& kept) { return kept.Actions == replay.Actions; });
-            if (!same) Readings.push_back(std::move(replay));
+            const bool same =
+                std::any_of(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
+                            [&](const Reading& earlier) { return earlier.Actions == replay.Actions; });
+            if (!same) ++kept;
         }
+        Readings.resize(kept);
         Sort_By_Score(Readings);
     }
     if (Readings.empty()) Readings.push_back(Start_Reading());
@@ -1693,6 +1701,17 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
 
 DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
     Reading start;
+    Start_Reading(start);
+    return start;
+}
+
+// Into a reading whose lists keep their room (the commit makes two every fragment).
+void DvDif_Placement::Start_Reading(Reading& start) const {
+    static_cast<Reading_State&>(start) = Reading_State();
+    start.Actions.clear();
+    start.Open.clear();
+    start.Before.clear();
+    start.Ahead.clear();
     start.Frame_Exists = Base.Frame_Exists;
     start.Max_End = Base.Max_End;
     start.Open_Timecode = Base.Open_Timecode;
@@ -1715,7 +1734,6 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
         start.Ahead.push_back({Committed_Ahead, first, places, 0, true});
     start.Ahead_Timecode = Base.Ahead_Timecode;
     start.Ahead_Timecode_Conflict = Base.Ahead_Timecode_Conflict;
-    return start;
 }
 
 bool DvDif_Placement::Held(const Fragment& fragment) const {

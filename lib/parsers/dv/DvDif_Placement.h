@@ -327,6 +327,7 @@ private:
     static void Sort_By_Score(std::vector<Reading>& readings);
     static void Join_Committed_Ahead(std::vector<Segment>& segments);
     Reading Start_Reading() const;
+    void Start_Reading(Reading& start) const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
                          std::uint32_t tail = 0, bool tail_put_in = false);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
