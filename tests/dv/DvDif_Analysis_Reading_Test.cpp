@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -514,6 +515,60 @@ TEST(DvDifReading, PartialFrameOfTheSecondCaptureOnItsOwnGrid) {
                    "ntsc",
                    5 * ntsc.Frame_Size + 498 * 80,
                    {{4, "900 missing DIFs"}, {5, "498 missing DIFs"}}});
+}
+
+// Bytes read out of step after a loss a few bytes into a block (or just before it) hold IDs that look like blocks now
+// and then: a picture's zero bytes or a header's repeated words, read a few bytes off the grid. Such a unit is no
+// block: a DIF sequence's header with the unit after it that begins inside the block taken last, a header after a
+// sequence's last block followed by a unit of another place, a zero ID followed by a unit of any place. The block
+// before the loss keeps its place and the first whole block after it takes its own (frame, block, byte into it, bytes
+// lost: the streams of 14 frames where such IDs turn up).
+TEST(DvDifReading, IdsReadOutOfStepAfterALossAreNoBlocks) {
+    struct Row {
+        const char* System;
+        Content What;
+        std::size_t Frame, Block, Into, Lost;
+    };
+    static constexpr Row Rows[] = {
+        {"hd-720p60", Content::Moving, 2, 1873, 0, 2},         // a header and its next block, one byte before
+        {"hd-1080i60", Content::Moving, 1, 626, 1, 24},        // the same, 20 bytes before
+        {"dvcpro25", Content::Bars_Tone, 12, 1721, 29, 30956}, // the same, across a frame start
+        {"dv50-ntsc", Content::Bars_Tone, 9, 2699, 37, 30907}, // a header of another channel after block 149
+        {"ntsc", Content::Moving, 9, 1084, 29, 37470},         // a zero ID followed by a unit of another place
+    };
+    std::vector<Reading> readings;
+    for (const Row& row : Rows)
+        readings.push_back({row.System,
+                            row.What,
+                            14,
+                            [row](const Intact& intact) {
+                                return dv_damage::Lose(
+                                    intact, row.Frame * intact.Frame_Size + row.Block * 80 + row.Into, row.Lost);
+                            },
+                            false,
+                            {}});
+    Expect_Readings(readings);
+}
+
+// Stray bytes after a block whose last ones hold a DIF sequence's last block's ID, where the bytes 80 further on (a
+// bars picture's video block, read 32 bytes into it) look like a header: the order of the last block and a header
+// does not compare their sequence bits, so the header's next block must follow it. The stray bytes are a copy of a
+// block 149 ID among all ones; nothing of the frame is missing.
+TEST(DvDifReading, StrayBytesHoldingASequencesLastIdLoseNoBlock) {
+    Expect_Readings({{"dv50-pal",
+                      Content::Bars_Tone,
+                      8,
+                      [](const Intact& intact) {
+                          // 45 bytes of all ones, the ID, all ones to 32 bytes before the block after.
+                          Bytes stray(80 - 32 + 45, 0xFF);
+                          const std::size_t last_of_sequence = 3 * intact.Frame_Size + 149 * 80;
+                          std::copy_n(intact.Data.begin() + static_cast<std::ptrdiff_t>(last_of_sequence), 3,
+                                      stray.begin() + 45);
+                          return dv_damage::Insert(intact, 3 * intact.Frame_Size + 1977 * 80, Added::Bytes,
+                                                   std::move(stray), "stray bytes");
+                      },
+                      false,
+                      {{3, "misaligned DIFs"}}}});
 }
 
 } // namespace dvdif_analysis_reading_test

@@ -313,6 +313,32 @@ void Judge_Out_Of_Step(DvDif_Record& held, const std::uint8_t* held_bytes, const
     if (seen) held.Type = DvDif_Record::Kind::Cut;
 }
 
+// Whether a DIF sequence's header right after the last block of a DIF sequence is taken in order without the block
+// after it: one of a sequence 0 (a frame's or a channel's first), one of the next sequence of the same channel, or one
+// whose next unit is the first block of its own sequence or of the sequence that goes on (its channel or sequence
+// bits damaged in place). Any other, followed by a unit of another place, is bytes read out of step after a loss
+// inside the block before (a picture's bytes where an ID would be): it is taken only when the unit after follows it.
+inline bool Header_Fits_After(const std::uint8_t* before, const std::uint8_t* header, const std::uint8_t* next,
+                              unsigned sequences) {
+    const unsigned before_sequence = before[1] >> 4, sequence = header[1] >> 4, next_sequence = next[1] >> 4;
+    const unsigned going_on = before_sequence + 1 == sequences ? 0 : before_sequence + 1;
+    if (sequence == 0) return true;
+    if (sequence == going_on && DvDif_Channel_Of(DvDif_Scan_Word(header)) == DvDif_Channel_Of(DvDif_Scan_Word(before)))
+        return true;
+    return Unit_Place(next) == 1 && (next_sequence == sequence || next_sequence == going_on);
+}
+
+// Whether a unit's place lies after the place of a unit taken before it, in the same frame.
+inline bool Goes_On_After(const DvDif_Record& before, const std::uint8_t* unit, unsigned sequences) {
+    if (before.Sequence >= sequences || (unit[1] >> 4) >= sequences) return false;
+    const std::uint32_t from =
+        (std::uint32_t(before.Channel) * sequences + before.Sequence) * Sequence_Blocks + before.In_Sequence;
+    const std::uint32_t to =
+        (std::uint32_t(DvDif_Channel_Of(DvDif_Scan_Word(unit))) * sequences + (unit[1] >> 4)) * Sequence_Blocks +
+        Unit_Place(unit);
+    return to > from;
+}
+
 DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
     DvDif_Record record;
     Fill_Unit_Record(record, unit);
@@ -597,6 +623,27 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                             lost = true;
                             break;
                         }
+                        // After a unit taken in order, the unit after it names the place the grid gives it: bytes
+                        // read out of step after a loss inside the unit before (a picture's zero bytes where an ID
+                        // would be) are followed by a unit of any place.
+                        if (S.Holding && S.Sequences_Known &&
+                            S.Held_Position + (std::uint64_t(S.Null_Units) + 1) * Block_Size == base + at) {
+                            const unsigned sequences = Placement.Sequences();
+                            const std::uint64_t frame_places = Placement.Frame_Places();
+                            const DvDif_Record& last = S.Held.Record;
+                            const std::uint64_t expected =
+                                (std::uint64_t(last.Channel) * sequences + last.Sequence) * Sequence_Blocks +
+                                last.In_Sequence + S.Null_Units + 2;
+                            const std::uint64_t named =
+                                (std::uint64_t(DvDif_Channel_Of(DvDif_Scan_Word(next))) * sequences + (next[1] >> 4)) *
+                                    Sequence_Blocks +
+                                Unit_Place(next);
+                            if (last.Sequence < sequences && (next[1] >> 4) < sequences && frame_places &&
+                                named != expected && named != expected % frame_places) {
+                                lost = true;
+                                break;
+                            }
+                        }
                     }
                     if (S.Holding) Emit_Held();
                     if (!S.Null_Units) S.Null_Units_File_Offset = view.File_Offset(at);
@@ -610,6 +657,9 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                     // that block's): it waits for it.
                     if (Unit_Place(unit) == 0 && at + 2 * Block_Size > size && !final) break;
                     bool taken = S.Holding && S.Held_Position + Block_Size == base + at && Units_In_Order(S.Held_Bytes, unit);
+                    if (taken && Unit_Place(unit) == 0 && S.Sequences_Known && at + 2 * Block_Size <= size &&
+                        !Header_Fits_After(S.Held_Bytes, unit, unit + Block_Size, Placement.Sequences()))
+                        taken = Units_In_Order(unit, unit + Block_Size);
                     if (!taken && S.Null_Units && S.Sequences_Known &&
                         S.Held_Position + (std::uint64_t(S.Null_Units) + 1) * Block_Size == base + at) {
                         // After null blocks that follow the unit taken last: taken at the place they lead to (a
@@ -743,6 +793,22 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
         for (; r + 2 * Block_Size <= size; ++r) {
             const std::uint8_t* const unit = data + r;
             if (Unit_Place(unit) != 255 && !Is_Null_Unit(unit) && Units_In_Order(unit, unit + Block_Size)) {
+                // A picture's or a header's bytes (runs of zeros, repeated words) read out of step hold two units in
+                // order now and then: a third unit in order tells the grid, else the search goes on. So for a pair
+                // that begins inside the unit taken last (it would cut it, where a loss a few bytes after it moved
+                // the grid), a DIF sequence's last block followed by any header (the order of the two does not
+                // compare their sequence bits), and a pair whose place does not go on from the unit taken last (a
+                // frame after a loss across its start, or noise). A pair that goes on may be two blocks between
+                // two losses.
+                if ((S.Holding && base + r < S.Held_Position + Block_Size) || Unit_Place(unit) == Sequence_Blocks - 1 ||
+                    (S.Holding && S.Sequences_Known && !Goes_On_After(S.Held.Record, unit, Placement.Sequences()))) {
+                    if (r + 3 * Block_Size > size) {
+                        if (!final) break; // waits for the bytes of the third
+                    } else if (!Units_In_Order(unit + Block_Size, unit + 2 * Block_Size)) {
+                        if (base + r == S.Gap_Next) Note_Gap_Units(Is_Null_Unit(unit), 1);
+                        continue;
+                    }
+                }
                 found = r;
                 break;
             }
