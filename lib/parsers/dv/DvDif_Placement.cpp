@@ -1505,8 +1505,17 @@ void DvDif_Placement::Evaluate(bool final) {
 // The committed held segments of a reading that go on one from the other joined, as the committed runs held for the
 // next frame are: a frame's packets held for it in turn stay one segment, not one per packet in every reading.
 void DvDif_Placement::Join_Committed_Ahead(std::vector<Segment>& segments) {
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < segments.size(); ++k) {
+    const auto joins = [&](std::size_t k) {
+        return segments[k].Fragment == Committed_Ahead && segments[k - 1].Fragment == Committed_Ahead &&
+               segments[k - 1].First + segments[k - 1].Places == segments[k].First;
+    };
+    // Mostly none join: the list is left as it is up to the first that does.
+    std::size_t k = 1;
+    while (k < segments.size() && !joins(k))
+        ++k;
+    if (k >= segments.size()) return;
+    std::size_t kept = k;
+    for (; k < segments.size(); ++k) {
         const Segment& segment = segments[k];
         if (kept && segment.Fragment == Committed_Ahead && segments[kept - 1].Fragment == Committed_Ahead &&
             segments[kept - 1].First + segments[kept - 1].Places == segment.First) {
