@@ -552,6 +552,11 @@ struct Case {
     // Two captures joined: the second capture's stream and damage, its bytes after the first's.
     const Intact* Second = nullptr;
     Damage Second_Damage;
+    // The second capture begins at the place in order after the first one's last block, in a channel both
+    // systems' frames have: its blocks go on in order in the first one's frame up to the VAUX blocks that name its
+    // system, and which of the places between is its first no block tells. The two partial frames are there (a
+    // line each) but not judged.
+    bool Join_In_Order = false;
 };
 
 // A 25 Mbit/s capture joined mid-frame to a 50 or 100 Mbit/s capture of the same line system (from one of its
@@ -565,11 +570,14 @@ void Draw_Joined(const Intact& first, const Intact& second, Random& r, Case& mad
         return kept;
     };
     const std::size_t end_frame = static_cast<std::size_t>(r.In(1, first.Frames - 2));
-    made.Damage_Done = dv_damage::Cut_End(first, end_frame * first.Frame_Size + kept_blocks(first) * Block);
+    const std::size_t first_kept = kept_blocks(first);
+    made.Damage_Done = dv_damage::Cut_End(first, end_frame * first.Frame_Size + first_kept * Block);
     const std::size_t start_frame = static_cast<std::size_t>(r.In(1, second.Frames - 2));
-    made.Second_Damage = dv_damage::Cut_Start(second, start_frame * second.Frame_Size + kept_blocks(second) * Block);
+    const std::size_t second_kept = kept_blocks(second);
+    made.Second_Damage = dv_damage::Cut_Start(second, start_frame * second.Frame_Size + second_kept * Block);
     made.Stream = &first;
     made.Second = &second;
+    made.Join_In_Order = second_kept == first_kept && second_kept < first.Frame_Blocks();
 }
 
 bool Make_Case(Intact_Store& store, const dv_damage::System_Spec& system, const Class_Spec& c, std::uint64_t seed,
@@ -667,15 +675,21 @@ dv_damage::Verdict Run_Case(const Case& c, std::size_t chunk, bool library, cons
                             dv_test::Analysed* got = nullptr) {
     const Intact& intact = *c.Stream;
     Bytes damaged = c.Damage_Done.Apply(intact.Data);
-    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, c.Damage_Done);
+    dv_damage::Truth truth = dv_damage::Make_Truth(intact, c.Damage_Done);
+    dv_damage::Truth second_truth;
     if (c.Second) {
+        second_truth = dv_damage::Make_Truth(*c.Second, c.Second_Damage);
+        if (c.Join_In_Order && !truth.Frames.empty() && !second_truth.Frames.empty()) {
+            truth.Frames.back().Judged = false;
+            second_truth.Frames.front().Judged = false;
+        }
         const Bytes rest = c.Second_Damage.Apply(c.Second->Data);
         damaged.insert(damaged.end(), rest.begin(), rest.end());
     }
     const dv_test::Analysed run = dv_test::Analyse_Frames(damaged, chunk);
     dv_damage::Verdict verdict =
         c.Second
-            ? dv_damage::Judge_Joined(intact, truth, *c.Second, dv_damage::Make_Truth(*c.Second, c.Second_Damage), run)
+            ? dv_damage::Judge_Joined(intact, truth, *c.Second, second_truth, run)
             : dv_damage::Judge(intact, truth, run);
     dv_damage::Judge_Summary(run, verdict);
     Judge_Roads(intact, c.Damage_Done, damaged, run, library, c.Containers, folder, verdict);

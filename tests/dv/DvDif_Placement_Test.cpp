@@ -330,6 +330,52 @@ TEST(DvDifPlacement, ASystemJoinedAtAFrameStartKeepsThatFrame) {
     EXPECT_TRUE(run.Marked.empty());
 }
 
+TEST(DvDifPlacement, ASystemJoinedInOrderEndsTheFrameUnlessItBeganIt) {
+    // A capture of one channel joined to one of two whose blocks go on in order into the frame in progress: the
+    // frame is the new system's when the VAUX block that named it lies in its first DIF sequence; named further on
+    // (the frame's first VAUX blocks named the old system), the frame ends where the new system is confirmed and
+    // the new system's frame begins there.
+    struct Case {
+        std::uint32_t Join;  // the new system's first place
+        std::uint32_t Named; // the place of the block that named it
+        bool Kept; // the frame in progress is the new system's
+    };
+    for (const Case& c : {Case{1194, 1203, false}, Case{0, 3, true}}) {
+        SCOPED_TRACE(std::to_string(c.Join));
+        Placement_Run run;
+        run.Placement.Configure(10, false, 1);
+        for (std::uint32_t frame = 0; frame < 2; ++frame)
+            for (std::uint32_t place = 0; place < 1500; ++place)
+                run.Push(Block(frame, place, 10));
+        for (std::uint32_t place = 0; place < c.Join; ++place)
+            run.Push(Block(2, place, 10));
+        // The new system's frame 5 from the join, confirmed a DIF sequence after the block that named it.
+        std::uint32_t place = c.Join;
+        for (; place < c.Named + 150; ++place) {
+            if (place == c.Named) run.Placement.Hold(run.Placement.Pushed());
+            run.Push(Block(5, place, 10));
+        }
+        run.Change_System(10, 2);
+        for (; place < 3000; ++place)
+            run.Push(Block(5, place, 10));
+        for (std::uint32_t frame = 6; frame < 8; ++frame)
+            for (place = 0; place < 3000; ++place)
+                run.Push(Block(frame, place, 10));
+        run.Finish();
+        std::vector<std::vector<std::uint32_t>> expected = {{0, 0, 1500}, {1, 0, 1500}};
+        if (c.Kept) {
+            expected.push_back({2, 0, 3000});
+        } else {
+            expected.push_back({2, 0, c.Named + 150});
+            expected.push_back({3, c.Named + 150, 3000 - c.Named - 150});
+        }
+        const std::uint32_t next = c.Kept ? 3 : 4;
+        expected.push_back({next, 0, 3000});
+        expected.push_back({next + 1, 0, 3000});
+        EXPECT_EQ(Stretches(run), expected);
+    }
+}
+
 TEST(DvDifPlacement, AHoldThatNothingConfirmsLapses) {
     // Another signal in one VAUX block that no second DIF sequence confirms (bytes damaged in place): the records
     // after it wait a few DIF sequences at most, and are then placed as they would have been.

@@ -172,10 +172,18 @@ bool DvDif_Placement::End_System() {
     Base.Last_Pair_First = false;
     Base.Single_Steps = 0;
     if (Window.empty() && Base.Frame_Exists && Base.In_Order) {
-        // Its blocks went on in order into the frame in progress (the new system began where a frame of the old
-        // one ended): the frame is the new system's, and stays open.
-        System_Ended = true;
-        return true;
+        // Its blocks went on in order into the frame in progress. Where the block that named the new system lies
+        // in the frame's first DIF sequence, the new system began where a frame of the old one ended: the frame
+        // is the new system's, and stays open. Further on, the frame's first VAUX blocks named the old system: the
+        // two captures were cut at the same place of a channel both systems' frames have, and the frame ends
+        // where the new system is confirmed (which of the places between is the first of the new capture's no
+        // block tells).
+        const std::uint64_t since = Hold_From == No_Hold ? 0 : Record_Count - std::min(Hold_From, Record_Count);
+        if (Hold_From == No_Hold ||
+            (since <= Base.Next_Place && Base.Next_Place - since < Placement_Sequence_Blocks)) {
+            System_Ended = true;
+            return true;
+        }
     }
     // The records undecided are the new system's (the old one's were decided as they came in order, and nothing from
     // the first VAUX block of the new one on was, Hold): they are held back, placed again once it is configured. The

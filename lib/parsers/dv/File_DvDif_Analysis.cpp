@@ -437,6 +437,7 @@ void DvDif_Analysis::Take_Signal(const std::uint8_t* unit) {
     if (sequence == S.Signal_Candidate_Sequence) return;
     // Two DIF sequences of another system: a capture of it joined to the stream here. The frame in progress ends;
     // the new system's blocks go on its own grid (its 50/60 bit gives its DIF sequences, IEC 61834-4).
+    const std::uint8_t old_signal = S.Signal;
     S.Signal = signal;
     S.Signal_Candidate = 0xFF;
     const unsigned sequences = (signal & 0x20) ? 12 : 10;
@@ -452,6 +453,10 @@ void DvDif_Analysis::Take_Signal(const std::uint8_t* unit) {
         Start_Timecode_Anew();
     } else {
         S.New_System_Channels = static_cast<std::uint8_t>(channels ? channels : 1);
+        if (S.Frame_Open && S.Tally_Frame == Placement.Open_Frame() - 1) {
+            const unsigned old_channels = DvDif_Channels_Of_Signal_Type(old_signal & 0x1F);
+            S.Ended_System_Channels = static_cast<std::uint8_t>(old_channels ? old_channels : 1);
+        }
     }
     Placement.Configure(sequences, pairs, channels);
     Apply_Decisions(DvDif_Record(), nullptr, 0);
@@ -1044,6 +1049,7 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
 void DvDif_Analysis::Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset) {
     DvDif_Analysis_State& S = State;
     if (S.Frame_Open) Report_Frame();
+    S.Ended_System_Channels = 0;
     S.Frame_Open = true;
     S.Tally_Frame = decision.Frame;
     const std::uint64_t before = std::uint64_t(decision.Place) * Block_Size;

@@ -240,6 +240,9 @@ struct DvDif_Analysis_State {
     std::uint8_t Signal_Candidate = 0xFF;
     std::uint8_t Signal_Candidate_Sequence = 0;
     std::uint8_t New_System_Channels = 0; // the channels of the next frame the tally opens, after a change
+    // The channels of the frame in progress when another system's blocks went on in order into it: the old
+    // system's, whatever the other system's VAUX blocks among them name (0: as its packs name).
+    std::uint8_t Ended_System_Channels = 0;
     // The bytes before the parser was accepted (the stream's first frame may have begun before its first frame
     // start), taken once it is.
     std::vector<std::uint8_t> Pre_Frame;

@@ -266,7 +266,9 @@ void DvDif_Analysis::Report_Frame() {
     // channels its VAUX source pack names (SMPTE 314M, 370M: one at 25 Mbit/s, two at 50 Mbit/s and for 720-line
     // DVCPRO HD, four for 1080-line), else the most a frame of the stream reached.
     if (S.Frame_Open) {
-        const std::uint8_t named = (S.Pack_Flags & (1u << 3)) ? DvDif_Channels_Of_Signal_Type(Dif.Video_STYPE) : 0;
+        const std::uint8_t named = S.Ended_System_Channels         ? S.Ended_System_Channels
+                                   : (S.Pack_Flags & (1u << 3)) ? DvDif_Channels_Of_Signal_Type(Dif.Video_STYPE)
+                                                                : 0;
         S.Stream_Channels = named ? named : std::max(S.Stream_Channels, S.Frame_Channels);
     }
 
