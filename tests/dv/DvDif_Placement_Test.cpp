@@ -900,7 +900,35 @@ INSTANTIATE_TEST_SUITE_P(
         Loss_Shape{"BlocksBetweenTwoLossesOutOfStepAreTheFramesOwn",
                    {{0, 0, 1800}, {1, 0, 856}, {0, 0, 0, 63}, {1, 857, 860}, {1, 902, 1800}, {2, 0, 1800}},
                    {{0, 0, 1800}, {1, 0, 856}, {1, 857, 3}, {1, 902, 898}, {2, 0, 1800}},
-                   {1}}),
+                   {1}},
+        // Frame 1 lost its first 30 places with frame 0's last ones, and its last 100 with frame 2's first 24;
+        // frame 2's packet at 24 comes next, then frame 2 from 144. As frame 1's places 24-29 delivered late it
+        // costs as many events and blocks as in its own frame, in the order it came: there it is.
+        Loss_Shape{"TheNextFramesFirstPacketAfterALossAcrossItsStartIsItsOwn",
+                   {{0, 0, 1740}, {1, 30, 1700}, {2, 24, 30}, {2, 144, 1800}, {3, 0, 1800}},
+                   {{0, 0, 1740}, {1, 30, 1670}, {2, 24, 6}, {2, 144, 1656}, {3, 0, 1800}},
+                   {}},
+        // Frame 1 keeps short runs between losses, frame 2 is lost whole, frame 3 keeps its first 24 blocks and
+        // then its places from 78. Frame 3's first run, read as frame 3's, pays at once for frame 1's places lost
+        // and the frame its time code skips; the many readings that leave frame 1 open cost less until frame 3's
+        // next run comes, and must not crowd it out.
+        Loss_Shape{"AFramesFirstRunAfterAFrameOfShortRunsAndAFrameLostWhole",
+                   {{0, 0, 1800}, {1, 0, 600}, {1, 660, 678}, {1, 786, 816}, {1, 846, 882}, {1, 888, 894},
+                    {1, 936, 954}, {1, 1002, 1032}, {1, 1080, 1086}, {1, 1206, 1254}, {3, 0, 24}, {3, 78, 1800},
+                    {4, 0, 1800}},
+                   {{0, 0, 1800}, {1, 0, 600}, {1, 660, 18}, {1, 786, 30}, {1, 846, 36}, {1, 888, 6}, {1, 936, 18},
+                    {1, 1002, 30}, {1, 1080, 6}, {1, 1206, 48}, {2, 0, 24}, {2, 78, 1722}, {3, 0, 1800}},
+                   {}},
+        // Two channels: frame 1 loses its last 72 places and frames 2-5 whole; frame 6 keeps runs between losses
+        // from its first place. Read as frame 6's from its first run, the runs pay at once for the four frames its
+        // time code skips; taken for bytes of no frame, or for a frame of no time code of their own, they leave that
+        // to come: the reading that opens frame 6 at its first run must stay weighed until its next time code.
+        Loss_Shape{"AFrameAfterFramesLostWholeKeepsItsFirstRun",
+                   {{0, 0, 3600}, {1, 0, 3528}, {6, 0, 96}, {6, 156, 168}, {6, 186, 234}, {6, 240, 246},
+                    {6, 294, 420}, {6, 462, 3600}, {7, 0, 3600}},
+                   {{0, 0, 3600}, {1, 0, 3528}, {2, 0, 96}, {2, 156, 12}, {2, 186, 48}, {2, 240, 6}, {2, 294, 126},
+                    {2, 462, 3138}, {3, 0, 3600}},
+                   {}}),
     [](const ::testing::TestParamInfo<Loss_Shape>& info) { return std::string(info.param.Name); });
 
 TEST(DvDifPlacement, RunsLikeTheFrameBeforesAfterLossesInsideAFrameAreItsOwn) {

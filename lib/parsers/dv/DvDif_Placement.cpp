@@ -852,7 +852,8 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
                 if (!segment.Early) Loose_Step(reach, loose, segment.First, segment.Places);
         }
         if (with_tail) Loose_Step(reach, loose, reading.Max_End, places - reading.Max_End);
-        cost.Events += loose;
+        cost.Displaced = loose;
+        cost.Events += cost.Displaced;
     } else if (runs > 1) {
         // The reading's runs in delivery order, the tail last.
         std::int64_t total = base ? Base_Summary.Total : 0, chain = base ? Base_Summary.Chain : 0;
@@ -882,7 +883,8 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
                 if (!segment.Early) append(segment.First, segment.Places);
         }
         if (with_tail) append(reading.Max_End, places - reading.Max_End);
-        cost.Events += total - chain;
+        cost.Displaced = total - chain;
+        cost.Events += cost.Displaced;
     }
     return cost;
 }
@@ -894,6 +896,7 @@ void DvDif_Placement::Close_Frame_Cost(Reading& reading, bool at_end) const {
     const Frame_Cost cost = Open_Frame_Cost(reading, at_end, false);
     reading.Events += cost.Events;
     reading.Blocks += cost.Blocks;
+    reading.Displaced += cost.Displaced;
     reading.Stream_Start = false;
     if (reading.Open_Timecode != DvDif_No_Timecode) {
         Timecode_Cost(reading, reading.Leading_Free || cost.Starts_Lost, reading.Events, reading.Blocks);
@@ -1304,7 +1307,10 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         if (!differs) return false;
         if (Range_Filled(reading, split, end)) return false;
         reading.Last_Was_Copy = false;
-        if (reading.Ahead.empty()) ++reading.Events;
+        if (reading.Ahead.empty()) {
+            ++reading.Events;
+            ++reading.Displaced;
+        }
         reading.Ahead.push_back({static_cast<std::uint32_t>(fragment_index), first, split - first, 0, true});
         if (ahead_timecode != DvDif_No_Timecode) {
             if (reading.Ahead_Timecode == DvDif_No_Timecode)
@@ -1398,27 +1404,38 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
         std::uint32_t at = k;
         const Reading& reading = next[k];
         for (; at > 0; --at) {
-            const Reading& before = next[order[at - 1]];
-            if (before.Score_Events < reading.Score_Events ||
-                (before.Score_Events == reading.Score_Events && before.Score_Blocks <= reading.Score_Blocks))
-                break;
+            if (Scores_At_Most(next[order[at - 1]], reading)) break;
             order[at] = order[at - 1];
         }
         order[at] = k;
     }
     // Readings that leave the same state have the same future: the cheaper one stays. The readings of the
     // fragment before are done with: those kept take their places (swapped, so no list is made again).
+    // Past the cap, each way of reading the oldest fragment (the one to be decided) and each way of reading the
+    // newest keeps its cheapest reading, in place of the dearest reading whose ways others keep: a reading's cost
+    // shows only as its frames close (a new frame pays at once for the places the open one lost and the frames its
+    // time code skips, where a reading that keeps that frame open, or opens one without a time code, leaves them to
+    // come), so the cheapest so far of one way may crowd out the way that is cheaper once the frame closes.
     std::size_t kept = 0;
+    std::array<std::uint32_t, 6> firsts{}, lasts{}; // kept readings per action on the oldest and the newest fragment
+    const auto ways = [&](const Reading& reading, int step) {
+        firsts[static_cast<std::size_t>(reading.Actions.front())] += static_cast<std::uint32_t>(step);
+        lasts[static_cast<std::size_t>(reading.Actions.back())] += static_cast<std::uint32_t>(step);
+    };
+    bool replaced = false;
     for (const std::uint32_t k : order) {
         Reading& reading = next[k];
         if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
+        if (kept == Reading_Limit && firsts[static_cast<std::size_t>(reading.Actions.front())] &&
+            lasts[static_cast<std::size_t>(reading.Actions.back())])
+            continue;
         // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
         // frame more than the cheapest one is not followed further.
         if (kept && reading.Score_Events > Readings.front().Score_Events &&
             reading.Score_Blocks > Readings.front().Score_Blocks + Placed_Insert_Weight * Placement_Sequence_Blocks)
             continue;
-        const bool same = std::any_of(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
-                                      [&](const Reading& other) {
+        const auto same = std::find_if(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
+                                       [&](const Reading& other) {
             if (other.Frame_Exists != reading.Frame_Exists || (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
                 other.Max_End != reading.Max_End || other.Open_Timecode != reading.Open_Timecode ||
                 other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
@@ -1445,12 +1462,35 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                     return false;
             return other.Events <= reading.Events;
         });
-        if (same) continue;
+        if (same != Readings.begin() + static_cast<std::ptrdiff_t>(kept)) {
+            // Of two that cost as much, the one that takes more packets in the order they came.
+            if (same->Events == reading.Events && same->Blocks == reading.Blocks && same->Displaced > reading.Displaced) {
+                ways(*same, -1);
+                ways(reading, 1);
+                std::swap(*same, reading);
+            }
+            continue;
+        }
+        if (kept == Reading_Limit) {
+            std::size_t dearest = kept;
+            while (dearest-- > 0)
+                if (firsts[static_cast<std::size_t>(Readings[dearest].Actions.front())] > 1 &&
+                    lasts[static_cast<std::size_t>(Readings[dearest].Actions.back())] > 1)
+                    break;
+            if (dearest >= kept) continue;
+            ways(Readings[dearest], -1);
+            ways(reading, 1);
+            std::swap(Readings[dearest], reading);
+            replaced = true;
+            continue;
+        }
+        ways(reading, 1);
         if (kept == Readings.size()) Readings.emplace_back();
         std::swap(Readings[kept], reading);
-        if (++kept == Reading_Limit) break;
+        ++kept;
     }
     Readings.resize(kept);
+    if (replaced) Sort_By_Score(Readings);
 }
 
 void DvDif_Placement::Evaluate(bool final) {
@@ -1465,7 +1505,7 @@ void DvDif_Placement::Evaluate(bool final) {
     if (final) {
         // Every reading ends here: the open frame closes as it is.
         const Reading* best = nullptr;
-        std::int64_t best_events = 0, best_blocks = 0;
+        std::int64_t best_events = 0, best_blocks = 0, best_displaced = 0;
         for (Reading& reading : Readings) {
             Reading closing = reading;
             if (!closing.Ahead.empty()) {
@@ -1478,10 +1518,13 @@ void DvDif_Placement::Evaluate(bool final) {
             }
             Close_Frame_Cost(closing, true);
             if (!best || closing.Events < best_events ||
-                (closing.Events == best_events && closing.Blocks < best_blocks)) {
+                (closing.Events == best_events &&
+                 (closing.Blocks < best_blocks ||
+                  (closing.Blocks == best_blocks && closing.Displaced < best_displaced)))) {
                 best = &reading;
                 best_events = closing.Events;
                 best_blocks = closing.Blocks;
+                best_displaced = closing.Displaced;
             }
         }
         if (best) {
@@ -1535,14 +1578,16 @@ void DvDif_Placement::Join_Committed_Ahead(std::vector<Segment>& segments) {
     segments.resize(kept);
 }
 
+bool DvDif_Placement::Scores_At_Most(const Reading& a, const Reading& b) {
+    if (a.Score_Events != b.Score_Events) return a.Score_Events < b.Score_Events;
+    return a.Score_Blocks <= b.Score_Blocks;
+}
+
 // Readings by cost, the order they have kept among equals (a dozen: an insertion sort, swapping their lists).
 void DvDif_Placement::Sort_By_Score(std::vector<Reading>& readings) {
     for (std::size_t i = 1; i < readings.size(); ++i)
         for (std::size_t j = i; j > 0; --j) {
-            const Reading& a = readings[j];
-            const Reading& b = readings[j - 1];
-            if (!(a.Score_Events < b.Score_Events || (a.Score_Events == b.Score_Events && a.Score_Blocks < b.Score_Blocks)))
-                break;
+            if (Scores_At_Most(readings[j - 1], readings[j])) break;
             std::swap(readings[j], readings[j - 1]);
         }
 }
@@ -1641,6 +1686,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
             other.Copy_Joined = (other.Copy_Joined >> 1) & ~std::uint64_t(1);
             other.Events += (joined ? 1 : 0) - start.Events;
             other.Blocks -= start.Blocks;
+            other.Displaced -= start.Displaced;
             if (start.Frames_Opened) --other.Frames_Opened; // the action opened a frame (the committed one now)
             if (action == Action::Copy &&
                 std::find(other.Actions.begin(), other.Actions.end(), Action::Copy) == other.Actions.end())

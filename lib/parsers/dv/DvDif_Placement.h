@@ -204,6 +204,9 @@ public:
         std::uint64_t Copy_Joined = 0;
         std::int64_t Score_Events = 0; // with what the open frame would cost now
         std::int64_t Score_Blocks = 0;
+        // Of the events counted, packets taken out of the order they came in: of two readings that leave the same
+        // state at the same cost, the one that takes the bytes in their order is followed.
+        std::int64_t Displaced = 0;
     };
     // A reading of the window: an action per fragment, and what it leaves.
     struct Reading : Reading_State {
@@ -295,6 +298,7 @@ private:
         bool Trailing = false; // it ends with places lost
         bool Starts_Lost = false; // its first place is lost
         bool Cut_Start = false; // the stream's first frame, its first places before the stream's first byte
+        std::int64_t Displaced = 0; // of the events, packets out of their place
     };
     Frame_Cost Open_Frame_Cost(const Reading& reading, bool at_end, bool tail) const;
     // A reading's open frame as the readings made from it in one step find it: they add one stretch at most (a
@@ -325,6 +329,8 @@ private:
     std::uint64_t Record_Digest(std::size_t fragment_index, std::uint32_t offset) const;
     void Commit_First(const Reading& reading);
     static void Sort_By_Score(std::vector<Reading>& readings);
+    // Whether a reading scores no more than another: fewer events, then fewer blocks.
+    static bool Scores_At_Most(const Reading& a, const Reading& b);
     static void Join_Committed_Ahead(std::vector<Segment>& segments);
     Reading Start_Reading() const;
     void Start_Reading(Reading& start) const;
