@@ -571,4 +571,30 @@ TEST(DvDifReading, StrayBytesHoldingASequencesLastIdLoseNoBlock) {
                       {{3, "misaligned DIFs"}}}});
 }
 
+// A loss from a frame's second last block on and as many stray bytes put in before its last byte (in a frame a
+// repeated packet marks already): the two units at the grid's places between the frame's last whole block and the
+// next frame's header are what is left. The first begins with zero bytes of the picture (its ID reads zero) and the
+// unit after it names no place: bytes out of step, not a null block at its place.
+TEST(DvDifReading, ZeroIdOfBytesOutOfStepIsNoNullBlock) {
+    Expect_Readings({{"dv50-pal",
+                      Content::Still,
+                      8,
+                      [](const Intact& intact) {
+                          const std::size_t frame = 4 * intact.Frame_Size;
+                          std::vector<dv_damage::Edit> edits(3);
+                          edits[0].What = dv_damage::Op::Loss;
+                          edits[0].At = frame + 3598 * 80;
+                          edits[0].Size = 143;
+                          edits[1].What = dv_damage::Op::Bytes_After;
+                          edits[1].At = frame + 3599 * 80 + 79;
+                          edits[1].Data = Bytes(143, 0xFF);
+                          edits[2].What = dv_damage::Op::Repeat;
+                          edits[2].At = frame + 49 * 80;
+                          edits[2].Size = Packet;
+                          return dv_damage::Combine(intact, std::move(edits));
+                      },
+                      false,
+                      {}}});
+}
+
 } // namespace dvdif_analysis_reading_test

@@ -210,6 +210,16 @@ inline bool Is_Null_Unit(const std::uint8_t* unit) {
     return (unit[0] | unit[1] | unit[2]) == 0;
 }
 
+// Whether a unit passed by a search, or read one by one between two losses, is a null block at its place: a deck's
+// is zero throughout; zeros written in place from a block's start over its ID leave the rest of the block, and the
+// unit after them is another such or names a place. A zero ID before other bytes followed by a unit of no place is
+// bytes read out of step (a picture's zero bytes where an ID would be).
+inline bool Is_Null_Block(const std::uint8_t* unit, const std::uint8_t* next) {
+    if (!Is_Null_Unit(unit)) return false;
+    if (std::all_of(unit + 3, unit + Block_Size, [](std::uint8_t byte) { return byte == 0; })) return true;
+    return Is_Null_Unit(next) || Unit_Place(next) != 255;
+}
+
 // Whether unit b follows unit a in a DIF stream: the next place of the same channel's DIF sequence, or a DIF
 // sequence's header after the last block of one.
 inline bool Units_In_Order(const std::uint8_t* a, const std::uint8_t* b) {
@@ -810,14 +820,14 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                     if (r + 3 * Block_Size > size) {
                         if (!final) break; // waits for the bytes of the third
                     } else if (!Units_In_Order(unit + Block_Size, unit + 2 * Block_Size)) {
-                        if (base + r == S.Gap_Next) Note_Gap_Units(Is_Null_Unit(unit), 1);
+                        if (base + r == S.Gap_Next) Note_Gap_Units(Is_Null_Block(unit, unit + Block_Size), 1);
                         continue;
                     }
                 }
                 found = r;
                 break;
             }
-            if (base + r == S.Gap_Next) Note_Gap_Units(Is_Null_Unit(unit), 1);
+            if (base + r == S.Gap_Next) Note_Gap_Units(Is_Null_Block(unit, unit + Block_Size), 1);
         }
         if (found == No_Offset) {
             S.Search_From = base + r;
@@ -871,7 +881,8 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                 const std::uint8_t* const bytes = data + unit;
                 if (Is_Null_Unit(bytes) || Unit_Place(bytes) == 255) {
                     DvDif_Record bad;
-                    bad.Type = Is_Null_Unit(bytes) ? DvDif_Record::Kind::Null : DvDif_Record::Kind::Bad;
+                    bad.Type = Is_Null_Block(bytes, bytes + Block_Size) ? DvDif_Record::Kind::Null
+                                                                        : DvDif_Record::Kind::Bad;
                     Emit_Record(bad, nullptr, view.File_Offset(unit));
                 } else {
                     Emit_Record(Make_Unit_Record(bytes), bytes, view.File_Offset(unit));
@@ -905,7 +916,8 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                         Emit_Record(Make_Unit_Record(bytes), bytes, view.File_Offset(unit));
                     } else {
                         DvDif_Record other;
-                        other.Type = Is_Null_Unit(bytes) ? DvDif_Record::Kind::Null : DvDif_Record::Kind::Bad;
+                        other.Type = Is_Null_Block(bytes, bytes + Block_Size) ? DvDif_Record::Kind::Null
+                                                                              : DvDif_Record::Kind::Bad;
                         Emit_Record(other, nullptr, view.File_Offset(unit));
                     }
                 }
