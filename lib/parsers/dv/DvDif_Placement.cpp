@@ -149,7 +149,7 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
     if ((Sequences_Per_Channel != before || system_ended) && !Base.Frame_Exists && !Window.empty()) {
         // The stream's system is known only now (its first blocks were those of a frame that began before it, or of
         // the system that follows another): the records undecided are placed again in its grid.
-        std::deque<Window_Record> kept;
+        DvDif_Front_Queue<Window_Record> kept;
         kept.swap(Window);
         Fragments.clear();
         Readings.clear();
@@ -194,8 +194,8 @@ bool DvDif_Placement::End_System() {
     Fragments.clear();
     Readings.clear();
     Hold_From = No_Hold;
-    std::deque<Window_Record> kept(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
-    Window.erase(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
+    DvDif_Front_Queue<Window_Record> kept(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
+    Window.truncate(from);
     Fragment_Open = false;
     Pending_Wild = 0;
     Pending_Wild_Places = 0;
@@ -1200,11 +1200,14 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         if (Range_Filled(reading, first + copied, end)) {
             // Another frame's packets put in just before the frame's next places, whose places they repeat: records
             // at its start whose places are filled (not all by equal blocks), then records at places none filled.
+            // The lead only grows: past the limit the fill is no such run (a fragment over a whole frame's places
+            // filled is not walked to its end for every reading).
             std::uint32_t lead = 0;
             for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
                 const Window_Record& record = Window[k];
                 if (!Place_Filled(reading, record.Place, nullptr)) break;
                 lead = record.Place + record.Count - first;
+                if (lead > Put_In_Limit) return false;
             }
             if (!lead || lead > Put_In_Limit || lead >= fragment.Places || Range_Filled(reading, first + lead, end))
                 return false;
@@ -2203,7 +2206,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     if (junk_mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
     // The fragment's records leave the window (they are the window's first ones).
     const std::size_t count = first + fragment.Records;
-    Window.erase(Window.begin(), Window.begin() + static_cast<std::ptrdiff_t>(count));
+    Window.erase_front(count);
     Entry_Base += count;
     Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
 }

@@ -18,10 +18,71 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace orbicle {
+
+// Records held in stream order, oldest first: taken from the front, added at the back, as the placement's window and
+// the reader's undecided records are. One array whose front part is let go of as it is taken; its storage, and the
+// elements in it, stay to be written again, so that a stretch in doubt (a whole frame's records at times) allocates
+// nothing once the array has grown to it.
+template <typename T> class DvDif_Front_Queue {
+public:
+    using iterator = typename std::vector<T>::iterator;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    DvDif_Front_Queue() = default;
+    DvDif_Front_Queue(const_iterator first, const_iterator last) : Items(first, last), Tail(Items.size()) {}
+    iterator begin() { return Items.begin() + static_cast<std::ptrdiff_t>(Head); }
+    iterator end() { return Items.begin() + static_cast<std::ptrdiff_t>(Tail); }
+    const_iterator begin() const { return Items.begin() + static_cast<std::ptrdiff_t>(Head); }
+    const_iterator end() const { return Items.begin() + static_cast<std::ptrdiff_t>(Tail); }
+    bool empty() const { return Head == Tail; }
+    std::size_t size() const { return Tail - Head; }
+    T& operator[](std::size_t k) { return Items[Head + k]; }
+    const T& operator[](std::size_t k) const { return Items[Head + k]; }
+    T& front() { return Items[Head]; }
+    const T& front() const { return Items[Head]; }
+    void pop_front() { erase_front(1); }
+    // The first count elements are let go of.
+    void erase_front(std::size_t count) {
+        Head += count;
+        if (Head >= Tail) clear();
+    }
+    // The elements from the count-th on are let go of.
+    void truncate(std::size_t count) { Tail = std::min(Tail, Head + count); }
+    // The next element at the back, as it was left (the caller writes what it uses of it).
+    T& emplace_back() {
+        Make_Room();
+        if (Tail == Items.size()) Items.emplace_back();
+        return Items[Tail++];
+    }
+    void push_back(const T& item) { emplace_back() = item; }
+    void insert(const_iterator at, const T& item) {
+        const std::size_t index = static_cast<std::size_t>(at - begin());
+        push_back(item);
+        std::rotate(begin() + static_cast<std::ptrdiff_t>(index), end() - 1, end());
+    }
+    void clear() { Head = Tail = 0; }
+    void swap(DvDif_Front_Queue& other) noexcept {
+        Items.swap(other.Items);
+        std::swap(Head, other.Head);
+        std::swap(Tail, other.Tail);
+    }
+
+private:
+    void Make_Room() {
+        // The elements let go of make the room once they are half of those in the array (each moved at most once
+        // per doubling).
+        if (Head && Head >= Tail / 2 && Tail == Items.size() && Items.size() == Items.capacity()) {
+            std::move(begin(), end(), Items.begin());
+            Tail -= Head;
+            Head = 0;
+        }
+    }
+    std::vector<T> Items;
+    std::size_t Head = 0;
+    std::size_t Tail = 0;
+};
 
 inline constexpr std::uint32_t DvDif_No_Timecode = ~std::uint32_t(0);
 inline constexpr std::uint32_t DvDif_No_Place = ~std::uint32_t(0);
@@ -361,7 +422,7 @@ private:
     std::uint64_t Record_Count = 0;
     std::uint64_t Decided_Until = 0;
     // Undecided records from Decided_Until, and the fragments they make (the last one may grow).
-    std::deque<Window_Record> Window;
+    DvDif_Front_Queue<Window_Record> Window;
     std::uint64_t Entry_Base = 0; // entry number of the window's first record
     std::vector<Fragment> Fragments;
     bool Fragment_Open = false;

@@ -1023,7 +1023,11 @@ void DvDif_Analysis::Push_Record(const DvDif_Record& record, const std::uint8_t*
         kept.Record = record;
         kept.File_Offset = file_offset;
         kept.Index = index;
-        if (bytes) std::memcpy(kept.Bytes.data(), bytes, Block_Size);
+        // The queue's slot keeps what it held before: every field is written.
+        if (bytes)
+            std::memcpy(kept.Bytes.data(), bytes, Block_Size);
+        else
+            kept.Bytes.fill(0);
     }
 }
 

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,36 +175,8 @@ struct DvDif_Held_Record {
     std::array<std::uint8_t, 80> Bytes{};
 };
 
-// The records the placement holds undecided, oldest first: taken from the front, added at the back. Kept in one
-// array whose front part is let go of as it is taken and whose storage stays, so that a stretch in doubt (a whole
-// frame's records at times) allocates nothing once the array has grown to it.
-class DvDif_Held_Queue {
-public:
-    using iterator = std::vector<DvDif_Held_Record>::iterator;
-    iterator begin() { return Records.begin() + static_cast<std::ptrdiff_t>(Head); }
-    iterator end() { return Records.end(); }
-    bool empty() const { return Head == Records.size(); }
-    DvDif_Held_Record& front() { return Records[Head]; }
-    void pop_front() {
-        if (++Head == Records.size()) clear();
-    }
-    DvDif_Held_Record& emplace_back() {
-        // The records let go of make the room when they are half of them (each moved at most once per doubling).
-        if (Head >= Records.size() / 2 && Head && Records.size() == Records.capacity()) {
-            Records.erase(Records.begin(), begin());
-            Head = 0;
-        }
-        return Records.emplace_back();
-    }
-    void clear() {
-        Records.clear();
-        Head = 0;
-    }
-
-private:
-    std::vector<DvDif_Held_Record> Records;
-    std::size_t Head = 0;
-};
+// The records the placement holds undecided, oldest first.
+using DvDif_Held_Queue = DvDif_Front_Queue<DvDif_Held_Record>;
 
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
