@@ -194,7 +194,9 @@ bool DvDif_Placement::End_System() {
     Fragments.clear();
     Readings.clear();
     Hold_From = No_Hold;
-    DvDif_Front_Queue<Window_Record> kept(Window.begin() + static_cast<std::ptrdiff_t>(from), Window.end());
+    DvDif_Front_Queue<Window_Record> kept;
+    for (std::size_t k = from; k < Window.size(); ++k)
+        kept.push_back(Window[k]);
     Window.truncate(from);
     Fragment_Open = false;
     Pending_Wild = 0;
@@ -384,7 +386,7 @@ void DvDif_Placement::Add_To_Fragment(const Window_Record& record, bool starts, 
                 Window_Record rest = Window[k];
                 rest.Count = place + Window[k].Count - places;
                 Window[k].Count = places - place;
-                Window.insert(Window.begin() + static_cast<std::ptrdiff_t>(k + 1), rest);
+                Window.insert(k + 1, rest);
                 ++current;
             }
             Window[k].Place = place;
@@ -470,6 +472,12 @@ std::uint64_t DvDif_Placement::Record_Digest(std::size_t fragment_index, std::ui
     const Fragment& fragment = Fragments[fragment_index];
     const std::uint32_t place = fragment.First_Place + offset;
     const std::size_t first = fragment.First_Record - Entry_Base;
+    if (offset < fragment.Records) {
+        // Records of one place each (a fragment of blocks): the record at the offset is the place's.
+        const std::size_t k = first + offset;
+        if (Window[k].Place == place && (offset + 1 == fragment.Records || Window[k + 1].Place > place))
+            return Has_Digest(Window[k].Type, Window[k].Count) ? Window[k].Digest : 0;
+    }
     std::size_t low = first, high = first + fragment.Records;
     // The last record whose place is at or before place (a fragment's records are in place order). Its records are
     // mostly asked for one place after the other (a run compared with the blocks at its places): from the record
@@ -977,8 +985,16 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
     const Fragment& fragment = Fragments[fragment_index];
     const std::uint32_t places = Places_Per_Frame;
     const auto own_timecode = [&](std::uint32_t from_offset, std::uint32_t tail) {
-        // The time code of the fragment's records from a place offset on, but for its tail.
+        // The time code of the fragment's records from a place offset on, but for its tail. Its records go in place
+        // order: with no tail, where those before the offset (a few, a copy's) carry none, it is the fragment's own.
         const std::size_t first = fragment.First_Record - Entry_Base;
+        if (!tail) {
+            const std::uint32_t from_place = fragment.First_Place + from_offset;
+            bool before = false;
+            for (std::size_t k = first; k < first + fragment.Records && Window[k].Place < from_place && !before; ++k)
+                before = Is_Placed_Kind(Window[k].Type) && Window[k].Timecode != DvDif_No_Timecode;
+            if (!before) return std::pair<std::uint32_t, bool>(fragment.Timecode, fragment.Timecode_Conflict);
+        }
         std::uint32_t found = DvDif_No_Timecode;
         bool conflict = false;
         for (std::size_t k = first; k < first + fragment.Records; ++k) {

@@ -23,65 +23,59 @@
 namespace orbicle {
 
 // Records held in stream order, oldest first: taken from the front, added at the back, as the placement's window and
-// the reader's undecided records are. One array whose front part is let go of as it is taken; its storage, and the
-// elements in it, stay to be written again, so that a stretch in doubt (a whole frame's records at times) allocates
-// nothing once the array has grown to it.
+// the reader's undecided records are. A ring over one array of a power of two elements: nothing is moved as the front
+// is let go of, and the slots stay to be written again, so that a stretch in doubt (a whole frame's records at times)
+// allocates nothing once the array has grown to it.
 template <typename T> class DvDif_Front_Queue {
 public:
-    using iterator = typename std::vector<T>::iterator;
-    using const_iterator = typename std::vector<T>::const_iterator;
-    DvDif_Front_Queue() = default;
-    DvDif_Front_Queue(const_iterator first, const_iterator last) : Items(first, last), Tail(Items.size()) {}
-    iterator begin() { return Items.begin() + static_cast<std::ptrdiff_t>(Head); }
-    iterator end() { return Items.begin() + static_cast<std::ptrdiff_t>(Tail); }
-    const_iterator begin() const { return Items.begin() + static_cast<std::ptrdiff_t>(Head); }
-    const_iterator end() const { return Items.begin() + static_cast<std::ptrdiff_t>(Tail); }
-    bool empty() const { return Head == Tail; }
-    std::size_t size() const { return Tail - Head; }
-    T& operator[](std::size_t k) { return Items[Head + k]; }
-    const T& operator[](std::size_t k) const { return Items[Head + k]; }
+    bool empty() const { return Count == 0; }
+    std::size_t size() const { return Count; }
+    T& operator[](std::size_t k) { return Items[(Head + k) & (Items.size() - 1)]; }
+    const T& operator[](std::size_t k) const { return Items[(Head + k) & (Items.size() - 1)]; }
     T& front() { return Items[Head]; }
     const T& front() const { return Items[Head]; }
     void pop_front() { erase_front(1); }
     // The first count elements are let go of.
     void erase_front(std::size_t count) {
-        Head += count;
-        if (Head >= Tail) clear();
+        if (count >= Count) {
+            clear();
+            return;
+        }
+        Head = (Head + count) & (Items.size() - 1);
+        Count -= count;
     }
     // The elements from the count-th on are let go of.
-    void truncate(std::size_t count) { Tail = std::min(Tail, Head + count); }
-    // The next element at the back, as it was left (the caller writes what it uses of it).
+    void truncate(std::size_t count) { Count = std::min(Count, count); }
+    // The next element at the back, as its slot was left (the caller writes what it uses of it).
     T& emplace_back() {
-        Make_Room();
-        if (Tail == Items.size()) Items.emplace_back();
-        return Items[Tail++];
+        if (Count == Items.size()) Grow();
+        return (*this)[Count++];
     }
     void push_back(const T& item) { emplace_back() = item; }
-    void insert(const_iterator at, const T& item) {
-        const std::size_t index = static_cast<std::size_t>(at - begin());
+    // item before the index-th element (rare: a record split across a frame's end).
+    void insert(std::size_t index, const T& item) {
         push_back(item);
-        std::rotate(begin() + static_cast<std::ptrdiff_t>(index), end() - 1, end());
+        for (std::size_t k = Count - 1; k > index; --k)
+            std::swap((*this)[k], (*this)[k - 1]);
     }
-    void clear() { Head = Tail = 0; }
+    void clear() { Head = Count = 0; }
     void swap(DvDif_Front_Queue& other) noexcept {
         Items.swap(other.Items);
         std::swap(Head, other.Head);
-        std::swap(Tail, other.Tail);
+        std::swap(Count, other.Count);
     }
 
 private:
-    void Make_Room() {
-        // The elements let go of make the room once they are half of those in the array (each moved at most once
-        // per doubling).
-        if (Head && Head >= Tail / 2 && Tail == Items.size() && Items.size() == Items.capacity()) {
-            std::move(begin(), end(), Items.begin());
-            Tail -= Head;
-            Head = 0;
-        }
+    void Grow() {
+        std::vector<T> grown(Items.empty() ? 64 : 2 * Items.size());
+        for (std::size_t k = 0; k < Count; ++k)
+            grown[k] = std::move((*this)[k]);
+        Items.swap(grown);
+        Head = 0;
     }
     std::vector<T> Items;
     std::size_t Head = 0;
-    std::size_t Tail = 0;
+    std::size_t Count = 0;
 };
 
 inline constexpr std::uint32_t DvDif_No_Timecode = ~std::uint32_t(0);

@@ -1035,7 +1035,8 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
                                      std::uint64_t last_file_offset) {
     DvDif_Analysis_State& S = State;
     const std::uint64_t last = Placement.Pushed() - 1;
-    auto next_kept = S.Undecided.begin();
+    DvDif_Held_Queue& held = S.Undecided;
+    std::size_t next_kept = 0;
     for (const DvDif_Decision& decision : Placement.Decisions) {
         if (decision.Type == DvDif_Decision::Kind::Mark) {
             Tally(decision, DvDif_Record(), nullptr, 0);
@@ -1044,14 +1045,23 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
         // Decisions come in record order, but for the next frame's records delivered early, which come when that
         // frame opens: the record kept after the one found last is tried first, any other is looked up; they are
         // let go once the placement has decided all before them.
-        auto kept = next_kept;
-        if (kept == S.Undecided.end() || kept->Index != decision.Record)
-            kept = std::lower_bound(S.Undecided.begin(), S.Undecided.end(), decision.Record,
-                                    [](const DvDif_Held_Record& held, std::uint64_t record) { return held.Index < record; });
-        if (kept != S.Undecided.end() && kept->Index == decision.Record) {
+        std::size_t kept = next_kept;
+        if (kept == held.size() || held[kept].Index != decision.Record) {
+            std::size_t low = 0, high = held.size(); // the first kept record not before the decision's
+            while (low < high) {
+                const std::size_t middle = (low + high) / 2;
+                if (held[middle].Index < decision.Record)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            kept = low;
+        }
+        if (kept != held.size() && held[kept].Index == decision.Record) {
             // Kept until a later record's decision (a null run across a frame's end has two).
-            Tally(decision, kept->Record, kept->Bytes.data(), kept->File_Offset);
-            next_kept = std::next(kept);
+            const DvDif_Held_Record& record = held[kept];
+            Tally(decision, record.Record, record.Bytes.data(), record.File_Offset);
+            next_kept = kept + 1;
         } else if (decision.Record == last) { // the record pushed last: its bytes are at hand
             Tally(decision, last_record, last_bytes, last_file_offset);
         }
