@@ -540,7 +540,8 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     const DvDif_Record& first = S.Held.Record;
     if (first.Type != DvDif_Record::Kind::Block || first.Shifted || at + Block_Size > size) return at;
     std::uint32_t place = Placement.Run_Start(first);
-    if (place == DvDif_Placement::No_Run || !S.Frame_Open || S.Tally_Frame != Placement.Open_Frame()) return at;
+    if (place == DvDif_Placement::No_Run) return Read_Pushed_Run(view, at);
+    if (!S.Frame_Open || S.Tally_Frame != Placement.Open_Frame()) return at;
     const std::uint32_t* expected = Run_Ids.Ids + first.In_Sequence + 1;
     const std::uint32_t sequence_bits = DvDif_Scan_Word(S.Held_Bytes) & 0xFC00;
     const auto follows = [&](std::uint32_t word, const std::uint8_t* unit) {
@@ -609,6 +610,35 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     S.Held_Position = view.Stream_Base + at - Block_Size;
     S.Held.File_Offset = view.File_Offset(at - Block_Size);
     S.Units_End = view.Stream_Base + at;
+    return at;
+}
+
+std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64_t at) {
+    // A unit that follows the held one in order inside its DIF sequence is taken by the general way with no other
+    // test: the held one is pushed, the unit held. So it is here, unit after unit, until one does not follow, is a
+    // VAUX block (its signal type is read the general way, after the held unit is pushed) or the placement decides
+    // what it holds and the next unit would begin a run of blocks placed at once (Read_Run).
+    DvDif_Analysis_State& S = State;
+    const std::uint8_t* const data = view.Data;
+    const std::uint64_t size = view.Size;
+    while (at + Block_Size <= size) {
+        const DvDif_Record& held = S.Held.Record;
+        if (held.Type != DvDif_Record::Kind::Block || held.In_Sequence + 1u >= Sequence_Blocks) break;
+        const std::uint8_t* const unit = data + at;
+        const std::uint32_t word = DvDif_Scan_Word(unit);
+        if ((word & Run_Id_Mask) != (Run_Ids.Ids[held.In_Sequence + 1] | (DvDif_Scan_Word(S.Held_Bytes) & 0xFC00)) ||
+            ((word >> 5) & 7) == 2)
+            break;
+        Emit_Held();
+        Fill_Unit_Record(S.Held.Record, unit);
+        S.Holding = true;
+        S.Held.File_Offset = view.File_Offset(at);
+        S.Held_Position = view.Stream_Base + at;
+        S.Held_Bytes = unit;
+        at += Block_Size;
+        S.Units_End = view.Stream_Base + at;
+        if (Placement.Run_Start(S.Held.Record) != DvDif_Placement::No_Run) return Read_Run(view, at);
+    }
     return at;
 }
 

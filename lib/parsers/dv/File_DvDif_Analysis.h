@@ -421,6 +421,9 @@ private:
     // The units that go on in order from the held one, each placed and counted straight from its bytes while the
     // placement holds nothing in doubt; answers where the run stopped (the held unit is then the run's last).
     std::uint64_t Read_Run(const Unit_View& view, std::uint64_t at);
+    // The units that go on in order from the held one while the placement holds records in doubt: each record is
+    // made and pushed as the general way does, without its checks; answers where it stopped.
+    std::uint64_t Read_Pushed_Run(const Unit_View& view, std::uint64_t at);
     void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
                     bool final);
     void Emit_Held();
