@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <ostream>
 #include <random>
@@ -1020,6 +1021,52 @@ TEST(DvDifPlacement, TheSearchWeighsEachPacketOutOfOrderABoundedNumberOfTimes) {
         constexpr std::uint64_t Actions = 5;
         const std::uint64_t per_packet = 2 * ((Actions + 1) * DvDif_Placement::Reading_Limit + 1);
         EXPECT_LE(run.Placement.Readings_Tried(), per_packet * order.Packets.size()) << order.Name;
+    }
+}
+
+// The queue that holds the window's and the reader's undecided records: a ring whose front is let go of, which grows
+// while it wraps and takes a record into its middle (one split across a frame's end). Random operations from a fixed
+// seed, against a deque as the model.
+TEST(DvDifFrontQueue, KeepsStreamOrderAcrossWrapsGrowthAndInsertions) {
+    orbicle::DvDif_Front_Queue<std::uint64_t> queue;
+    std::deque<std::uint64_t> model;
+    std::mt19937 random(61834);
+    std::uint64_t next = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned what = random() % 16;
+        if (what < 8) {
+            queue.push_back(next);
+            model.push_back(next++);
+        } else if (what < 11 && !model.empty()) {
+            // A few at a time, so that the queue grows while its front moves on (it grows wrapped).
+            const std::size_t count = std::min<std::size_t>(random() % 4, model.size());
+            queue.erase_front(count);
+            model.erase(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(count));
+        } else if (what == 11 && !model.empty()) {
+            const std::size_t index = random() % (model.size() + 1);
+            queue.insert(index, next);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(index), next++);
+        } else if (what == 12 && !model.empty()) {
+            const std::size_t count = model.size() - std::min<std::size_t>(random() % 4, model.size());
+            queue.truncate(count);
+            model.resize(count);
+        } else if (what == 13 && random() % 512 == 0) {
+            queue.clear();
+            model.clear();
+        } else if (what == 14 && !model.empty()) {
+            queue.pop_front();
+            model.pop_front();
+        }
+        ASSERT_EQ(queue.size(), model.size()) << "step " << step;
+        ASSERT_EQ(queue.empty(), model.empty());
+        if (!model.empty()) {
+            ASSERT_EQ(queue.front(), model.front()) << "step " << step;
+        }
+        if (step % 97 == 0) {
+            for (std::size_t k = 0; k < model.size(); ++k) {
+                ASSERT_EQ(queue[k], model[k]) << "step " << step << ", element " << k;
+            }
+        }
     }
 }
 
