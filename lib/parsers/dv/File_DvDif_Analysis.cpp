@@ -210,13 +210,19 @@ inline bool Is_Null_Unit(const std::uint8_t* unit) {
     return (unit[0] | unit[1] | unit[2]) == 0;
 }
 
+// Whether a unit is zero throughout, a word at a time (a tail of zeros is read unit by unit).
+inline bool Is_Zero_Unit(const std::uint8_t* unit) {
+    static constexpr std::uint8_t Zeros[Block_Size] = {};
+    return std::memcmp(unit, Zeros, Block_Size) == 0;
+}
+
 // Whether a unit passed by a search, or read one by one between two losses, is a null block at its place: a deck's
 // is zero throughout; zeros written in place from a block's start over its ID leave the rest of the block, and the
 // unit after them is another such or names a place. A zero ID before other bytes followed by a unit of no place is
 // bytes read out of step (a picture's zero bytes where an ID would be).
 inline bool Is_Null_Block(const std::uint8_t* unit, const std::uint8_t* next) {
     if (!Is_Null_Unit(unit)) return false;
-    if (std::all_of(unit + 3, unit + Block_Size, [](std::uint8_t byte) { return byte == 0; })) return true;
+    if (Is_Zero_Unit(unit)) return true;
     return Is_Null_Unit(next) || Unit_Place(next) != 255;
 }
 
@@ -661,7 +667,7 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                     // A deck's null block is zero throughout. A zero ID before other bytes is taken only when the
                     // unit after it names a place (an ID zeroed in place): bytes read out of step over a picture's
                     // zero bytes look the same, and are followed by more such.
-                    if (!std::all_of(unit + 3, unit + Block_Size, [](std::uint8_t byte) { return byte == 0; })) {
+                    if (!Is_Zero_Unit(unit)) {
                         if (at + 2 * Block_Size > size && !final) break;
                         const std::uint8_t* const next = unit + Block_Size;
                         if (at + 2 * Block_Size > size || Is_Null_Unit(next) || Unit_Place(next) == 255) {
