@@ -226,6 +226,19 @@ inline bool Is_Null_Block(const std::uint8_t* unit, const std::uint8_t* next) {
     return Is_Null_Unit(next) || Unit_Place(next) != 255;
 }
 
+// A block's place in its frame: the DIF sequences of the channels before it and of its channel before its own, then
+// its number in its sequence.
+inline std::uint32_t Frame_Place(unsigned channel, unsigned sequence, unsigned in_sequence, unsigned sequences) {
+    return (std::uint32_t(channel) * sequences + sequence) * Sequence_Blocks + in_sequence;
+}
+inline std::uint32_t Frame_Place(const DvDif_Record& record, unsigned sequences) {
+    return Frame_Place(record.Channel, record.Sequence, record.In_Sequence, sequences);
+}
+// The place a unit's ID names (its DIF sequence and block numbers below the frame's).
+inline std::uint32_t Unit_Frame_Place(const std::uint8_t* unit, unsigned sequences) {
+    return Frame_Place(DvDif_Channel_Of(DvDif_Scan_Word(unit)), unit[1] >> 4, Unit_Place(unit), sequences);
+}
+
 // Whether unit b follows unit a in a DIF stream: the next place of the same channel's DIF sequence, or a DIF
 // sequence's header after the last block of one.
 inline bool Units_In_Order(const std::uint8_t* a, const std::uint8_t* b) {
@@ -288,11 +301,8 @@ void Judge_Out_Of_Step(DvDif_Record& held, const std::uint8_t* held_bytes, const
     if (held.Type != DvDif_Record::Kind::Block || held.Sequence >= sequences || !frame_places) return;
     const unsigned found_sequence = found[1] >> 4, found_in_sequence = Unit_Place(found);
     if (found_sequence >= sequences || found_in_sequence == 255) return;
-    const auto frame_place = [sequences](unsigned channel, unsigned sequence, unsigned in_sequence) {
-        return (std::uint32_t(channel) * sequences + sequence) * Sequence_Blocks + in_sequence;
-    };
-    const std::uint32_t from = frame_place(held.Channel, held.Sequence, held.In_Sequence);
-    const std::uint32_t to = frame_place(DvDif_Channel_Of(DvDif_Scan_Word(found)), found_sequence, found_in_sequence);
+    const std::uint32_t from = Frame_Place(held, sequences);
+    const std::uint32_t to = Unit_Frame_Place(found, sequences);
     if (from >= frame_places || to >= frame_places) return;
     const std::uint64_t between = (std::uint64_t(to) + frame_places - from - 1) % frame_places * Block_Size;
     if (gap > between) {
@@ -347,12 +357,7 @@ inline bool Header_Fits_After(const std::uint8_t* before, const std::uint8_t* he
 // Whether a unit's place lies after the place of a unit taken before it, in the same frame.
 inline bool Goes_On_After(const DvDif_Record& before, const std::uint8_t* unit, unsigned sequences) {
     if (before.Sequence >= sequences || (unit[1] >> 4) >= sequences) return false;
-    const std::uint32_t from =
-        (std::uint32_t(before.Channel) * sequences + before.Sequence) * Sequence_Blocks + before.In_Sequence;
-    const std::uint32_t to =
-        (std::uint32_t(DvDif_Channel_Of(DvDif_Scan_Word(unit))) * sequences + (unit[1] >> 4)) * Sequence_Blocks +
-        Unit_Place(unit);
-    return to > from;
+    return Unit_Frame_Place(unit, sequences) > Frame_Place(before, sequences);
 }
 
 DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
@@ -683,12 +688,8 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                             const std::uint64_t frame_places = Placement.Frame_Places();
                             const DvDif_Record& last = S.Held.Record;
                             const std::uint64_t expected =
-                                (std::uint64_t(last.Channel) * sequences + last.Sequence) * Sequence_Blocks +
-                                last.In_Sequence + S.Null_Units + 2;
-                            const std::uint64_t named =
-                                (std::uint64_t(DvDif_Channel_Of(DvDif_Scan_Word(next))) * sequences + (next[1] >> 4)) *
-                                    Sequence_Blocks +
-                                Unit_Place(next);
+                                std::uint64_t(Frame_Place(last, sequences)) + S.Null_Units + 2;
+                            const std::uint64_t named = Unit_Frame_Place(next, sequences);
                             if (last.Sequence < sequences && (next[1] >> 4) < sequences && frame_places &&
                                 named != expected && named != expected % frame_places) {
                                 lost = true;
@@ -717,12 +718,9 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                         // block whose ID bytes were damaged among null blocks, a DIF sequence's header among them).
                         const unsigned sequences = Placement.Sequences();
                         const DvDif_Record& last = S.Held.Record;
-                        const auto place_of = [sequences](unsigned channel, unsigned sequence, unsigned in_sequence) {
-                            return (std::uint64_t(channel) * sequences + sequence) * Sequence_Blocks + in_sequence;
-                        };
                         taken = (unit[1] >> 4) < sequences && last.Sequence < sequences &&
-                                place_of(DvDif_Channel_Of(DvDif_Scan_Word(unit)), unit[1] >> 4, Unit_Place(unit)) ==
-                                    place_of(last.Channel, last.Sequence, last.In_Sequence) + S.Null_Units + 1;
+                                Unit_Frame_Place(unit, sequences) ==
+                                    std::uint64_t(Frame_Place(last, sequences)) + S.Null_Units + 1;
                     }
                     if (!taken) {
                         // Not after the unit before in order: taken when the unit after it follows it.
@@ -936,18 +934,13 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                 // grid gives it is its block (its neighbours' IDs were damaged), a null one a null block, any other
                 // of no place.
                 const unsigned sequences = Placement.Sequences();
-                const auto place_of = [sequences](unsigned channel, unsigned sequence, unsigned in_sequence) {
-                    return (std::uint64_t(channel) * sequences + sequence) * Sequence_Blocks + in_sequence;
-                };
-                const std::uint64_t last =
-                    place_of(held_record.Channel, held_record.Sequence, held_record.In_Sequence);
+                const std::uint64_t last = Frame_Place(held_record, sequences);
                 std::uint64_t k = 1;
                 for (std::uint64_t unit = S.Units_End - base; unit < found; unit += Block_Size, ++k) {
                     const std::uint8_t* const bytes = data + unit;
                     const bool own = !Is_Null_Unit(bytes) && Unit_Place(bytes) != 255 && (bytes[1] >> 4) < sequences &&
                                      held_record.Sequence < sequences &&
-                                     place_of(DvDif_Channel_Of(DvDif_Scan_Word(bytes)), bytes[1] >> 4,
-                                              Unit_Place(bytes)) == last + k;
+                                     Unit_Frame_Place(bytes, sequences) == last + k;
                     if (own) {
                         Emit_Record(Make_Unit_Record(bytes), bytes, view.File_Offset(unit));
                     } else {
