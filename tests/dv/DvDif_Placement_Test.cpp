@@ -79,9 +79,13 @@ private:
                 Marked.insert(decision.Frame);
                 continue;
             }
-            if (Kinds.size() <= decision.Record) Kinds.resize(decision.Record + 1, DvDif_Decision::Kind::Mark);
-            Kinds[decision.Record] = decision.Type;
-            if (decision.Type == DvDif_Decision::Kind::Place) Places[decision.Record] = {decision.Frame, decision.Place};
+            // A stretch decided at once: its records one by one, each at the next place.
+            for (std::uint32_t r = 0; r < decision.Records; ++r) {
+                const std::uint64_t record = decision.Record + r;
+                if (Kinds.size() <= record) Kinds.resize(record + 1, DvDif_Decision::Kind::Mark);
+                Kinds[record] = decision.Type;
+                if (decision.Type == DvDif_Decision::Kind::Place) Places[record] = {decision.Frame, decision.Place + r};
+            }
         }
         Placement.Decisions.clear();
     }

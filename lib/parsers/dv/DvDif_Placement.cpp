@@ -158,7 +158,7 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
         Pending_Wild_Places = 0;
         Record_Count = kept.front().Record;
         for (std::size_t k = 0; k < kept.size(); ++k) {
-            DvDif_Record record = kept[k].Source;
+            DvDif_Record record = kept[k].Source();
             while (k + 1 < kept.size() && kept[k + 1].Record == kept[k].Record) // the parts of one record
                 ++k;
             Push(record);
@@ -189,7 +189,7 @@ bool DvDif_Placement::End_System() {
     // the first VAUX block of the new one on was, Hold): they are held back, placed again once it is configured. The
     // remainder of a record split across a frame's end whose first part is decided goes with the old system.
     std::size_t from = 0;
-    while (from < Window.size() && Window[from].Count != Window[from].Source.Count)
+    while (from < Window.size() && Window[from].Count != Window[from].Source_Count)
         ++from;
     Fragments.clear();
     Readings.clear();
@@ -213,6 +213,21 @@ bool DvDif_Placement::End_System() {
     return false;
 }
 
+DvDif_Record DvDif_Placement::Window_Record::Source() const {
+    DvDif_Record record;
+    record.Type = Source_Type;
+    record.Channel = Channel;
+    record.Sequence = Sequence;
+    record.In_Sequence = In_Sequence;
+    record.Count = Source_Count;
+    record.Timecode = Timecode;
+    record.Digest = Digest;
+    record.Damaged_Header = (Source_Flags & 1) != 0;
+    record.Shifted = (Source_Flags & 2) != 0;
+    record.Header_Alone = (Source_Flags & 4) != 0;
+    return record;
+}
+
 std::uint32_t DvDif_Placement::Place_Of(const DvDif_Record& record) const {
     if (record.Sequence >= Sequences_Per_Channel) return ~std::uint32_t(0);
     return (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * Placement_Sequence_Blocks +
@@ -233,60 +248,79 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     // The next frame's blocks delivered early wait for two frames at most (two whole frames taken in turn) and the
     // window that decides the last of them: then that frame opens.
     if (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()) Release_Ahead();
-    Window_Record wr{record.Type, 0, record.Count, record.Timecode, record.Digest, Record_Count, record};
+    // The entry is written in its slot, field by field, once its place is known: one built aside and copied stalls
+    // on its stores.
+    DvDif_Record::Kind type = record.Type;
+    std::uint32_t place = 0;
+    std::uint32_t count = record.Count;
     bool outside = false; // a block of a channel past those the stream's frames have
-    if (Is_Placed_Kind(wr.Type)) {
-        wr.Place = Place_Of(record);
-        if (wr.Place != ~std::uint32_t(0) && wr.Place >= Places_Per_Frame) {
+    if (Is_Placed_Kind(type)) {
+        place = Place_Of(record);
+        if (place != ~std::uint32_t(0) && place >= Places_Per_Frame) {
             // A channel past those the stream's frames have: taken only where the blocks go on into it in order
             // (a damaged channel bit, or noise, names one now and then).
             const std::uint32_t next = Fragment_Open ? Fragment_Next + Pending_Wild_Places
                                                      : (Fragments.empty() && Base.In_Order ? Base.Next_Place : 0);
-            const bool goes_on = ((Fragment_Open || (Fragments.empty() && Base.In_Order)) && wr.Place == next &&
+            const bool goes_on = ((Fragment_Open || (Fragments.empty() && Base.In_Order)) && place == next &&
                                   next == Places_Per_Frame) ||
                                  !Base.Frame_Exists; // the stream's first blocks: what they say is all there is
             // A header the unit after which is none of its sequence's is no evidence of a channel: its channel
             // bits may be damaged.
             if (goes_on && !(Base.Frame_Exists && record.Header_Alone)) {
-                Grow_Places(wr.Place);
+                Grow_Places(place);
             } else {
                 // Blocks in order in such a channel, a packet of them, may be another capture's (a system of more
                 // channels joined mid-frame, its partial frame's later channels first): nothing from the first of
                 // them on is decided until the VAUX blocks after them name that system (or the hold lapses).
-                if (Outside_Count == 0 || wr.Place != Outside_Next) {
+                if (Outside_Count == 0 || place != Outside_Next) {
                     Outside_First = Record_Count;
                     Outside_Count = 0;
                 }
-                Outside_Next = wr.Place + 1;
+                Outside_Next = place + 1;
                 if (++Outside_Count == Packet_Blocks) Hold(Outside_First);
-                wr.Place = ~std::uint32_t(0);
+                place = ~std::uint32_t(0);
                 outside = true;
             }
         }
-        if (wr.Place == ~std::uint32_t(0)) {
-            wr.Type = DvDif_Record::Kind::Bad;
-            wr.Count = 1;
+        if (place == ~std::uint32_t(0)) {
+            type = DvDif_Record::Kind::Bad;
+            count = 1;
         }
     }
     if (!outside) Outside_Count = 0;
+    {
+        Window_Record& wr = Window.emplace_back();
+        wr.Digest = record.Digest;
+        wr.Record = Record_Count;
+        wr.Place = place;
+        wr.Count = count;
+        wr.Timecode = record.Timecode;
+        wr.Source_Count = record.Count;
+        wr.Type = type;
+        wr.Source_Type = record.Type;
+        wr.Channel = record.Channel;
+        wr.Sequence = record.Sequence;
+        wr.In_Sequence = record.In_Sequence;
+        wr.Source_Flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0) |
+                                                    (record.Header_Alone ? 4 : 0));
+    }
     ++Record_Count;
     const std::uint32_t places = Places_Per_Frame;
 
-    Window.push_back(wr);
-    if (wr.Type == DvDif_Record::Kind::Junk) {
+    if (type == DvDif_Record::Kind::Junk) {
         Close_Fragment(Window.size() - 1);
         Fragment junk;
         junk.Type = Fragment::Kind::Junk;
         junk.First_Record = Entry_Base + Window.size() - 1;
         junk.Records = 1;
-        junk.Places = wr.Count;
+        junk.Places = count;
         Fragments.push_back(junk);
         Evaluate(false);
         return;
     }
-    if (!Is_Placed_Kind(wr.Type)) {
+    if (!Is_Placed_Kind(type)) {
         ++Pending_Wild;
-        Pending_Wild_Places += wr.Count;
+        Pending_Wild_Places += count;
         return;
     }
 
@@ -302,18 +336,18 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     }
     if (chain) {
         const std::uint32_t expected = next + Pending_Wild_Places;
-        if (wr.Place == expected && expected < places) {
-            Add_To_Fragment(wr, false, false);
+        if (place == expected && expected < places) {
+            Add_To_Fragment(place, record.Timecode, false, false);
             return;
         }
         // Across the frame's end: the wild records before it take the frame's last places and the next one's first.
-        if (expected >= places && wr.Place == expected - places) {
-            Add_To_Fragment(wr, true, true);
+        if (expected >= places && place == expected - places) {
+            Add_To_Fragment(place, record.Timecode, true, true);
             return;
         }
     }
-    if (Fragment_Open && !Pending_Wild) Split_Open_Fragment(wr.Place);
-    Add_To_Fragment(wr, true, false);
+    if (Fragment_Open && !Pending_Wild) Split_Open_Fragment(place);
+    Add_To_Fragment(place, record.Timecode, true, false);
 }
 
 // A record that jumps back to a place inside the open fragment: the fragment's records from that place on may be
@@ -359,7 +393,8 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
 
 // The record just pushed (the last of the window) goes on the open fragment, or starts a new one; wild records
 // before it go with the fragment they continue (across the frame's end, those past its last place with the next).
-void DvDif_Placement::Add_To_Fragment(const Window_Record& record, bool starts, bool follows) {
+void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts,
+                                      bool follows) {
     const std::uint32_t wild = Pending_Wild;
     std::size_t current = Window.size() - 1;
     const std::uint32_t places = Places_Per_Frame;
@@ -398,14 +433,14 @@ void DvDif_Placement::Add_To_Fragment(const Window_Record& record, bool starts, 
         Fragment_Next = place;
         if (!follows) {
             Fragment& open = Fragments.back();
-            Window[current].Place = record.Place;
+            Window[current].Place = record_place;
             ++open.Records;
             ++open.Places;
             ++Fragment_Next;
-            if (record.Timecode != DvDif_No_Timecode) {
+            if (record_timecode != DvDif_No_Timecode) {
                 if (open.Timecode == DvDif_No_Timecode)
-                    open.Timecode = record.Timecode;
-                else if (open.Timecode != record.Timecode)
+                    open.Timecode = record_timecode;
+                else if (open.Timecode != record_timecode)
                     open.Timecode_Conflict = true;
             }
             Try_Early_Decision();
@@ -427,7 +462,7 @@ void DvDif_Placement::Add_To_Fragment(const Window_Record& record, bool starts, 
         }
         fragment.Places = place + 1;
         ++fragment.Records;
-        fragment.Timecode = record.Timecode;
+        fragment.Timecode = record_timecode;
         Fragments.push_back(fragment);
         Fragment_Open = true;
         Fragment_Next = place + 1;
@@ -438,12 +473,12 @@ void DvDif_Placement::Add_To_Fragment(const Window_Record& record, bool starts, 
     Fragment fragment;
     fragment.First_Record = Entry_Base + current;
     fragment.Records = 1;
-    fragment.First_Place = record.Place;
+    fragment.First_Place = record_place;
     fragment.Places = 1;
-    fragment.Timecode = record.Timecode;
+    fragment.Timecode = record_timecode;
     Fragments.push_back(fragment);
     Fragment_Open = true;
-    Fragment_Next = record.Place + 1;
+    Fragment_Next = record_place + 1;
     Evaluate(false);
     Try_Early_Decision();
 }
@@ -1089,8 +1124,8 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         // After a frame whose last place is reached, one DIF sequence header whose ID names no place or a place out
         // of order, read as the next frame's first block with its ID damaged (its channel or sequence bits flipped).
         if (fragment.Places != 1 || fragment.Records != 1 || !reading.Ahead.empty()) return false;
-        const DvDif_Record& unit = Window[fragment.First_Record - Entry_Base].Source;
-        if (unit.Type != DvDif_Record::Kind::Block || unit.In_Sequence != 0) return false;
+        const Window_Record& unit = Window[fragment.First_Record - Entry_Base];
+        if (unit.Source_Type != DvDif_Record::Kind::Block || unit.In_Sequence != 0) return false;
         reading.Last_Was_Copy = false;
         Close_Frame_Cost(reading);
         reading.Stream_Start = false;
@@ -2004,6 +2039,7 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
     decision.Frame = Base.Frame;
     decision.Place = place;
     decision.Count = count;
+    decision.Records = 1;
     const std::uint32_t end = std::min(place + count, DvDif_Max_Places);
     if (!Has_Digest(type, count)) digest = 0;
     for (std::uint32_t p = place; p < end; ++p) {
@@ -2014,6 +2050,38 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
     Base.Max_End = std::max(Base.Max_End, end);
     if (timecode != DvDif_No_Timecode) Run_Timecode(timecode);
     Base.Last_Was_Insert = false;
+}
+
+std::size_t DvDif_Placement::Commit_Stretch(std::size_t first, std::size_t end) {
+    // As Commit_Record for each, in their order: one place each, every one with its digest.
+    if (!Base.Frame_Exists) {
+        Open_Committed_Frame();
+        Base.Runs.emplace_back(Window[first].Place, 0);
+    }
+    const Window_Record& opening = Window[first];
+    DvDif_Decision& decision = Decisions.emplace_back();
+    decision.Type = DvDif_Decision::Kind::Place;
+    decision.Damaged = false;
+    decision.Record = opening.Record;
+    decision.Frame = Base.Frame;
+    decision.Place = opening.Place;
+    decision.Count = 1;
+    std::uint32_t records = 0;
+    for (std::size_t k = first; k < end; ++k, ++records) {
+        const Window_Record& record = Window[k];
+        const std::uint32_t place = opening.Place + records;
+        if (record.Record != opening.Record + records || record.Place != place || record.Count != 1 ||
+            !Is_Placed_Kind(record.Type) || place >= DvDif_Max_Places)
+            break;
+        Base.Filled_Count += Base.Filled[place] ^ 1;
+        Base.Filled[place] = 1;
+        Base.Digests[place] = record.Digest;
+        if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
+    }
+    decision.Records = records;
+    Base.Max_End = std::max(Base.Max_End, opening.Place + records);
+    Base.Last_Was_Insert = false;
+    return first + records;
 }
 
 void DvDif_Placement::End_Run(std::uint32_t records) {
@@ -2157,7 +2225,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             // Blocks whose IDs name other places count at these as blocks of no place (a DIF sequence header
             // counts as a damaged header).
             Window_Record record = Window[k];
-            const bool damaged = Is_Placed_Kind(record.Type) && record.Source.In_Sequence != 0;
+            const bool damaged = Is_Placed_Kind(record.Type) && record.In_Sequence != 0;
             if (damaged) {
                 record.Type = DvDif_Record::Kind::Bad;
                 record.Timecode = DvDif_No_Timecode;
@@ -2198,7 +2266,8 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         if (copied || displaced || tail) Emit_Mark(Base.Frame);
         const std::uint32_t tail_from = fragment.First_Place + fragment.Places - tail;
         Base.Runs.emplace_back(fragment.First_Place + copied, fragment.Places - copied - tail);
-        for (std::size_t k = first; k < first + fragment.Records; ++k) {
+        const std::size_t end = first + fragment.Records;
+        for (std::size_t k = first; k < end;) {
             const Window_Record& record = Window[k];
             const bool in_tail = tail && record.Place >= tail_from;
             if (record.Place < fragment.First_Place + copied || in_tail) {
@@ -2209,9 +2278,18 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                 decision.Frame = Base.Frame;
                 decision.Count = record.Count;
                 Decisions.push_back(decision);
+                ++k;
                 continue;
             }
-            Commit_Record(record.Record, record, record.Place);
+            if (record.Count != 1 || !Is_Placed_Kind(record.Type) || record.Place >= DvDif_Max_Places) {
+                Commit_Record(record.Record, record, record.Place);
+                ++k;
+                continue;
+            }
+            // The blocks in order from it, before the tail: one decision.
+            std::size_t stop = end;
+            if (tail && tail_from > record.Place) stop = std::min<std::size_t>(end, k + (tail_from - record.Place));
+            k = Commit_Stretch(k, stop);
         }
         // After blocks at places filled already, the next place in order is no place to fill.
         Base.In_Order = tail == 0;

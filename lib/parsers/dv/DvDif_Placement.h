@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orbicle {
@@ -25,13 +26,14 @@ namespace orbicle {
 // Records held in stream order, oldest first: taken from the front, added at the back, as the placement's window and
 // the reader's undecided records are. A ring over one array of a power of two elements: nothing is moved as the front
 // is let go of, and the slots stay to be written again, so that a stretch in doubt (a whole frame's records at times)
-// allocates nothing once the array has grown to it.
+// allocates nothing once the array has grown to it. Slots are default-initialised (a slot of a type without
+// initialisers is left as it is until written: a large array grown is not written through first).
 template <typename T> class DvDif_Front_Queue {
 public:
     bool empty() const { return Count == 0; }
     std::size_t size() const { return Count; }
-    T& operator[](std::size_t k) { return Items[(Head + k) & (Items.size() - 1)]; }
-    const T& operator[](std::size_t k) const { return Items[(Head + k) & (Items.size() - 1)]; }
+    T& operator[](std::size_t k) { return Items[(Head + k) & (Capacity - 1)]; }
+    const T& operator[](std::size_t k) const { return Items[(Head + k) & (Capacity - 1)]; }
     T& front() { return Items[Head]; }
     const T& front() const { return Items[Head]; }
     void pop_front() { erase_front(1); }
@@ -41,14 +43,14 @@ public:
             clear();
             return;
         }
-        Head = (Head + count) & (Items.size() - 1);
+        Head = (Head + count) & (Capacity - 1);
         Count -= count;
     }
     // The elements from the count-th on are let go of.
     void truncate(std::size_t count) { Count = std::min(Count, count); }
     // The next element at the back, as its slot was left (the caller writes what it uses of it).
     T& emplace_back() {
-        if (Count == Items.size()) Grow();
+        if (Count == Capacity) Grow();
         return (*this)[Count++];
     }
     void push_back(const T& item) { emplace_back() = item; }
@@ -61,19 +63,23 @@ public:
     void clear() { Head = Count = 0; }
     void swap(DvDif_Front_Queue& other) noexcept {
         Items.swap(other.Items);
+        std::swap(Capacity, other.Capacity);
         std::swap(Head, other.Head);
         std::swap(Count, other.Count);
     }
 
 private:
     void Grow() {
-        std::vector<T> grown(Items.empty() ? 64 : 2 * Items.size());
+        const std::size_t capacity = Capacity ? 2 * Capacity : 64;
+        std::unique_ptr<T[]> grown(new T[capacity]);
         for (std::size_t k = 0; k < Count; ++k)
             grown[k] = std::move((*this)[k]);
         Items.swap(grown);
+        Capacity = capacity;
         Head = 0;
     }
-    std::vector<T> Items;
+    std::unique_ptr<T[]> Items;
+    std::size_t Capacity = 0;
     std::size_t Head = 0;
     std::size_t Count = 0;
 };
@@ -115,6 +121,9 @@ struct DvDif_Decision {
     std::uint64_t Frame = 0;
     std::uint32_t Place = 0;
     std::uint32_t Count = 1; // places of a Null or Bad record
+    // Place: records in a row from Record, each the block at the next place from Place (a stretch in order decided
+    // at once); Count is then 1.
+    std::uint32_t Records = 1;
     bool Damaged = false;    // Place: a block whose ID names another place, at this one: it counts as no block
 };
 
@@ -274,14 +283,20 @@ public:
     };
 
 private:
+    // A whole frame's records may be in doubt at once: an entry keeps what the readings weigh, and of the record as
+    // pushed only what the window's records pushed again need (the system changed under them), not a copy of it.
     struct Window_Record {
-        DvDif_Record::Kind Type;
-        std::uint32_t Place; // Block, Cut: the place its ID names
-        std::uint32_t Count;
-        std::uint32_t Timecode;
         std::uint64_t Digest;
         std::uint64_t Record; // the record's number (a null run across a frame's end is two entries of one record)
-        DvDif_Record Source;  // as pushed
+        std::uint32_t Place;  // Block, Cut: the place its ID names
+        std::uint32_t Count;
+        std::uint32_t Timecode;
+        std::uint32_t Source_Count; // as pushed
+        DvDif_Record::Kind Type;
+        DvDif_Record::Kind Source_Type; // as pushed
+        std::uint8_t Channel, Sequence, In_Sequence;
+        std::uint8_t Source_Flags; // Damaged_Header, Shifted, Header_Alone as pushed: bits 0, 1, 2
+        DvDif_Record Source() const;
     };
     // The committed state: the open frame's places, and what the readings start from.
     struct Committed {
@@ -337,7 +352,8 @@ private:
     // Whether a frame may repeat the time code of the frame before as the second of a pair.
     bool Counts_Pairs() const { return Pairs && Base.Single_Steps < Single_Step_Proof; }
     std::uint32_t Place_Of(const DvDif_Record& record) const;
-    void Add_To_Fragment(const Window_Record& record, bool starts, bool follows);
+    // The record pushed last (the window's last entry), at the place its ID names, with its time code.
+    void Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts, bool follows);
     void Close_Fragment(std::size_t wild_end);
     void Split_Open_Fragment(std::uint32_t place);
     void Evaluate(bool final);
@@ -392,6 +408,9 @@ private:
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
                          std::uint32_t tail = 0, bool tail_put_in = false);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
+    // The window's blocks from entry first on that follow one another in order, up to entry end, as one decision;
+    // answers the entry after them.
+    std::size_t Commit_Stretch(std::size_t first, std::size_t end);
     void Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
                        std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
     void Open_Committed_Frame();

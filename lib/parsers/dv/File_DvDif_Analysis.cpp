@@ -632,7 +632,9 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
     DvDif_Analysis_State& S = State;
     const std::uint8_t* const data = view.Data;
     const std::uint64_t size = view.Size;
+    const std::uint64_t prefetch_end = size > Run_Prefetch_Bytes ? size - Run_Prefetch_Bytes : 0; // as Read_Run
     while (at + Block_Size <= size) {
+        if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
         const DvDif_Record& held = S.Held.Record;
         if (held.Type != DvDif_Record::Kind::Block || held.In_Sequence + 1u >= Sequence_Blocks) break;
         const std::uint8_t* const unit = data + at;
@@ -1046,53 +1048,82 @@ void DvDif_Analysis::Push_Record(const DvDif_Record& record, const std::uint8_t*
     const std::uint64_t index = Placement.Pushed();
     Placement.Push(record);
     Apply_Decisions(record, bytes, file_offset);
-    if (Placement.First_Undecided() <= index) {
-        // Undecided: what the tally needs of it is kept.
-        DvDif_Held_Record& kept = S.Undecided.emplace_back();
-        kept.Record = record;
-        kept.File_Offset = file_offset;
-        kept.Index = index;
-        // The queue's slot keeps what it held before: every field is written.
-        if (bytes)
-            std::memcpy(kept.Bytes.data(), bytes, Block_Size);
-        else
-            kept.Bytes.fill(0);
+    // Undecided: what the tally needs of it is kept.
+    if (Placement.First_Undecided() <= index) S.Undecided.push_back(record, index, file_offset, bytes);
+}
+
+namespace {
+// The bytes of a kept record of none: the tally reads nothing of them, but a whole block of them is at hand.
+constexpr std::array<std::uint8_t, Block_Size> No_Bytes{};
+} // namespace
+
+void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
+                                      const std::uint8_t* bytes) {
+    // The queue's slot keeps what it held before: every field is written.
+    DvDif_Undecided_Record& kept = Records.emplace_back();
+    kept.Record = record;
+    kept.Index = index;
+    kept.File_Offset = file_offset;
+    kept.Whole = false;
+    kept.Block = 0;
+    if (!bytes) {
+        kept.Head.fill(0);
+        return;
     }
+    std::memcpy(kept.Head.data(), bytes, kept.Head.size());
+    if (((bytes[0] >> 5) & 7) == 4) return; // a video block
+    kept.Whole = true;
+    kept.Block = Blocks_Front + Blocks.size();
+    std::memcpy(Blocks.emplace_back().data(), bytes, Block_Size);
+}
+
+const std::uint8_t* DvDif_Undecided_Queue::Bytes(const DvDif_Undecided_Record& record) const {
+    if (record.Whole) return Blocks[static_cast<std::size_t>(record.Block - Blocks_Front)].data();
+    return ((record.Head[0] >> 5) & 7) == 4 ? record.Head.data() : No_Bytes.data();
 }
 
 void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
                                      std::uint64_t last_file_offset) {
     DvDif_Analysis_State& S = State;
     const std::uint64_t last = Placement.Pushed() - 1;
-    DvDif_Held_Queue& held = S.Undecided;
+    const DvDif_Undecided_Queue& held = S.Undecided;
     std::size_t next_kept = 0;
-    for (const DvDif_Decision& decision : Placement.Decisions) {
-        if (decision.Type == DvDif_Decision::Kind::Mark) {
-            Tally(decision, DvDif_Record(), nullptr, 0);
+    DvDif_Decision one; // a record of a stretch decided at once
+    for (const DvDif_Decision& stretch : Placement.Decisions) {
+        if (stretch.Type == DvDif_Decision::Kind::Mark) {
+            Tally(stretch, DvDif_Record(), nullptr, 0);
             continue;
         }
-        // Decisions come in record order, but for the next frame's records delivered early, which come when that
-        // frame opens: the record kept after the one found last is tried first, any other is looked up; they are
-        // let go once the placement has decided all before them.
-        std::size_t kept = next_kept;
-        if (kept == held.size() || held[kept].Index != decision.Record) {
-            std::size_t low = 0, high = held.size(); // the first kept record not before the decision's
-            while (low < high) {
-                const std::size_t middle = (low + high) / 2;
-                if (held[middle].Index < decision.Record)
-                    low = middle + 1;
-                else
-                    high = middle;
+        if (stretch.Records > 1) one = stretch;
+        for (std::uint32_t r = 0; r < stretch.Records; ++r) {
+            if (r) {
+                ++one.Record;
+                ++one.Place;
             }
-            kept = low;
-        }
-        if (kept != held.size() && held[kept].Index == decision.Record) {
-            // Kept until a later record's decision (a null run across a frame's end has two).
-            const DvDif_Held_Record& record = held[kept];
-            Tally(decision, record.Record, record.Bytes.data(), record.File_Offset);
-            next_kept = kept + 1;
-        } else if (decision.Record == last) { // the record pushed last: its bytes are at hand
-            Tally(decision, last_record, last_bytes, last_file_offset);
+            const DvDif_Decision& decision = stretch.Records > 1 ? one : stretch;
+            // Decisions come in record order, but for the next frame's records delivered early, which come when
+            // that frame opens: the record kept after the one found last is tried first, any other is looked up;
+            // they are let go once the placement has decided all before them.
+            std::size_t kept = next_kept;
+            if (kept == held.size() || held[kept].Index != decision.Record) {
+                std::size_t low = 0, high = held.size(); // the first kept record not before the decision's
+                while (low < high) {
+                    const std::size_t middle = (low + high) / 2;
+                    if (held[middle].Index < decision.Record)
+                        low = middle + 1;
+                    else
+                        high = middle;
+                }
+                kept = low;
+            }
+            if (kept != held.size() && held[kept].Index == decision.Record) {
+                // Kept until a later record's decision (a null run across a frame's end has two).
+                const DvDif_Undecided_Record& record = held[kept];
+                Tally(decision, record.Record, held.Bytes(record), record.File_Offset);
+                next_kept = kept + 1;
+            } else if (decision.Record == last) { // the record pushed last: its bytes are at hand
+                Tally(decision, last_record, last_bytes, last_file_offset);
+            }
         }
     }
     Placement.Decisions.clear();

@@ -175,8 +175,50 @@ struct DvDif_Held_Record {
     std::array<std::uint8_t, 80> Bytes{};
 };
 
-// The records the placement holds undecided, oldest first.
-using DvDif_Held_Queue = DvDif_Front_Queue<DvDif_Held_Record>;
+// A record the placement has not decided yet, with what the tally will need of its bytes. A video block's counts
+// (its arbitrary bits and STA, IEC 61834-2) are in its first four bytes, kept here; any other block's (the header's
+// values, packs, audio error words) need all of its bytes, kept apart in order (one block in ten of a DIF sequence).
+// The queue writes every field it reads (no initialisers: a slot is written only once taken).
+struct DvDif_Undecided_Record {
+    DvDif_Record Record;
+    std::uint64_t Index;  // the record's number among those read
+    std::uint64_t File_Offset;
+    std::uint64_t Block;  // Whole: the number of its bytes among the whole blocks kept
+    std::array<std::uint8_t, 4> Head;
+    bool Whole;
+};
+
+// The records the placement holds undecided, oldest first, and the bytes of those that need them whole.
+class DvDif_Undecided_Queue {
+public:
+    bool empty() const { return Records.empty(); }
+    std::size_t size() const { return Records.size(); }
+    const DvDif_Undecided_Record& operator[](std::size_t k) const { return Records[k]; }
+    const DvDif_Undecided_Record& front() const { return Records.front(); }
+    // A record kept, of a block's bytes (null: none, a record of no block).
+    void push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
+                   const std::uint8_t* bytes);
+    // The bytes the tally reads of a kept record: its first four for a video block, else its whole block (zeros for
+    // a record of none, which the tally reads nothing of).
+    const std::uint8_t* Bytes(const DvDif_Undecided_Record& record) const;
+    void pop_front() {
+        if (Records.front().Whole) {
+            Blocks.pop_front();
+            ++Blocks_Front;
+        }
+        Records.pop_front();
+    }
+    void clear() {
+        Records.clear();
+        Blocks_Front += Blocks.size();
+        Blocks.clear();
+    }
+
+private:
+    DvDif_Front_Queue<DvDif_Undecided_Record> Records;
+    DvDif_Front_Queue<std::array<std::uint8_t, 80>> Blocks;
+    std::uint64_t Blocks_Front = 0; // the number of the first of Blocks
+};
 
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
@@ -223,7 +265,7 @@ struct DvDif_Analysis_State {
     std::uint64_t Carry_Position = 0;
     std::uint64_t Carry_File_Offset = 0;
     // Records the placement holds undecided, oldest first.
-    DvDif_Held_Queue Undecided;
+    DvDif_Undecided_Queue Undecided;
     DvDif_Decision In_Order_Decision; // the decision of a block placed in order, as the tally takes it
 
     // ---- The frame the tally counts ----
