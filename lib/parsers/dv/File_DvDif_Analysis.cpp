@@ -1060,12 +1060,13 @@ constexpr std::array<std::uint8_t, Block_Size> No_Bytes{};
 void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
                                       const std::uint8_t* bytes) {
     // The queue's slot keeps what it held before: every field is written.
+    if (Records.empty()) Front_Index = index;
     DvDif_Undecided_Record& kept = Records.emplace_back();
     kept.Record = record;
     kept.Index = index;
     kept.File_Offset = file_offset;
     kept.Whole = false;
-    kept.Block = 0;
+    kept.Block = Blocks_Front + Blocks.size();
     if (!bytes) {
         kept.Head.fill(0);
         return;
@@ -1073,8 +1074,29 @@ void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t 
     std::memcpy(kept.Head.data(), bytes, kept.Head.size());
     if (((bytes[0] >> 5) & 7) == 4) return; // a video block
     kept.Whole = true;
-    kept.Block = Blocks_Front + Blocks.size();
     std::memcpy(Blocks.emplace_back().data(), bytes, Block_Size);
+}
+
+void DvDif_Undecided_Queue::Erase_Before(std::uint64_t index) {
+    // The records are in ascending numbers: the first one kept is looked up, not each one let go of read.
+    if (Records.empty() || Front_Index >= index) return;
+    std::size_t low = 0, high = Records.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (Records[middle].Index < index)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == Records.size()) {
+        clear();
+        return;
+    }
+    Records.erase_front(low);
+    Front_Index = Records.front().Index;
+    const std::uint64_t blocks_front = Records.front().Block;
+    Blocks.erase_front(static_cast<std::size_t>(blocks_front - Blocks_Front));
+    Blocks_Front = blocks_front;
 }
 
 const std::uint8_t* DvDif_Undecided_Queue::Bytes(const DvDif_Undecided_Record& record) const {
@@ -1128,8 +1150,7 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
     }
     Placement.Decisions.clear();
     const std::uint64_t undecided = Placement.First_Undecided();
-    while (!S.Undecided.empty() && S.Undecided.front().Index < undecided)
-        S.Undecided.pop_front();
+    S.Undecided.Erase_Before(undecided);
 }
 
 void DvDif_Analysis::Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset) {

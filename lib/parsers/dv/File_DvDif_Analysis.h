@@ -183,7 +183,7 @@ struct DvDif_Undecided_Record {
     DvDif_Record Record;
     std::uint64_t Index;  // the record's number among those read
     std::uint64_t File_Offset;
-    std::uint64_t Block;  // Whole: the number of its bytes among the whole blocks kept
+    std::uint64_t Block;  // the whole blocks kept before it (Whole: the number of its bytes among them)
     std::array<std::uint8_t, 4> Head;
     bool Whole;
 };
@@ -201,13 +201,8 @@ public:
     // The bytes the tally reads of a kept record: its first four for a video block, else its whole block (zeros for
     // a record of none, which the tally reads nothing of).
     const std::uint8_t* Bytes(const DvDif_Undecided_Record& record) const;
-    void pop_front() {
-        if (Records.front().Whole) {
-            Blocks.pop_front();
-            ++Blocks_Front;
-        }
-        Records.pop_front();
-    }
+    // The records before the one numbered index are let go of.
+    void Erase_Before(std::uint64_t index);
     void clear() {
         Records.clear();
         Blocks_Front += Blocks.size();
@@ -218,6 +213,8 @@ private:
     DvDif_Front_Queue<DvDif_Undecided_Record> Records;
     DvDif_Front_Queue<std::array<std::uint8_t, 80>> Blocks;
     std::uint64_t Blocks_Front = 0; // the number of the first of Blocks
+    // The first record's number (checked after every record pushed: its slot, written long before, is not read).
+    std::uint64_t Front_Index = 0;
 };
 
 struct DvDif_Analysis_State {
