@@ -1062,19 +1062,37 @@ void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t 
     // The queue's slot keeps what it held before: every field is written.
     if (Records.empty()) Front_Index = index;
     DvDif_Undecided_Record& kept = Records.emplace_back();
-    kept.Record = record;
     kept.Index = index;
     kept.File_Offset = file_offset;
-    kept.Whole = false;
-    kept.Block = Blocks_Front + Blocks.size();
+    kept.Block = static_cast<std::uint32_t>(Blocks_Front + Blocks.size());
+    kept.Type = record.Type;
+    kept.Channel = record.Channel;
+    kept.Sequence = record.Sequence;
+    kept.In_Sequence = record.In_Sequence;
+    std::uint8_t flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0));
     if (!bytes) {
         kept.Head.fill(0);
-        return;
+    } else {
+        std::memcpy(kept.Head.data(), bytes, kept.Head.size());
+        if (((bytes[0] >> 5) & 7) != 4) { // not a video block
+            flags |= 4;
+            std::memcpy(Blocks.emplace_back().data(), bytes, Block_Size);
+        }
     }
-    std::memcpy(kept.Head.data(), bytes, kept.Head.size());
-    if (((bytes[0] >> 5) & 7) == 4) return; // a video block
-    kept.Whole = true;
-    std::memcpy(Blocks.emplace_back().data(), bytes, Block_Size);
+    kept.Flags = flags;
+}
+
+static_assert(sizeof(DvDif_Undecided_Record) <= 32, "a few frames' records in doubt stay within the core's cache");
+
+DvDif_Record DvDif_Undecided_Record::Tallied() const {
+    DvDif_Record record;
+    record.Type = Type;
+    record.Channel = Channel;
+    record.Sequence = Sequence;
+    record.In_Sequence = In_Sequence;
+    record.Damaged_Header = (Flags & 1) != 0;
+    record.Shifted = (Flags & 2) != 0;
+    return record;
 }
 
 void DvDif_Undecided_Queue::Erase_Before(std::uint64_t index) {
@@ -1094,13 +1112,13 @@ void DvDif_Undecided_Queue::Erase_Before(std::uint64_t index) {
     }
     Records.erase_front(low);
     Front_Index = Records.front().Index;
-    const std::uint64_t blocks_front = Records.front().Block;
-    Blocks.erase_front(static_cast<std::size_t>(blocks_front - Blocks_Front));
-    Blocks_Front = blocks_front;
+    const std::uint32_t blocks = Records.front().Block - static_cast<std::uint32_t>(Blocks_Front);
+    Blocks.erase_front(blocks);
+    Blocks_Front += blocks;
 }
 
 const std::uint8_t* DvDif_Undecided_Queue::Bytes(const DvDif_Undecided_Record& record) const {
-    if (record.Whole) return Blocks[static_cast<std::size_t>(record.Block - Blocks_Front)].data();
+    if (record.Whole()) return Blocks[record.Block - static_cast<std::uint32_t>(Blocks_Front)].data();
     return ((record.Head[0] >> 5) & 7) == 4 ? record.Head.data() : No_Bytes.data();
 }
 
@@ -1141,7 +1159,7 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
             if (kept != held.size() && held[kept].Index == decision.Record) {
                 // Kept until a later record's decision (a null run across a frame's end has two).
                 const DvDif_Undecided_Record& record = held[kept];
-                Tally(decision, record.Record, held.Bytes(record), record.File_Offset);
+                Tally(decision, record.Tallied(), held.Bytes(record), record.File_Offset);
                 next_kept = kept + 1;
             } else if (decision.Record == last) { // the record pushed last: its bytes are at hand
                 Tally(decision, last_record, last_bytes, last_file_offset);

@@ -175,20 +175,26 @@ struct DvDif_Held_Record {
     std::array<std::uint8_t, 80> Bytes{};
 };
 
-// A record the placement has not decided yet, with what the tally will need of its bytes. A video block's counts
-// (its arbitrary bits and STA, IEC 61834-2) are in its first four bytes, kept here; any other block's (the header's
-// values, packs, audio error words) need all of its bytes, kept apart in order (one block in ten of a DIF sequence).
-// The queue writes every field it reads (no initialisers: a slot is written only once taken).
+// A record the placement has not decided yet, with what the tally will need of it. A stretch in doubt may hold a few
+// frames' records (up to the placement's caps), so the entry is small: of the record, the fields the tally reads;
+// of its bytes, a video block's first four (its arbitrary bits and STA, IEC 61834-2, all its counts need), any other
+// block's whole (the header's values, packs, audio error words), kept apart in order (one block in ten of a DIF
+// sequence). The queue writes every field it reads (no initialisers: a slot is written only once taken).
 struct DvDif_Undecided_Record {
-    DvDif_Record Record;
-    std::uint64_t Index;  // the record's number among those read
+    std::uint64_t Index; // the record's number among those read
     std::uint64_t File_Offset;
-    std::uint64_t Block;  // the whole blocks kept before it (Whole: the number of its bytes among them)
+    std::uint32_t Block; // the whole blocks kept before it, modulo 2^32 (Whole: its bytes' number among them)
     std::array<std::uint8_t, 4> Head;
-    bool Whole;
+    DvDif_Record::Kind Type;
+    std::uint8_t Channel;
+    std::uint8_t Sequence;
+    std::uint8_t In_Sequence;
+    std::uint8_t Flags; // Damaged_Header, Shifted, Whole: bits 0, 1, 2
+    bool Whole() const { return (Flags & 4) != 0; }
+    // The record as the tally reads it (the fields it does not read as a record's default).
+    DvDif_Record Tallied() const;
 };
 
-// The records the placement holds undecided, oldest first, and the bytes of those that need them whole.
 class DvDif_Undecided_Queue {
 public:
     bool empty() const { return Records.empty(); }
