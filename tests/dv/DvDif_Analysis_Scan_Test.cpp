@@ -533,6 +533,76 @@ TEST(DvDifScan, DamagedInputNeverBreaksTheScan) {
     }
 }
 
+// What the reader keeps of the records the placement holds undecided, found again by their numbers: the fields the
+// tally reads, a video block's first four bytes, any other block's 80 (kept apart), and zeros for a record of no
+// bytes; the records let go of from the front, across the rings' growth and wraps. Random records and erasures from
+// a fixed seed, against the records and bytes as pushed.
+TEST(DvDifScan, RecordsInDoubtKeepWhatTheTallyReads) {
+    struct Pushed {
+        orbicle::DvDif_Record Record;
+        std::vector<std::uint8_t> Bytes; // empty: none
+    };
+    orbicle::DvDif_Undecided_Queue queue;
+    std::map<std::uint64_t, Pushed> model;
+    std::mt19937 random(314);
+    std::uint64_t next = 1000;
+    const auto check = [&](std::uint64_t first, int step) {
+        for (std::uint64_t index = first; index < next; ++index) {
+            const orbicle::DvDif_Undecided_Record* const kept = queue.Find(index);
+            ASSERT_NE(kept, nullptr) << "step " << step << ", record " << index;
+            const Pushed& pushed = model.at(index);
+            const orbicle::DvDif_Record tallied = kept->Tallied();
+            EXPECT_EQ(tallied.Type, pushed.Record.Type);
+            EXPECT_EQ(tallied.Channel, pushed.Record.Channel);
+            EXPECT_EQ(tallied.Sequence, pushed.Record.Sequence);
+            EXPECT_EQ(tallied.In_Sequence, pushed.Record.In_Sequence);
+            EXPECT_EQ(tallied.Damaged_Header, pushed.Record.Damaged_Header);
+            EXPECT_EQ(tallied.Shifted, pushed.Record.Shifted);
+            EXPECT_EQ(kept->File_Offset, index * 80 + 7);
+            const std::uint8_t* const bytes = queue.Bytes(*kept);
+            if (pushed.Bytes.empty()) {
+                EXPECT_EQ(std::count(bytes, bytes + 80, 0), 80) << "record " << index;
+            } else {
+                const bool video = (pushed.Bytes[0] >> 5) == 4;
+                EXPECT_TRUE(std::equal(bytes, bytes + (video ? 4 : 80), pushed.Bytes.begin())) << "record " << index;
+            }
+        }
+        EXPECT_EQ(queue.Find(first - 1), nullptr);
+        EXPECT_EQ(queue.Find(next), nullptr);
+    };
+    std::uint64_t first = next;
+    for (int step = 0; step < 6000; ++step) {
+        if (random() % 8 < 5) {
+            Pushed pushed;
+            pushed.Record.Type = random() % 6 ? orbicle::DvDif_Record::Kind::Block : orbicle::DvDif_Record::Kind::Null;
+            pushed.Record.Channel = static_cast<std::uint8_t>(random() % 4);
+            pushed.Record.Sequence = static_cast<std::uint8_t>(random() % 12);
+            pushed.Record.In_Sequence = static_cast<std::uint8_t>(random() % 150);
+            pushed.Record.Damaged_Header = random() % 7 == 0;
+            pushed.Record.Shifted = random() % 9 == 0;
+            if (pushed.Record.Type == orbicle::DvDif_Record::Kind::Block) {
+                pushed.Bytes.resize(80);
+                for (std::uint8_t& byte : pushed.Bytes)
+                    byte = static_cast<std::uint8_t>(random());
+                // Mostly video blocks (section type 4 in the ID's first byte), as a DIF sequence holds them.
+                pushed.Bytes[0] = static_cast<std::uint8_t>((random() % 4 ? 4 : random() % 4) << 5 | (random() & 31));
+            }
+            queue.push_back(pushed.Record, next, next * 80 + 7, pushed.Bytes.empty() ? nullptr : pushed.Bytes.data());
+            model[next++] = pushed;
+        } else {
+            first = std::min(next, first + random() % 40);
+            queue.Erase_Before(first);
+        }
+        if (step % 50 == 0) check(first, step);
+    }
+    check(first, 6000);
+    // A number that does not follow the last one kept begins anew.
+    queue.push_back(orbicle::DvDif_Record(), next + 5, 0, nullptr);
+    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue.Find(next - 1), nullptr);
+    EXPECT_NE(queue.Find(next + 5), nullptr);
+}
+
 } // namespace
 
 } // namespace dvdif_analysis_scan_test

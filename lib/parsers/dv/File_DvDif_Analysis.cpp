@@ -1045,11 +1045,10 @@ void DvDif_Analysis::Take_Bytes(const std::uint8_t* data, std::uint64_t size, st
 
 void DvDif_Analysis::Push_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset) {
     DvDif_Analysis_State& S = State;
-    const std::uint64_t index = Placement.Pushed();
+    // What the tally needs of it is kept until it is decided (now, or once the records after it tell).
+    S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
     Placement.Push(record);
     Apply_Decisions(record, bytes, file_offset);
-    // Undecided: what the tally needs of it is kept.
-    if (Placement.First_Undecided() <= index) S.Undecided.push_back(record, index, file_offset, bytes);
 }
 
 namespace {
@@ -1059,10 +1058,10 @@ constexpr std::array<std::uint8_t, Block_Size> No_Bytes{};
 
 void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
                                       const std::uint8_t* bytes) {
-    // The queue's slot keeps what it held before: every field is written.
+    if (!Records.empty() && index != Front_Index + Records.size()) clear();
     if (Records.empty()) Front_Index = index;
+    // The queue's slot keeps what it held before: every field is written.
     DvDif_Undecided_Record& kept = Records.emplace_back();
-    kept.Index = index;
     kept.File_Offset = file_offset;
     kept.Block = static_cast<std::uint32_t>(Blocks_Front + Blocks.size());
     kept.Type = record.Type;
@@ -1082,7 +1081,7 @@ void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t 
     kept.Flags = flags;
 }
 
-static_assert(sizeof(DvDif_Undecided_Record) <= 32, "a few frames' records in doubt stay within the core's cache");
+static_assert(sizeof(DvDif_Undecided_Record) <= 24, "a record in doubt is kept small");
 
 DvDif_Record DvDif_Undecided_Record::Tallied() const {
     DvDif_Record record;
@@ -1096,22 +1095,14 @@ DvDif_Record DvDif_Undecided_Record::Tallied() const {
 }
 
 void DvDif_Undecided_Queue::Erase_Before(std::uint64_t index) {
-    // The records are in ascending numbers: the first one kept is looked up, not each one let go of read.
     if (Records.empty() || Front_Index >= index) return;
-    std::size_t low = 0, high = Records.size();
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        if (Records[middle].Index < index)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == Records.size()) {
+    if (index - Front_Index >= Records.size()) {
         clear();
         return;
     }
-    Records.erase_front(low);
-    Front_Index = Records.front().Index;
+    const std::size_t count = static_cast<std::size_t>(index - Front_Index);
+    Records.erase_front(count);
+    Front_Index = index;
     const std::uint32_t blocks = Records.front().Block - static_cast<std::uint32_t>(Blocks_Front);
     Blocks.erase_front(blocks);
     Blocks_Front += blocks;
@@ -1127,7 +1118,6 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
     DvDif_Analysis_State& S = State;
     const std::uint64_t last = Placement.Pushed() - 1;
     const DvDif_Undecided_Queue& held = S.Undecided;
-    std::size_t next_kept = 0;
     DvDif_Decision one; // a record of a stretch decided at once
     for (const DvDif_Decision& stretch : Placement.Decisions) {
         if (stretch.Type == DvDif_Decision::Kind::Mark) {
@@ -1142,28 +1132,12 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
             }
             const DvDif_Decision& decision = stretch.Records > 1 ? one : stretch;
             // Decisions come in record order, but for the next frame's records delivered early, which come when
-            // that frame opens: the record kept after the one found last is tried first, any other is looked up;
-            // they are let go once the placement has decided all before them.
-            std::size_t kept = next_kept;
-            if (kept == held.size() || held[kept].Index != decision.Record) {
-                std::size_t low = 0, high = held.size(); // the first kept record not before the decision's
-                while (low < high) {
-                    const std::size_t middle = (low + high) / 2;
-                    if (held[middle].Index < decision.Record)
-                        low = middle + 1;
-                    else
-                        high = middle;
-                }
-                kept = low;
-            }
-            if (kept != held.size() && held[kept].Index == decision.Record) {
-                // Kept until a later record's decision (a null run across a frame's end has two).
-                const DvDif_Undecided_Record& record = held[kept];
-                Tally(decision, record.Tallied(), held.Bytes(record), record.File_Offset);
-                next_kept = kept + 1;
-            } else if (decision.Record == last) { // the record pushed last: its bytes are at hand
+            // that frame opens; a record is let go of once the placement has decided all before it (a null run
+            // across a frame's end has two decisions).
+            if (const DvDif_Undecided_Record* const record = held.Find(decision.Record))
+                Tally(decision, record->Tallied(), held.Bytes(*record), record->File_Offset);
+            else if (decision.Record == last) // the record pushed last: its bytes are at hand
                 Tally(decision, last_record, last_bytes, last_file_offset);
-            }
         }
     }
     Placement.Decisions.clear();

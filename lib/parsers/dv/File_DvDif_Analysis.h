@@ -181,7 +181,6 @@ struct DvDif_Held_Record {
 // block's whole (the header's values, packs, audio error words), kept apart in order (one block in ten of a DIF
 // sequence). The queue writes every field it reads (no initialisers: a slot is written only once taken).
 struct DvDif_Undecided_Record {
-    std::uint64_t Index; // the record's number among those read
     std::uint64_t File_Offset;
     std::uint32_t Block; // the whole blocks kept before it, modulo 2^32 (Whole: its bytes' number among them)
     std::array<std::uint8_t, 4> Head;
@@ -195,15 +194,24 @@ struct DvDif_Undecided_Record {
     DvDif_Record Tallied() const;
 };
 
+// The records pushed to the placement from the first one it holds undecided on, oldest first, and the bytes of those
+// that need them whole. Every record pushed while one is kept is kept (the placement numbers them one after the
+// other: a record placed at once in order, which takes a number without being pushed, comes only when none is in
+// doubt), so that a record is found by its number.
 class DvDif_Undecided_Queue {
 public:
     bool empty() const { return Records.empty(); }
     std::size_t size() const { return Records.size(); }
-    const DvDif_Undecided_Record& operator[](std::size_t k) const { return Records[k]; }
-    const DvDif_Undecided_Record& front() const { return Records.front(); }
-    // A record kept, of a block's bytes (null: none, a record of no block).
+    // A record pushed, numbered index, of a block's bytes (null: none, a record of no block). A number that does not
+    // follow the last one kept begins the queue anew.
     void push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
                    const std::uint8_t* bytes);
+    // The record numbered index, or null when it is not kept.
+    const DvDif_Undecided_Record* Find(std::uint64_t index) const {
+        return index >= Front_Index && index - Front_Index < Records.size()
+                   ? &Records[static_cast<std::size_t>(index - Front_Index)]
+                   : nullptr;
+    }
     // The bytes the tally reads of a kept record: its first four for a video block, else its whole block (zeros for
     // a record of none, which the tally reads nothing of).
     const std::uint8_t* Bytes(const DvDif_Undecided_Record& record) const;
@@ -219,8 +227,7 @@ private:
     DvDif_Front_Queue<DvDif_Undecided_Record> Records;
     DvDif_Front_Queue<std::array<std::uint8_t, 80>> Blocks;
     std::uint64_t Blocks_Front = 0; // the number of the first of Blocks
-    // The first record's number (checked after every record pushed: its slot, written long before, is not read).
-    std::uint64_t Front_Index = 0;
+    std::uint64_t Front_Index = 0;  // the first record's number
 };
 
 struct DvDif_Analysis_State {
