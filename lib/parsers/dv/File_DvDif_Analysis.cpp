@@ -1134,8 +1134,22 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
             // Decisions come in record order, but for the next frame's records delivered early, which come when
             // that frame opens; a record is let go of once the placement has decided all before it (a null run
             // across a frame's end has two decisions).
-            if (const DvDif_Undecided_Record* const record = held.Find(decision.Record))
+            if (const DvDif_Undecided_Record* const record = held.Find(decision.Record)) {
+                if (r && S.Frame_Open && S.Tally_Frame == decision.Frame &&
+                    record->Type == DvDif_Record::Kind::Block && record->In_Sequence && !record->Whole() &&
+                    (record->Head[0] >> 5) == 4) {
+                    // A video block of a stretch, in the frame in progress: as Tally counts it.
+                    const unsigned channel = record->Channel;
+                    if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
+                    Tally_Video(DvDif_Scan_Word(record->Head.data()), record->Head.data(), decision.Place);
+                    if (channel & 1)
+                        ++S.Channel1_Block_Count;
+                    else
+                        ++S.Channel0_Block_Count;
+                    continue;
+                }
                 Tally(decision, record->Tallied(), held.Bytes(*record), record->File_Offset);
+            }
             else if (decision.Record == last) // the record pushed last: its bytes are at hand
                 Tally(decision, last_record, last_bytes, last_file_offset);
         }
