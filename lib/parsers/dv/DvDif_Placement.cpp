@@ -213,6 +213,11 @@ bool DvDif_Placement::End_System() {
     return false;
 }
 
+std::uint8_t DvDif_Placement::Source_Flags_Of(const DvDif_Record& record) {
+    return static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0) |
+                                     (record.Header_Alone ? 4 : 0));
+}
+
 DvDif_Record DvDif_Placement::Window_Record::Source() const {
     DvDif_Record record;
     record.Type = Source_Type;
@@ -240,6 +245,28 @@ void DvDif_Placement::Grow_Places(std::uint32_t place) {
 }
 
 void DvDif_Placement::Push(const DvDif_Record& record) {
+    // The commonest record while records are in doubt: the block at the place the open fragment goes on at, which
+    // only extends it (as the general way below does for it, without its other tests).
+    if (Fragment_Open && !Pending_Wild && Is_Placed_Kind(record.Type) && record.Sequence < Sequences_Per_Channel &&
+        (Base.Ahead.empty() || Record_Count - Base.Ahead.front().Record < Ahead_Limit())) {
+        const std::uint32_t place = Place_Of(record);
+        if (place == Fragment_Next && place < Places_Per_Frame) {
+            Outside_Count = 0;
+            Window_Record& wr = Window.emplace_back();
+            wr.Digest = record.Digest;
+            wr.Record = Record_Count++;
+            wr.Place = place;
+            wr.Count = wr.Source_Count = record.Count;
+            wr.Timecode = record.Timecode;
+            wr.Type = wr.Source_Type = record.Type;
+            wr.Channel = record.Channel;
+            wr.Sequence = record.Sequence;
+            wr.In_Sequence = record.In_Sequence;
+            wr.Source_Flags = Source_Flags_Of(record);
+            Extend_Open_Fragment(record.Timecode);
+            return;
+        }
+    }
     DvDif_Decision in_order;
     if (Place_In_Order(record, in_order)) {
         Decisions.push_back(in_order);
@@ -301,8 +328,7 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
         wr.Channel = record.Channel;
         wr.Sequence = record.Sequence;
         wr.In_Sequence = record.In_Sequence;
-        wr.Source_Flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0) |
-                                                    (record.Header_Alone ? 4 : 0));
+        wr.Source_Flags = Source_Flags_Of(record);
     }
     ++Record_Count;
     const std::uint32_t places = Places_Per_Frame;
@@ -432,21 +458,8 @@ void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t 
         }
         Fragment_Next = place;
         if (!follows) {
-            Fragment& open = Fragments.back();
             Window[current].Place = record_place;
-            ++open.Records;
-            ++open.Places;
-            ++Fragment_Next;
-            if (record_timecode != DvDif_No_Timecode) {
-                if (open.Timecode == DvDif_No_Timecode)
-                    open.Timecode = record_timecode;
-                else if (open.Timecode != record_timecode)
-                    open.Timecode_Conflict = true;
-            }
-            Try_Early_Decision();
-            // Tried once, two DIF sequences into the fragment (past the weight that drops a reading taking a DIF
-            // sequence in order for bytes of no frame): one that stays in doubt costs one try.
-            if (Fragment_Open && Fragments.back().Records == 2 * Placement_Sequence_Blocks) Try_Open_Decision();
+            Extend_Open_Fragment(record_timecode);
             return;
         }
         Fragment_Open = false;
@@ -481,6 +494,24 @@ void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t 
     Fragment_Next = record_place + 1;
     Evaluate(false);
     Try_Early_Decision();
+}
+
+// The window's last record, at the place the open fragment goes on at, is the fragment's next.
+void DvDif_Placement::Extend_Open_Fragment(std::uint32_t record_timecode) {
+    Fragment& open = Fragments.back();
+    ++open.Records;
+    ++open.Places;
+    ++Fragment_Next;
+    if (record_timecode != DvDif_No_Timecode) {
+        if (open.Timecode == DvDif_No_Timecode)
+            open.Timecode = record_timecode;
+        else if (open.Timecode != record_timecode)
+            open.Timecode_Conflict = true;
+    }
+    Try_Early_Decision();
+    // Tried once, two DIF sequences into the fragment (past the weight that drops a reading taking a DIF sequence in
+    // order for bytes of no frame): one that stays in doubt costs one try.
+    if (Fragment_Open && Fragments.back().Records == 2 * Placement_Sequence_Blocks) Try_Open_Decision();
 }
 
 // Ends the open fragment; wild records pending before window position wild_end become a stretch of their own.

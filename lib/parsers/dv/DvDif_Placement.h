@@ -354,6 +354,8 @@ private:
     std::uint32_t Place_Of(const DvDif_Record& record) const;
     // The record pushed last (the window's last entry), at the place its ID names, with its time code.
     void Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts, bool follows);
+    void Extend_Open_Fragment(std::uint32_t record_timecode);
+    static std::uint8_t Source_Flags_Of(const DvDif_Record& record);
     void Close_Fragment(std::size_t wild_end);
     void Split_Open_Fragment(std::uint32_t place);
     void Evaluate(bool final);
