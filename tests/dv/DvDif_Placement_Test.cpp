@@ -933,6 +933,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {6, 294, 420}, {6, 462, 3600}, {7, 0, 3600}},
                    {{0, 0, 3600}, {1, 0, 3528}, {2, 0, 96}, {2, 156, 12}, {2, 186, 48}, {2, 240, 6}, {2, 294, 126},
                     {2, 462, 3138}, {3, 0, 3600}},
+                   {}},
+        // Four channels: frame 1 keeps short runs between losses, frame 2 is lost whole, frame 3 keeps its first
+        // 30 blocks (its time code) and then short runs between losses before its next time code. Readings that
+        // leave frame 1 open, each way of taking its short runs, cost less until that time code comes; the reading
+        // that opens frame 3 at its first block must stay among the readings kept.
+        Loss_Shape{"AFrameStartAfterAFrameOfShortRunsThenShortRunsOfItsOwn",
+                   {{0, 0, 7200}, {1, 0, 1926}, {1, 1968, 2028}, {1, 2040, 2046}, {1, 2118, 2130}, {1, 2190, 2214},
+                    {1, 2250, 2310}, {1, 2316, 2328}, {1, 2334, 2340}, {3, 0, 30}, {3, 108, 114}, {3, 258, 276},
+                    {3, 330, 414}, {3, 534, 7200}, {4, 0, 7200}},
+                   {{0, 0, 7200}, {1, 0, 1926}, {1, 1968, 60}, {1, 2040, 6}, {1, 2118, 12}, {1, 2190, 24},
+                    {1, 2250, 60}, {1, 2316, 12}, {1, 2334, 6}, {2, 0, 30}, {2, 108, 6}, {2, 258, 18}, {2, 330, 84},
+                    {2, 534, 6666}, {3, 0, 7200}},
                    {}}),
     [](const ::testing::TestParamInfo<Loss_Shape>& info) { return std::string(info.param.Name); });
 

@@ -17,6 +17,9 @@ constexpr std::uint32_t Packet_Blocks = 6;
 constexpr std::uint32_t Start_Run_Records = 32;
 // Readings whose events exceed the cheapest one's by more than this are dropped.
 constexpr std::int64_t Event_Margin = 1;
+// Readings kept past the cap on readings at most, each the cheapest that opens its frame at a frame start no other
+// kept reading opens one at.
+constexpr std::size_t Start_Readings = 4;
 // Stretches of a frame up to which the packets out of order are counted exactly (the heaviest chain in order).
 constexpr std::size_t Chain_Limit = 96;
 // Blocks in order whose IDs place them, taken for bytes of no frame, weigh more than blocks lost or repeated: where
@@ -126,7 +129,8 @@ std::int64_t Timecode_Distance(std::uint32_t from, std::uint32_t to, std::uint32
 
 // A reading opens the frame after its open one; with the first frame it opens past the committed one, the committed
 // frame's fragments of the window stay known (a run delivered again may begin in them).
-void Begin_Next_Frame(DvDif_Placement::Reading& reading) {
+void Begin_Next_Frame(DvDif_Placement::Reading& reading, std::size_t fragment_index) {
+    reading.Opened_At = static_cast<std::uint32_t>(fragment_index);
     if (reading.Frames_Opened == 0)
         reading.Before = reading.Open;
     else
@@ -1160,7 +1164,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
         reading.Last_Was_Copy = false;
         Close_Frame_Cost(reading);
         reading.Stream_Start = false;
-        Begin_Next_Frame(reading);
+        Begin_Next_Frame(reading, fragment_index);
         reading.Open.clear();
         reading.Open.push_back({static_cast<std::uint32_t>(fragment_index), 0, 1, 0, false});
         reading.Max_End = 1;
@@ -1337,7 +1341,7 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             Close_Frame_Cost(reading);
         }
         reading.Stream_Start = !reading.Frame_Exists && reading.Stream_Start;
-        Begin_Next_Frame(reading);
+        Begin_Next_Frame(reading, fragment_index);
         reading.Frame_Exists = true;
         // The frame begins with its blocks delivered early, if any.
         reading.Open.swap(reading.Ahead);
@@ -1500,18 +1504,33 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
     // newest keeps its cheapest reading, in place of the dearest reading whose ways others keep: a reading's cost
     // shows only as its frames close (a new frame pays at once for the places the open one lost and the frames its
     // time code skips, where a reading that keeps that frame open, or opens one without a time code, leaves them to
-    // come), so the cheapest so far of one way may crowd out the way that is cheaper once the frame closes.
+    // come), so the cheapest so far of one way may crowd out the way that is cheaper once the frame closes. For
+    // the same reason each fragment that begins at a frame's first place (its header) keeps the cheapest reading
+    // that opens its frame there: readings that keep the frame before open, each way of taking its short runs,
+    // outnumber it until the new frame's next time code or the old frame's end shows their cost. Those are kept
+    // past the cap (a few) and are no reading's to replace while they are the only one of their frame start.
     std::size_t kept = 0;
     std::array<std::uint32_t, 6> firsts{}, lasts{}; // kept readings per action on the oldest and the newest fragment
+    // Kept readings per fragment at a frame's first place their open frame began at (Fragment_Limit: elsewhere,
+    // Fragment_Limit + 1: no frame opened in the window).
+    std::array<std::uint32_t, Fragment_Limit + 2> opens{};
+    const auto opened = [&](const Reading& reading) -> std::size_t {
+        if (reading.Opened_At >= Fragments.size() || reading.Opened_At >= Fragment_Limit) return Fragment_Limit + 1;
+        return Fragments[reading.Opened_At].First_Place == 0 ? reading.Opened_At : Fragment_Limit;
+    };
     const auto ways = [&](const Reading& reading, int step) {
         firsts[static_cast<std::size_t>(reading.Actions.front())] += static_cast<std::uint32_t>(step);
         lasts[static_cast<std::size_t>(reading.Actions.back())] += static_cast<std::uint32_t>(step);
+        opens[opened(reading)] += static_cast<std::uint32_t>(step);
     };
     bool replaced = false;
     for (const std::uint32_t k : order) {
         Reading& reading = next[k];
         if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
-        if (kept == Reading_Limit && firsts[static_cast<std::size_t>(reading.Actions.front())] &&
+        // A frame start that no kept reading opens its frame at is kept, past the cap too.
+        const bool new_start = opened(reading) < Fragment_Limit && !opens[opened(reading)] &&
+                               kept < Reading_Limit + Start_Readings;
+        if (kept >= Reading_Limit && !new_start && firsts[static_cast<std::size_t>(reading.Actions.front())] &&
             lasts[static_cast<std::size_t>(reading.Actions.back())])
             continue;
         // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
@@ -1556,11 +1575,12 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
             }
             continue;
         }
-        if (kept == Reading_Limit) {
+        if (kept >= Reading_Limit && !new_start) {
             std::size_t dearest = kept;
             while (dearest-- > 0)
                 if (firsts[static_cast<std::size_t>(Readings[dearest].Actions.front())] > 1 &&
-                    lasts[static_cast<std::size_t>(Readings[dearest].Actions.back())] > 1)
+                    lasts[static_cast<std::size_t>(Readings[dearest].Actions.back())] > 1 &&
+                    (opened(Readings[dearest]) >= Fragment_Limit || opens[opened(Readings[dearest])] > 1))
                     break;
             if (dearest >= kept) continue;
             ways(Readings[dearest], -1);
@@ -1773,6 +1793,8 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
             other.Blocks -= start.Blocks;
             other.Displaced -= start.Displaced;
             if (start.Frames_Opened) --other.Frames_Opened; // the action opened a frame (the committed one now)
+            if (other.Opened_At != DvDif_No_Place)
+                other.Opened_At = other.Opened_At == 0 || other.Frames_Opened == 0 ? DvDif_No_Place : other.Opened_At - 1;
             if (action == Action::Copy &&
                 std::find(other.Actions.begin(), other.Actions.end(), Action::Copy) == other.Actions.end())
                 other.Copy_Next = 0;

@@ -129,8 +129,9 @@ struct DvDif_Decision {
 
 class DvDif_Placement {
 public:
-    // Caps on the readings held at once and on the records they may leave undecided (a frame and a half of the
-    // largest family): past them the cheapest reading is followed.
+    // Caps on the readings held at once (and a few more, each opening its frame at another frame start) and on the
+    // records they may leave undecided (a frame and a half of the largest family): past them the cheapest reading is
+    // followed.
     static constexpr std::size_t Reading_Limit = 12;
     static constexpr std::size_t Fragment_Limit = 24;
     static constexpr std::uint64_t Record_Limit = 3 * DvDif_Max_Places / 2;
@@ -229,6 +230,8 @@ public:
         std::int64_t Events = 0;
         std::int64_t Blocks = 0;
         std::uint32_t Frames_Opened = 0; // frames opened past the committed open frame
+        // The fragment (window index) that opened the last of them: where the reading says a frame begins.
+        std::uint32_t Opened_At = DvDif_No_Place;
         bool Frame_Exists = false;
         std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
         bool Ahead_Timecode_Conflict = false;
