@@ -217,9 +217,23 @@ bool DvDif_Placement::End_System() {
     return false;
 }
 
-std::uint8_t DvDif_Placement::Source_Flags_Of(const DvDif_Record& record) {
-    return static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0) |
-                                     (record.Header_Alone ? 4 : 0));
+inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Record::Kind type, std::uint32_t place,
+                                          std::uint32_t count) {
+    // Written in its slot, field by field: an entry built aside and copied stalls on its stores.
+    Window_Record& entry = Window.emplace_back();
+    entry.Digest = record.Digest;
+    entry.Record = Record_Count;
+    entry.Place = place;
+    entry.Count = count;
+    entry.Timecode = record.Timecode;
+    entry.Source_Count = record.Count;
+    entry.Type = type;
+    entry.Source_Type = record.Type;
+    entry.Channel = record.Channel;
+    entry.Sequence = record.Sequence;
+    entry.In_Sequence = record.In_Sequence;
+    entry.Source_Flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0) |
+                                                   (record.Header_Alone ? 4 : 0));
 }
 
 DvDif_Record DvDif_Placement::Window_Record::Source() const {
@@ -256,17 +270,8 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
         const std::uint32_t place = Place_Of(record);
         if (place == Fragment_Next && place < Places_Per_Frame) {
             Outside_Count = 0;
-            Window_Record& wr = Window.emplace_back();
-            wr.Digest = record.Digest;
-            wr.Record = Record_Count++;
-            wr.Place = place;
-            wr.Count = wr.Source_Count = record.Count;
-            wr.Timecode = record.Timecode;
-            wr.Type = wr.Source_Type = record.Type;
-            wr.Channel = record.Channel;
-            wr.Sequence = record.Sequence;
-            wr.In_Sequence = record.In_Sequence;
-            wr.Source_Flags = Source_Flags_Of(record);
+            Append_Entry(record, record.Type, place, record.Count);
+            ++Record_Count;
             Extend_Open_Fragment(record.Timecode);
             return;
         }
@@ -279,8 +284,7 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     // The next frame's blocks delivered early wait for two frames at most (two whole frames taken in turn) and the
     // window that decides the last of them: then that frame opens.
     if (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()) Release_Ahead();
-    // The entry is written in its slot, field by field, once its place is known: one built aside and copied stalls
-    // on its stores.
+    // The entry's place and kind, before it is written.
     DvDif_Record::Kind type = record.Type;
     std::uint32_t place = 0;
     std::uint32_t count = record.Count;
@@ -319,21 +323,7 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
         }
     }
     if (!outside) Outside_Count = 0;
-    {
-        Window_Record& wr = Window.emplace_back();
-        wr.Digest = record.Digest;
-        wr.Record = Record_Count;
-        wr.Place = place;
-        wr.Count = count;
-        wr.Timecode = record.Timecode;
-        wr.Source_Count = record.Count;
-        wr.Type = type;
-        wr.Source_Type = record.Type;
-        wr.Channel = record.Channel;
-        wr.Sequence = record.Sequence;
-        wr.In_Sequence = record.In_Sequence;
-        wr.Source_Flags = Source_Flags_Of(record);
-    }
+    Append_Entry(record, type, place, count);
     ++Record_Count;
     const std::uint32_t places = Places_Per_Frame;
 

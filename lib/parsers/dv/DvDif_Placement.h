@@ -358,7 +358,8 @@ private:
     // The record pushed last (the window's last entry), at the place its ID names, with its time code.
     void Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts, bool follows);
     void Extend_Open_Fragment(std::uint32_t record_timecode);
-    static std::uint8_t Source_Flags_Of(const DvDif_Record& record);
+    // The record numbered Record_Count as the window's last entry, of a kind and at a place (Block, Cut: its ID's).
+    void Append_Entry(const DvDif_Record& record, DvDif_Record::Kind type, std::uint32_t place, std::uint32_t count);
     void Close_Fragment(std::size_t wild_end);
     void Split_Open_Fragment(std::uint32_t place);
     void Evaluate(bool final);
