@@ -436,6 +436,49 @@ void Expect_Placed_As(const Placement_Run& run, const std::vector<Placed>& truth
     }
 }
 
+// A packet delivered out of its place that lands in the gap it left, between places filled on both sides, is that
+// place's (a neighbour swapped, packets late or early within their DIF sequence; moving content, and still content
+// whose blocks could as well be the frame before's again): each record at its place and the frame marked. The search
+// follows such a packet as a fill alone, and drops the readings that took it for bytes put in once its gap is closed
+// on both sides.
+TEST(DvDifPlacement, APacketThatLandsInTheGapItLeftIsThatPlaces) {
+    struct Case {
+        const char* What;
+        std::vector<std::uint32_t> Packets; // frame 1's packets in delivery order, from packet 40 on
+    };
+    const std::vector<Case> cases = {
+        {"neighbours swapped", {41, 40, 43, 42, 45, 44}},
+        {"late by three", {41, 42, 43, 40}},
+        {"early by three", {43, 40, 41, 42}},
+        {"two late", {42, 43, 44, 40, 41}},
+    };
+    for (const bool still : {false, true}) {
+        for (const Case& c : cases) {
+            Placement_Run run;
+            std::vector<Placed> truth;
+            const auto push = [&](std::uint32_t frame, std::uint32_t from, std::uint32_t to) {
+                for (std::uint32_t place = from; place < to; ++place) {
+                    run.Push(still ? Still_Block(frame, place) : Block(frame, place));
+                    truth.push_back({frame, place});
+                }
+            };
+            push(0, 0, Pal_Places);
+            push(1, 0, 240);
+            std::uint32_t end = 240;
+            for (const std::uint32_t packet : c.Packets) {
+                push(1, packet * 6, packet * 6 + 6);
+                end = std::max(end, packet * 6 + 6);
+            }
+            push(1, end, Pal_Places);
+            push(2, 0, Pal_Places);
+            run.Finish();
+            SCOPED_TRACE(std::string(c.What) + (still ? ", still" : ", moving"));
+            Expect_Placed_As(run, truth);
+            EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+        }
+    }
+}
+
 // Packets of frame 2 delivered while frame 1 is open (its first packet some packets before frame 1's end; the two
 // frames' packets taken in turn, at their ends or whole): each block is its own frame's, at its own place, and the
 // two frames are marked.

@@ -1465,8 +1465,69 @@ void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, st
         reading.Actions.push_back(actions[i]);
         Score(reading);
         ++made;
+        if (actions[i] == Action::Fill && Fills_Gap_Exactly(from, reading, fragment)) break;
     }
     Parent_Shape.Valid = false;
+}
+
+// Whether a fill closed exactly a stretch of empty places inside what the open frame has reached, the places on
+// both sides filled, at no more cost than the reading had, with nothing else changed: a packet delivered out of its
+// place that lands in the gap it left. Every other reading of it leaves that gap open and costs as much or more
+// (bytes put in, a copy, a frame cut short there), and the gap can be closed later only by blocks displaced as much:
+// the fill is the reading.
+bool DvDif_Placement::Fills_Gap_Exactly(const Reading& from, const Reading& filled, const Fragment& fragment) const {
+    if (fragment.Type != Fragment::Kind::Placed || filled.Open.size() != from.Open.size() + 1 ||
+        filled.Score_Events > from.Score_Events || filled.Score_Blocks > from.Score_Blocks ||
+        filled.Frames_Opened != from.Frames_Opened || filled.Events != from.Events ||
+        filled.Max_End != from.Max_End || filled.Open_Timecode_Conflict != from.Open_Timecode_Conflict ||
+        (from.Open_Timecode != DvDif_No_Timecode && filled.Open_Timecode != from.Open_Timecode))
+        return false;
+    const Segment& segment = filled.Open.back();
+    const std::uint32_t first = fragment.First_Place, end = first + fragment.Places;
+    if (segment.First != first || segment.Places != fragment.Places || segment.Copied || segment.Put_In ||
+        segment.Tail || end >= from.Max_End)
+        return false;
+    return (first == 0 || Place_Filled(from, first - 1, nullptr)) && Place_Filled(from, end, nullptr);
+}
+
+// Whether a reading is another one but for packets it took for bytes of no frame where the other filled their
+// places, costing more events already, those places left as holes closed on both sides in its open frame. Its holes
+// can be closed later only by blocks delivered out of their places (as dear as the copy or the bytes put in the
+// other reading takes them for), so it never becomes cheaper than the other: it is not followed further.
+bool DvDif_Placement::Holes_Dominated(const Reading& reading, const Reading& other) const {
+    if (other.Score_Events >= reading.Score_Events || other.Actions.size() != reading.Actions.size() ||
+        other.Frames_Opened != reading.Frames_Opened || !reading.Frame_Exists || !other.Frame_Exists ||
+        other.Actions.back() != reading.Actions.back())
+        return false;
+    static thread_local std::vector<std::uint32_t> holes;
+    holes.clear();
+    for (std::size_t k = 0; k < reading.Actions.size(); ++k) {
+        if (reading.Actions[k] == other.Actions[k]) continue;
+        if (reading.Actions[k] != Action::Insert || other.Actions[k] != Action::Fill ||
+            Fragments[k].Type != Fragment::Kind::Placed || holes.size() >= 8)
+            return false;
+        holes.push_back(static_cast<std::uint32_t>(k));
+    }
+    if (holes.empty()) return false;
+    const auto in_hole = [&](std::uint32_t place) {
+        return std::any_of(holes.begin(), holes.end(), [&](std::uint32_t k) {
+            return place >= Fragments[k].First_Place && place - Fragments[k].First_Place < Fragments[k].Places;
+        });
+    };
+    for (const std::uint32_t k : holes) {
+        const Fragment& fragment = Fragments[k];
+        // The other reading filled them in its open frame, whole.
+        if (std::none_of(other.Open.begin(), other.Open.end(), [&](const Segment& segment) {
+                return segment.Fragment == k && segment.First == fragment.First_Place &&
+                       segment.Places == fragment.Places;
+            }))
+            return false;
+        const std::uint32_t first = fragment.First_Place, end = first + fragment.Places;
+        if (end >= Places_Per_Frame || Place_Filled(reading, first, nullptr)) return false;
+        if (first > 0 && !Place_Filled(reading, first - 1, nullptr) && !in_hole(first - 1)) return false;
+        if (!Place_Filled(reading, end, nullptr) && !in_hole(end)) return false;
+    }
+    return true;
 }
 
 // The readings over one more fragment (index): each reading's actions for it, cheapest first, those past the margins
@@ -1556,6 +1617,12 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                     return false;
             return other.Events <= reading.Events;
         });
+        if (same == Readings.begin() + static_cast<std::ptrdiff_t>(kept) && kept &&
+            reading.Score_Events > Readings.front().Score_Events &&
+            std::find(reading.Actions.begin(), reading.Actions.end(), Action::Insert) != reading.Actions.end() &&
+            std::any_of(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
+                        [&](const Reading& other) { return Holes_Dominated(reading, other); }))
+            continue;
         if (same != Readings.begin() + static_cast<std::ptrdiff_t>(kept)) {
             // Of two that cost as much, the one that takes more packets in the order they came.
             if (same->Events == reading.Events && same->Blocks == reading.Blocks && same->Displaced > reading.Displaced) {

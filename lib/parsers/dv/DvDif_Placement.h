@@ -368,6 +368,8 @@ private:
     void Step_Readings(std::size_t index);
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
     bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
+    bool Holes_Dominated(const Reading& reading, const Reading& other) const;
+    bool Fills_Gap_Exactly(const Reading& from, const Reading& filled, const Fragment& fragment) const;
     // What the reading's open frame costs as it stands (tail: the places past the last one delivered may still come).
     struct Frame_Cost {
         std::int64_t Events = 0;
