@@ -139,6 +139,35 @@ void Begin_Next_Frame(DvDif_Placement::Reading& reading, std::size_t fragment_in
     reading.Copy_Ahead_End = 0;
 }
 
+// Whether two readings leave the same state, so that whatever comes costs them alike.
+bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::Reading& reading) {
+    if (other.Frame_Exists != reading.Frame_Exists || (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
+        other.Max_End != reading.Max_End || other.Open_Timecode != reading.Open_Timecode ||
+        other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
+        other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
+        other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
+        other.Insert_Places != reading.Insert_Places ||
+        other.Passed_Timecode != reading.Passed_Timecode ||
+        other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
+        other.After_Cut_Start != reading.After_Cut_Start ||
+        other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
+        other.Noise_End != reading.Noise_End || other.Junk_Long != reading.Junk_Long ||
+        other.Copy_Ahead_End != reading.Copy_Ahead_End ||
+        other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
+        other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
+        other.Ahead_Timecode != reading.Ahead_Timecode ||
+        other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
+        return false;
+    for (std::size_t l = 0; l < other.Open.size(); ++l)
+        if (other.Open[l].Fragment != reading.Open[l].Fragment || other.Open[l].First != reading.Open[l].First ||
+            other.Open[l].Places != reading.Open[l].Places)
+            return false;
+    for (std::size_t l = 0; l < other.Ahead.size(); ++l)
+        if (other.Ahead[l].Fragment != reading.Ahead[l].Fragment || other.Ahead[l].First != reading.Ahead[l].First)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
@@ -1591,32 +1620,8 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
             continue;
         const auto same = std::find_if(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
                                        [&](const Reading& other) {
-            if (other.Frame_Exists != reading.Frame_Exists || (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
-                other.Max_End != reading.Max_End || other.Open_Timecode != reading.Open_Timecode ||
-                other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
-                other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
-                other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
-                other.Insert_Places != reading.Insert_Places ||
-                other.Passed_Timecode != reading.Passed_Timecode ||
-                other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
-                other.After_Cut_Start != reading.After_Cut_Start ||
-                other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
-                other.Noise_End != reading.Noise_End || other.Junk_Long != reading.Junk_Long ||
-                other.Copy_Ahead_End != reading.Copy_Ahead_End ||
-                other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
-                other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
-                other.Ahead_Timecode != reading.Ahead_Timecode ||
-                other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
-                return false;
-            for (std::size_t l = 0; l < other.Open.size(); ++l)
-                if (other.Open[l].Fragment != reading.Open[l].Fragment || other.Open[l].First != reading.Open[l].First ||
-                    other.Open[l].Places != reading.Open[l].Places)
-                    return false;
-            for (std::size_t l = 0; l < other.Ahead.size(); ++l)
-                if (other.Ahead[l].Fragment != reading.Ahead[l].Fragment || other.Ahead[l].First != reading.Ahead[l].First)
-                    return false;
-            return other.Events <= reading.Events;
-        });
+                                           return Same_Future(other, reading) && other.Events <= reading.Events;
+                                       });
         if (same == Readings.begin() + static_cast<std::ptrdiff_t>(kept) && kept &&
             reading.Score_Events > Readings.front().Score_Events &&
             std::find(reading.Actions.begin(), reading.Actions.end(), Action::Insert) != reading.Actions.end() &&
@@ -1754,11 +1759,11 @@ void DvDif_Placement::Sort_By_Score(std::vector<Reading>& readings) {
         }
 }
 
-// An open fragment two DIF sequences long that every reading would already take as the same, with the same actions
-// for every fragment before it: a fill up to the last place filled, or a new frame (the places after it are all
-// empty, so its next records go on in order). Its records need not wait for its end: the readings are decided through
-// it, and what follows it in order goes on from there. Other readings (a copy, bytes of no frame, a fill inside places
-// filled) leave it open.
+// An open fragment two DIF sequences long that the cheapest reading takes as a fill up to the last place filled, or a
+// new frame (the places after it are all empty, so its next records go on in order), where every other reading takes
+// it and the fragments before it alike or is passed over (below). Its records need not wait for its end: the
+// readings are decided through it, and what follows it in order goes on from there. Otherwise (the cheapest reading
+// a copy, bytes of no frame, a fill inside places filled, or another reading that may still come back) it stays open.
 void DvDif_Placement::Try_Open_Decision() {
     // The stream's first frame is decided with its end (its system and channels may be known only then).
     // Packets held for the next frame wait for it: none may be.
@@ -1777,12 +1782,48 @@ void DvDif_Placement::Try_Open_Decision() {
     before = Readings;
     Step_Readings(open);
     const Fragment& fragment = Fragments.back();
-    const bool agreed =
-        !Readings.empty() &&
-        std::all_of(Readings.begin(), Readings.end(),
-                    [&](const Reading& reading) { return reading.Actions == Readings.front().Actions; }) &&
+    // A damaged frame's readings stay within the margin of one another until it ends (a lost frame start costs one
+    // event as a new frame or as bytes put in), so without this its every record would wait for its end. Another
+    // reading is passed over when no block that comes can give it back the cost it has over the cheapest one:
+    // - it costs more events already, and nothing it took may still be given an event back (a copy of the frame
+    //   before's blocks ahead of its open frame, bytes of no block that a loss after them joins) nor has it filled
+    //   places past the fragment, that the fragment's next blocks would reach (a packet delivered early);
+    // - or it costs as many events and more blocks, and takes the fragment for bytes of no frame (two DIF sequences
+    //   of blocks in order whose IDs place them: bytes put in are a few packets, and such a reading gains back what
+    //   it pays only if the frame's own blocks come again at those places).
+    const auto passed_over = [&](const Reading& reading) {
+        const Reading& cheapest = Readings.front();
+        const bool put_aside = reading.Actions.back() == Action::Insert;
+        if (reading.Copy_Ahead_End > reading.Max_End || reading.Junk_From != DvDif_No_Place ||
+            (!put_aside && reading.Max_End > fragment.First_Place + fragment.Places))
+            return false;
+        if (reading.Score_Events > cheapest.Score_Events) return true;
+        return put_aside && reading.Score_Events == cheapest.Score_Events &&
+               reading.Score_Blocks > cheapest.Score_Blocks;
+    };
+    const auto taken_alike = [&](const Reading& reading) {
+        return reading.Actions == Readings.front().Actions || passed_over(reading);
+    };
+    bool agreed =
+        !Readings.empty() && std::all_of(Readings.begin() + 1, Readings.end(), taken_alike) &&
         (Readings.front().Actions.back() == Action::Fill || Readings.front().Actions.back() == Action::New_Frame) &&
         Readings.front().Ahead.empty() && Readings.front().Max_End == fragment.First_Place + fragment.Places;
+    if (agreed && !std::all_of(Readings.begin() + 1, Readings.end(), [&](const Reading& reading) {
+            return reading.Actions == Readings.front().Actions;
+        })) {
+        // The step dropped readings past its margins as the fragment stands: one whose cost the fragment's next
+        // blocks lower (places past it filled already, that they reach) would come back. Each reading made must be
+        // passed over as well, or be one the step merged into a reading kept.
+        static thread_local std::vector<Reading> made;
+        std::size_t count = 0;
+        for (const Reading& reading : before)
+            Expand(reading, open, made, count);
+        for (std::size_t k = 0; k < count && agreed; ++k)
+            agreed = taken_alike(made[k]) ||
+                     std::any_of(Readings.begin(), Readings.end(), [&](const Reading& kept) {
+                         return taken_alike(kept) && kept.Events <= made[k].Events && Same_Future(kept, made[k]);
+                     });
+    }
     if (!agreed) {
         Readings.swap(before);
         if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
