@@ -50,8 +50,10 @@ public:
         Take();
     }
     void Frame(std::uint32_t frame, std::uint32_t from = 0, std::uint32_t to = Pal_Places) {
-        for (std::uint32_t place = from; place < to; ++place)
+        for (std::uint32_t place = from; place < to; ++place) {
+            Truth.push_back({frame, place});
             Push(Block(frame, place));
+        }
     }
     void Finish() {
         Placement.Finish();
@@ -68,6 +70,7 @@ public:
     }
 
     DvDif_Placement Placement;
+    std::vector<Placed> Truth;               // per record pushed by Frame: its frame and place
     std::vector<DvDif_Decision::Kind> Kinds; // per record
     std::map<std::uint64_t, Placed> Places;  // per record placed
     std::set<std::uint64_t> Marked;          // frames an event touched
@@ -417,6 +420,49 @@ TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
 }
 
+// A damaged frame whose damage is plain two DIF sequences after it (a reading that keeps the frame's blocks in order
+// costs no more than any other, and every other either costs more already or takes those blocks for bytes of no
+// frame) is decided then: its later blocks are placed as they come, not held to its end. Each block is its own
+// frame's, at its own place; a packet delivered twice is a copy.
+TEST(DvDifPlacement, ADamagedFrameIsDecidedOnceTheReadingIsPlain) {
+    struct Case {
+        const char* What;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Runs; // frame 1's places in delivery order, to 1500
+        std::uint32_t Copies;
+    };
+    const std::vector<Case> cases{
+        {"its first 24 blocks lost", {{24, 1500}}, 0},
+        {"a DIF sequence's first 24 blocks lost", {{0, 1050}, {1074, 1500}}, 0},
+        {"a packet delivered twice", {{0, 906}, {900, 1500}}, 6},
+        {"a packet delivered before the one 10 packets before it", {{0, 960}, {1020, 1026}, {960, 1020}, {1026, 1500}}, 0},
+        {"neighbour packets swapped", {{0, 300}, {306, 312}, {300, 306}, {312, 1500}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Placement_Run run;
+        run.Frame(0);
+        for (const auto& [from, to] : c.Runs)
+            run.Frame(1, from, to);
+        EXPECT_EQ(run.Placement.First_Undecided(), run.Placement.Pushed());
+        run.Frame(1, 1500);
+        run.Frame(2);
+        run.Finish();
+        const std::vector<Placed>& pushed = run.Truth;
+        ASSERT_EQ(run.Kinds.size(), pushed.size());
+        std::uint32_t copies = 0;
+        for (std::uint64_t record = 0; record < pushed.size(); ++record) {
+            if (run.Kinds[record] == DvDif_Decision::Kind::Copy) {
+                ++copies;
+                continue;
+            }
+            ASSERT_EQ(run.Kinds[record], DvDif_Decision::Kind::Place) << record;
+            EXPECT_EQ(run.Places.at(record).Frame, pushed[record].Frame) << record;
+            EXPECT_EQ(run.Places.at(record).Place, pushed[record].Place) << record;
+        }
+        EXPECT_EQ(copies, c.Copies);
+    }
+}
+
 // A still picture's block: every block but the subcode's repeats the frame before's at its place.
 DvDif_Record Still_Block(std::uint32_t frame, std::uint32_t place) {
     DvDif_Record record = Block(frame, place);
@@ -505,18 +551,12 @@ TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Placement_Run run;
-        std::vector<Placed> truth;
-        const auto push = [&](std::uint32_t frame, std::uint32_t from, std::uint32_t to) {
-            for (std::uint32_t place = from; place < to; ++place)
-                truth.push_back({frame, place});
-            run.Frame(frame, from, to);
-        };
-        push(0, 0, Pal_Places);
+        run.Frame(0);
         for (const auto& piece : c.Order)
-            push(piece[0], piece[1], piece[2]);
-        push(3, 0, Pal_Places);
+            run.Frame(piece[0], piece[1], piece[2]);
+        run.Frame(3);
         run.Finish();
-        Expect_Placed_As(run, truth);
+        Expect_Placed_As(run, run.Truth);
         EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2}));
     }
 }
