@@ -1062,6 +1062,40 @@ TEST(DvDifPlacement, RunsLikeTheFrameBeforesAfterLossesInsideAFrameAreItsOwn) {
     EXPECT_TRUE(run.Marked.empty());
 }
 
+TEST(DvDifPlacement, AFrameOpenedAfterALossAcrossItsStartKeepsItsShortRunsLikeTheFrameBefores) {
+    // Bars and a steady tone again, a tape through a dropout model: frames 1-3 keep short runs between losses, a
+    // loss takes frame 3's last 90 blocks and frame 4's first 36, then frame 4 keeps four short runs before the
+    // rest of it from block 576 (its first time code at 601). Readings that keep frame 3 open and take frame 4's
+    // short runs, equal to frame 3's blocks at their places, for copies of them cost fewer blocks until frame 4's
+    // time code comes; they differ only in where frame 3 began and in how they take its short runs, and must not
+    // crowd out the reading that opens frame 4 at block 36 (one loss across the start, one loss before each run).
+    const auto bars = [](std::uint32_t frame, std::uint32_t place) {
+        DvDif_Record record = Block(frame, place);
+        if (record.Timecode == orbicle::DvDif_No_Timecode)
+            record.Digest = (std::uint64_t(place) + 1) * 0x9E3779B97F4A7C15ull;
+        return record;
+    };
+    const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> kept = {
+        {{0, 1800}},
+        {{0, 1296}, {1392, 1398}, {1404, 1410}, {1476, 1530}, {1656, 1668}, {1728, 1800}},
+        {{0, 1254}, {1392, 1404}, {1476, 1518}, {1566, 1590}, {1596, 1626}, {1680, 1698}},
+        {{18, 84}, {108, 126}, {192, 228}, {342, 402}, {408, 432}, {462, 468}, {552, 576}, {636, 642}, {708, 780},
+         {846, 960}, {1050, 1068}, {1092, 1158}, {1266, 1302}, {1446, 1506}, {1572, 1644}, {1680, 1710}},
+        {{36, 84}, {180, 192}, {258, 264}, {360, 366}, {456, 462}, {576, 1800}},
+        {{0, 1800}}};
+    Placement_Run run;
+    std::vector<std::vector<std::uint32_t>> expected;
+    for (std::uint32_t frame = 0; frame < kept.size(); ++frame)
+        for (const auto& [from, to] : kept[frame]) {
+            for (std::uint32_t place = from; place < to; ++place)
+                run.Push(bars(frame, place));
+            expected.push_back({frame, from, to - from});
+        }
+    run.Finish();
+    EXPECT_EQ(Stretches(run), expected);
+    EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{}));
+}
+
 TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
     // Packets of three frames in a random order, then intact frames: every record is decided, and the records left
     // undecided at once never pass the window's cap.

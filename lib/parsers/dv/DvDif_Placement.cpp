@@ -1589,11 +1589,17 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
     // that opens its frame there: readings that keep the frame before open, each way of taking its short runs,
     // outnumber it until the new frame's next time code or the old frame's end shows their cost. Those are kept
     // past the cap (a few) and are no reading's to replace while they are the only one of their frame start.
+    // A frame that opens after a loss across its start (at a place before the one the fragment before began at,
+    // not its header) is crowded out the same way, by readings that take its first runs as copies of the frame
+    // before's like blocks: the cheapest reading that opens its frame at that fragment, as cheap in events as the
+    // cheapest reading and taking the newest fragment into its frame, may take the place of the dearest reading
+    // whose ways others keep (not one taken in at this fragment, which costs less than the one taking its place).
     std::size_t kept = 0;
     std::array<std::uint32_t, 6> firsts{}, lasts{}; // kept readings per action on the oldest and the newest fragment
     // Kept readings per fragment at a frame's first place their open frame began at (Fragment_Limit: elsewhere,
     // Fragment_Limit + 1: no frame opened in the window).
     std::array<std::uint32_t, Fragment_Limit + 2> opens{};
+    std::array<std::uint32_t, Fragment_Limit> starts{}; // kept readings per fragment their open frame began at (any)
     const auto opened = [&](const Reading& reading) -> std::size_t {
         if (reading.Opened_At >= Fragments.size() || reading.Opened_At >= Fragment_Limit) return Fragment_Limit + 1;
         return Fragments[reading.Opened_At].First_Place == 0 ? reading.Opened_At : Fragment_Limit;
@@ -1602,15 +1608,27 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
         firsts[static_cast<std::size_t>(reading.Actions.front())] += static_cast<std::uint32_t>(step);
         lasts[static_cast<std::size_t>(reading.Actions.back())] += static_cast<std::uint32_t>(step);
         opens[opened(reading)] += static_cast<std::uint32_t>(step);
+        if (reading.Opened_At < Fragments.size() && reading.Opened_At < Fragment_Limit)
+            starts[reading.Opened_At] += static_cast<std::uint32_t>(step);
     };
     bool replaced = false;
+    std::uint64_t taken_in = 0; // kept readings that took a dearer one's place in this step: not the dearest
     for (const std::uint32_t k : order) {
         Reading& reading = next[k];
         if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
         // A frame start that no kept reading opens its frame at is kept, past the cap too.
         const bool new_start = opened(reading) < Fragment_Limit && !opens[opened(reading)] &&
                                kept < Reading_Limit + Start_Readings;
-        if (kept >= Reading_Limit && !new_start && firsts[static_cast<std::size_t>(reading.Actions.front())] &&
+        // A frame opened after a loss across its start, at a fragment no kept reading opens its frame at.
+        const bool own_start = kept >= Reading_Limit && reading.Opened_At < Fragments.size() &&
+                               reading.Opened_At < Fragment_Limit &&
+                               reading.Opened_At > 0 && Fragments[reading.Opened_At].First_Place != 0 &&
+                               Fragments[reading.Opened_At].First_Place <
+                                   Fragments[reading.Opened_At - 1].First_Place &&
+                               !starts[reading.Opened_At] && reading.Score_Events == Readings.front().Score_Events &&
+                               (reading.Actions.back() == Action::Fill || reading.Actions.back() == Action::New_Frame);
+        if (kept >= Reading_Limit && !new_start && !own_start &&
+            firsts[static_cast<std::size_t>(reading.Actions.front())] &&
             lasts[static_cast<std::size_t>(reading.Actions.back())])
             continue;
         // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
@@ -1640,7 +1658,8 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
         if (kept >= Reading_Limit && !new_start) {
             std::size_t dearest = kept;
             while (dearest-- > 0)
-                if (firsts[static_cast<std::size_t>(Readings[dearest].Actions.front())] > 1 &&
+                if (!(taken_in >> dearest & 1) &&
+                    firsts[static_cast<std::size_t>(Readings[dearest].Actions.front())] > 1 &&
                     lasts[static_cast<std::size_t>(Readings[dearest].Actions.back())] > 1 &&
                     (opened(Readings[dearest]) >= Fragment_Limit || opens[opened(Readings[dearest])] > 1))
                     break;
@@ -1648,6 +1667,7 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
             ways(Readings[dearest], -1);
             ways(reading, 1);
             std::swap(Readings[dearest], reading);
+            taken_in |= std::uint64_t(1) << dearest;
             replaced = true;
             continue;
         }
