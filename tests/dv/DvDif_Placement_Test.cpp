@@ -471,6 +471,14 @@ DvDif_Record Still_Block(std::uint32_t frame, std::uint32_t place) {
     return record;
 }
 
+// Bars and a steady tone: every block but the subcode's, headers too, repeats the frame before's at its place.
+DvDif_Record Bars_Block(std::uint32_t frame, std::uint32_t place) {
+    DvDif_Record record = Block(frame, place);
+    if (record.Timecode == orbicle::DvDif_No_Timecode)
+        record.Digest = (std::uint64_t(place) + 1) * 0x9E3779B97F4A7C15ull;
+    return record;
+}
+
 // Every record placed, each at the frame and place of the truth (the n-th record pushed at truth[n]).
 void Expect_Placed_As(const Placement_Run& run, const std::vector<Placed>& truth) {
     ASSERT_EQ(run.Places.size(), truth.size());
@@ -1035,16 +1043,10 @@ TEST(DvDifPlacement, RunsLikeTheFrameBeforesAfterLossesInsideAFrameAreItsOwn) {
     // Bars and a steady tone: every block but the subcode's is the same in each frame. Frame 2 loses packets in
     // its second half: the runs between the losses, equal to frame 1's blocks at their places, are frame 2's own
     // (a loss before each), not frame 1's blocks delivered again with one loss around them all.
-    const auto bars = [](std::uint32_t frame, std::uint32_t place) {
-        DvDif_Record record = Block(frame, place);
-        if (record.Timecode == orbicle::DvDif_No_Timecode)
-            record.Digest = (std::uint64_t(place) + 1) * 0x9E3779B97F4A7C15ull;
-        return record;
-    };
     Placement_Run run;
     const auto frame = [&](std::uint32_t number, std::uint32_t from, std::uint32_t to) {
         for (std::uint32_t place = from; place < to; ++place)
-            run.Push(bars(number, place));
+            run.Push(Bars_Block(number, place));
     };
     frame(0, 0, 1800);
     frame(1, 0, 1800);
@@ -1069,12 +1071,6 @@ TEST(DvDifPlacement, AFrameOpenedAfterALossAcrossItsStartKeepsItsShortRunsLikeTh
     // short runs, equal to frame 3's blocks at their places, for copies of them cost fewer blocks until frame 4's
     // time code comes; they differ only in where frame 3 began and in how they take its short runs, and must not
     // crowd out the reading that opens frame 4 at block 36 (one loss across the start, one loss before each run).
-    const auto bars = [](std::uint32_t frame, std::uint32_t place) {
-        DvDif_Record record = Block(frame, place);
-        if (record.Timecode == orbicle::DvDif_No_Timecode)
-            record.Digest = (std::uint64_t(place) + 1) * 0x9E3779B97F4A7C15ull;
-        return record;
-    };
     const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> kept = {
         {{0, 1800}},
         {{0, 1296}, {1392, 1398}, {1404, 1410}, {1476, 1530}, {1656, 1668}, {1728, 1800}},
@@ -1088,7 +1084,7 @@ TEST(DvDifPlacement, AFrameOpenedAfterALossAcrossItsStartKeepsItsShortRunsLikeTh
     for (std::uint32_t frame = 0; frame < kept.size(); ++frame)
         for (const auto& [from, to] : kept[frame]) {
             for (std::uint32_t place = from; place < to; ++place)
-                run.Push(bars(frame, place));
+                run.Push(Bars_Block(frame, place));
             expected.push_back({frame, from, to - from});
         }
     run.Finish();
