@@ -1139,13 +1139,8 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
                     record->Type == DvDif_Record::Kind::Block && record->In_Sequence && !record->Whole() &&
                     (record->Head[0] >> 5) == 4) {
                     // A video block of a stretch, in the frame in progress: as Tally counts it.
-                    const unsigned channel = record->Channel;
-                    if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
                     Tally_Video(DvDif_Scan_Word(record->Head.data()), record->Head.data(), decision.Place);
-                    if (channel & 1)
-                        ++S.Channel1_Block_Count;
-                    else
-                        ++S.Channel0_Block_Count;
+                    Count_Block(record->Channel);
                     continue;
                 }
                 Tally(decision, record->Tallied(), held.Bytes(*record), record->File_Offset);
@@ -1236,12 +1231,8 @@ void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& r
             damaged_header = true;
         }
     }
-    if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
     Tally_Contents(bytes, place, damaged_header, !record.Shifted);
-    if (channel & 1)
-        ++S.Channel1_Block_Count;
-    else
-        ++S.Channel0_Block_Count;
+    Count_Block(channel);
 }
 
 void DvDif_Analysis::Finish_Records(bool end_frame) {

@@ -167,10 +167,10 @@ inline std::uint8_t DvDif_Channels_Of_Signal_Type(std::uint8_t stype) {
     }
 }
 
-// A record the placement has not decided yet, with what the tally will need of its bytes.
+// The unit the reader holds while it waits for the next one (which may run into it), with its bytes once the buffer
+// they were in is gone.
 struct DvDif_Held_Record {
     DvDif_Record Record;
-    std::uint64_t Index = 0; // the record's number among those read
     std::uint64_t File_Offset = 0;
     std::array<std::uint8_t, 80> Bytes{};
 };
@@ -497,6 +497,15 @@ private:
     void Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header,
                         bool packs = true);
     void Tally_Video(std::uint32_t word, const std::uint8_t* bytes, std::uint64_t place);
+    // A whole block placed in the frame in progress, in its channel.
+    void Count_Block(unsigned channel) {
+        DvDif_Analysis_State& S = State;
+        if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
+        if (channel & 1)
+            ++S.Channel1_Block_Count;
+        else
+            ++S.Channel0_Block_Count;
+    }
     // The end of the bytes (the stream's, a jump's, a whole-frame buffer's): every record is decided and counted;
     // end_frame: the frame in progress ends too.
     void Finish_Records(bool end_frame);
