@@ -2275,14 +2275,21 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                                        std::uint32_t tail, bool tail_put_in) {
     ++Base_Version;
     const std::size_t first = fragment.First_Record - Entry_Base;
+    // Records that count nowhere (a copy, bytes of no frame): one decision for each stretch of them in a row (the
+    // two entries of a record split across a frame's end are two).
     const auto decide_all = [&](DvDif_Decision::Kind kind) {
-        for (std::size_t k = first; k < first + fragment.Records; ++k) {
-            DvDif_Decision decision;
+        const std::size_t end = first + fragment.Records;
+        for (std::size_t k = first; k < end;) {
+            std::size_t next = k + 1;
+            while (next < end && Window[next].Record == Window[next - 1].Record + 1)
+                ++next;
+            DvDif_Decision& decision = Decisions.emplace_back();
             decision.Type = kind;
             decision.Record = Window[k].Record;
             decision.Frame = Base.Frame;
             decision.Count = Window[k].Count;
-            Decisions.push_back(decision);
+            decision.Records = static_cast<std::uint32_t>(next - k);
+            k = next;
         }
     };
     const std::uint32_t junk_from = fragment.Type == Fragment::Kind::Junk && !Base.Last_Was_Insert &&

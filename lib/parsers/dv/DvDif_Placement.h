@@ -122,7 +122,7 @@ struct DvDif_Decision {
     std::uint32_t Place = 0;
     std::uint32_t Count = 1; // places of a Null or Bad record
     // Place: records in a row from Record, each the block at the next place from Place (a stretch in order decided
-    // at once); Count is then 1.
+    // at once); Count is then 1. Copy, None: records in a row from Record, all of that kind (Count the first one's).
     std::uint32_t Records = 1;
     bool Damaged = false;    // Place: a block whose ID names another place, at this one: it counts as no block
 };

@@ -1124,6 +1124,7 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
             Tally(stretch, DvDif_Record(), nullptr, 0);
             continue;
         }
+        if (stretch.Type != DvDif_Decision::Kind::Place) continue; // a copy, of no frame: counted nowhere
         if (stretch.Records > 1) one = stretch;
         for (std::uint32_t r = 0; r < stretch.Records; ++r) {
             if (r) {
