@@ -399,6 +399,44 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     Add_To_Fragment(place, record.Timecode, true, false);
 }
 
+std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const {
+    // Push's short way for it, and for the records after it.
+    if (!Fragment_Open || Pending_Wild || !Is_Placed_Kind(record.Type) || record.Sequence >= Sequences_Per_Channel ||
+        Place_Of(record) != Fragment_Next || Fragment_Next >= Places_Per_Frame)
+        return 0;
+    const Fragment& open = Fragments.back();
+    std::uint64_t room = Places_Per_Frame - Fragment_Next;
+    if (!Base.Ahead.empty()) {
+        const std::uint64_t until = Base.Ahead.front().Record + Ahead_Limit();
+        if (Record_Count >= until) return 0;
+        room = std::min(room, until - Record_Count);
+    }
+    // The open fragment is weighed once at two DIF sequences (Extend_Open_Fragment): that record goes by Push.
+    if (open.Records < 2 * Placement_Sequence_Blocks)
+        room = std::min<std::uint64_t>(room, 2 * Placement_Sequence_Blocks - 1 - open.Records);
+    // What Try_Early_Decision would decide as it comes: nothing while any of these holds, whatever blocks in order
+    // the fragment takes (a hold until it lapses).
+    const bool held = Hold_From != No_Hold && Record_Count < Hold_From + Hold_Span &&
+                      !Window.empty() && Window[Window.size() - 1].Record >= Hold_From;
+    const bool stays_out =
+        Fragments.size() != 1 || open.Type != Fragment::Kind::Placed ||
+        (Base.Frame_Exists ? (open.Follows ? Base.Filled_Count < Places_Per_Frame || !Base.Ahead.empty()
+                                           : open.First_Place != Base.Max_End)
+                           : open.Follows || open.First_Place != 0 || !Base.Stream_Start);
+    if (!stays_out) {
+        if (!held) return 0;
+        room = std::min<std::uint64_t>(room, Hold_From + Hold_Span - Record_Count);
+    }
+    return static_cast<std::uint32_t>(room);
+}
+
+void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
+    Outside_Count = 0;
+    Append_Entry(record, record.Type, Fragment_Next, record.Count);
+    ++Record_Count;
+    Grow_Open_Fragment(record.Timecode);
+}
+
 // A record that jumps back to a place inside the open fragment: the fragment's records from that place on may be
 // bytes put in (another frame's blocks in order after the open frame's, the open frame's own blocks going on after
 // them), so they become a fragment of their own that the readings weigh apart.
@@ -520,7 +558,7 @@ void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t 
 }
 
 // The window's last record, at the place the open fragment goes on at, is the fragment's next.
-void DvDif_Placement::Extend_Open_Fragment(std::uint32_t record_timecode) {
+inline void DvDif_Placement::Grow_Open_Fragment(std::uint32_t record_timecode) {
     Fragment& open = Fragments.back();
     ++open.Records;
     ++open.Places;
@@ -531,6 +569,10 @@ void DvDif_Placement::Extend_Open_Fragment(std::uint32_t record_timecode) {
         else if (open.Timecode != record_timecode)
             open.Timecode_Conflict = true;
     }
+}
+
+void DvDif_Placement::Extend_Open_Fragment(std::uint32_t record_timecode) {
+    Grow_Open_Fragment(record_timecode);
     Try_Early_Decision();
     // Tried once, two DIF sequences into the fragment (past the weight that drops a reading taking a DIF sequence in
     // order for bytes of no frame): one that stays in doubt costs one try.

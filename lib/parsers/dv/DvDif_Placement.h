@@ -171,6 +171,12 @@ public:
     void Run_Timecode(std::uint32_t timecode);
     void End_Run(std::uint32_t records);
     static constexpr std::uint32_t No_Run = ~std::uint32_t(0);
+    // While records are in doubt, the blocks in order that go on the open fragment where nothing can be decided
+    // until they are pushed (the fragment is not the sole one a run may decide as it comes, or is held, short of the
+    // length at which it is weighed): Pushed_Run_Room says how many records from this one on (each the next block of
+    // the one before) Push_In_Run may take, as Push would, without asking that again; 0 when Push must take it.
+    std::uint32_t Pushed_Run_Room(const DvDif_Record& record) const;
+    void Push_In_Run(const DvDif_Record& record);
     // The frame the blocks placed in order go to.
     std::uint64_t Open_Frame() const { return Base.Frame; }
     // The end of the bytes (or bytes that do not follow, after a jump): every record is decided.
@@ -358,6 +364,7 @@ private:
     // The record pushed last (the window's last entry), at the place its ID names, with its time code.
     void Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts, bool follows);
     void Extend_Open_Fragment(std::uint32_t record_timecode);
+    void Grow_Open_Fragment(std::uint32_t record_timecode); // as Extend_Open_Fragment, with no decision tried
     // The record numbered Record_Count as the window's last entry, of a kind and at a place (Block, Cut: its ID's).
     void Append_Entry(const DvDif_Record& record, DvDif_Record::Kind type, std::uint32_t place, std::uint32_t count);
     void Close_Fragment(std::size_t wild_end);

@@ -629,10 +629,13 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
     // test: the held one is pushed, the unit held. So it is here, unit after unit, until one does not follow, is a
     // VAUX block (its signal type is read the general way, after the held unit is pushed) or the placement decides
     // what it holds and the next unit would begin a run of blocks placed at once (Read_Run).
+    // Where the placement can decide nothing until they are pushed, the records go straight into it (room: how many
+    // more may), with no decision to apply after each.
     DvDif_Analysis_State& S = State;
     const std::uint8_t* const data = view.Data;
     const std::uint64_t size = view.Size;
     const std::uint64_t prefetch_end = size > Run_Prefetch_Bytes ? size - Run_Prefetch_Bytes : 0; // as Read_Run
+    std::uint32_t room = 0;
     while (at + Block_Size <= size) {
         if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
         const DvDif_Record& held = S.Held.Record;
@@ -642,7 +645,15 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
         if ((word & Run_Id_Mask) != (Run_Ids.Ids[held.In_Sequence + 1] | (DvDif_Scan_Word(S.Held_Bytes) & 0xFC00)) ||
             ((word >> 5) & 7) == 2)
             break;
-        Emit_Held();
+        if (!room) room = Placement.Pushed_Run_Room(held);
+        if (room) {
+            --room;
+            S.Holding = false;
+            S.Undecided.push_back(held, Placement.Pushed(), S.Held.File_Offset, S.Held_Bytes);
+            Placement.Push_In_Run(held);
+        } else {
+            Emit_Held();
+        }
         Fill_Unit_Record(S.Held.Record, unit);
         S.Holding = true;
         S.Held.File_Offset = view.File_Offset(at);
