@@ -459,6 +459,7 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
     open.Checked = 0;
     open.Checked_Version = ~std::uint64_t(0);
     open.Differs = false;
+    open.Repeats_Version = ~std::uint64_t(0);
     // The time codes of the two parts.
     const auto timecode_of = [&](Fragment& part) {
         part.Timecode = DvDif_No_Timecode;
@@ -688,6 +689,26 @@ bool DvDif_Placement::Place_Filled(const Reading& reading, std::uint32_t place, 
             return true;
         }
     return false;
+}
+
+void DvDif_Placement::Committed_Repeats(const Fragment& fragment) const {
+    if (fragment.Repeats_Version != Base_Version) {
+        fragment.Repeats = 0;
+        fragment.Repeats_Places = 0;
+        fragment.Repeats_End = false;
+        fragment.Repeats_Version = Base_Version;
+    }
+    if (fragment.Repeats_End) return;
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    for (std::size_t k = first + fragment.Repeats; k < first + fragment.Records; ++k) {
+        const Window_Record& record = Window[k];
+        if (!Base.Filled[record.Place] || (Is_Placed_Kind(record.Type) && Base.Digests[record.Place] != record.Digest)) {
+            fragment.Repeats_End = true;
+            return;
+        }
+        ++fragment.Repeats;
+        fragment.Repeats_Places = record.Place + record.Count - fragment.First_Place;
+    }
 }
 
 bool DvDif_Placement::Overlaps_Ahead(const Reading& reading, std::uint32_t first, std::uint32_t end) const {
@@ -1272,10 +1293,18 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             }
         }
         if (!reading.Frame_Exists || end > places) return false;
-        // The records at its start that repeat the blocks at their places.
+        // The records at its start that repeat the blocks at their places: in a reading that has opened no frame,
+        // first those the committed open frame holds (found there whatever the reading, as Place_Filled looks there
+        // first; counted once per fragment), then the reading's own.
         std::uint32_t copied = 0;
         const std::size_t window_first = fragment.First_Record - Entry_Base;
-        for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
+        std::size_t k = window_first;
+        if (reading.Frames_Opened == 0 && Base.Frame_Exists) {
+            Committed_Repeats(fragment);
+            k += fragment.Repeats;
+            copied = fragment.Repeats_Places;
+        }
+        for (; k < window_first + fragment.Records; ++k) {
             const Window_Record& record = Window[k];
             std::uint64_t digest = 0;
             if (!Place_Filled(reading, record.Place, &digest)) break;

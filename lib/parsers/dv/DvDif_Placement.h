@@ -212,6 +212,12 @@ public:
         std::uint32_t Checked = 0;
         std::uint64_t Checked_Version = ~std::uint64_t(0);
         bool Differs = false;
+        // Records at its start that repeat the committed open frame's blocks at their places, the places they reach,
+        // and whether the record after them does not (Committed_Repeats), as of a committed state.
+        mutable std::uint32_t Repeats = 0;
+        mutable std::uint32_t Repeats_Places = 0;
+        mutable bool Repeats_End = false;
+        mutable std::uint64_t Repeats_Version = ~std::uint64_t(0);
     };
     // Early: the fragment is of the frame after the open one, delivered before the open one ends (the next frame's
     // first packet inside the frame, two frames' packets taken in turn); it waits for that frame.
@@ -412,6 +418,7 @@ private:
     void Refresh_Summary() const;
     bool Repeats_Frame_Before(const Reading& reading, const Fragment& fragment) const;
     bool Place_Filled(const Reading& reading, std::uint32_t place, std::uint64_t* digest) const;
+    void Committed_Repeats(const Fragment& fragment) const;
     std::uint64_t Record_Digest(std::size_t fragment_index, std::uint32_t offset) const;
     void Commit_First(const Reading& reading);
     static void Sort_By_Score(std::vector<Reading>& readings);
