@@ -569,6 +569,38 @@ TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
     }
 }
 
+// The next frame's first packet delivered some packets before the frame's end: once that frame's own blocks have
+// gone on in order for two DIF sequences, every record so far is decided (the reading that took the frame's last
+// packets for the next frame's places, out of order, cannot come back by the next frame's blocks reaching them),
+// and each block is its own frame's, at its own place, the two frames marked.
+TEST(DvDifPlacement, TheFrameAfterAnEarlyFirstPacketIsDecidedAsItsOwnBlocksGoOn) {
+    for (const bool still : {false, true}) {
+        for (const std::uint32_t early : {1u, 10u, 24u}) { // packets before the frame's end
+            SCOPED_TRACE(testing::Message() << early << " packets early" << (still ? ", still" : ", moving"));
+            Placement_Run run;
+            std::vector<Placed> truth;
+            const auto push = [&](std::uint32_t frame, std::uint32_t from, std::uint32_t to) {
+                for (std::uint32_t place = from; place < to; ++place) {
+                    run.Push(still ? Still_Block(frame, place) : Block(frame, place));
+                    truth.push_back({frame, place});
+                }
+            };
+            const std::uint32_t split = Pal_Places - 6 * early;
+            push(0, 0, Pal_Places);
+            push(1, 0, split);
+            push(2, 0, 6);
+            push(1, split, Pal_Places);
+            push(2, 6, 306);
+            EXPECT_EQ(run.Placement.First_Undecided(), run.Placement.Pushed());
+            push(2, 306, Pal_Places);
+            push(3, 0, Pal_Places);
+            run.Finish();
+            Expect_Placed_As(run, truth);
+            EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2}));
+        }
+    }
+}
+
 // A frame's packets delivered last first, from its start or from inside it, where its blocks repeat the frame
 // before's but for the subcode (a still picture), or as the stream's first frame: each packet is the frame's own,
 // displaced, not a copy of the frame before's nor a frame of its own.

@@ -1877,17 +1877,45 @@ void DvDif_Placement::Try_Open_Decision() {
     // event as a new frame or as bytes put in), so without this its every record would wait for its end. Another
     // reading is passed over when no block that comes can give it back the cost it has over the cheapest one:
     // - it costs more events already, and nothing it took may still be given an event back (a copy of the frame
-    //   before's blocks ahead of its open frame, bytes of no block that a loss after them joins) nor has it filled
-    //   places past the fragment, that the fragment's next blocks would reach (a packet delivered early);
+    //   before's blocks ahead of its open frame, bytes of no block that a loss after them joins); where it filled
+    //   places past the fragment (a packet delivered early, or the frame's last packets before the next frame's
+    //   first one), it costs more even with the fragment's next blocks reaching the first of them (below);
     // - or it costs as many events and more blocks, and takes the fragment for bytes of no frame (two DIF sequences
     //   of blocks in order whose IDs place them: bytes put in are a few packets, and such a reading gains back what
     //   it pays only if the frame's own blocks come again at those places).
+    // The fragment's next blocks in order give a reading that filled places past it at most this: reaching the
+    // first of them, the loss between closes (and a run delivered last first may join the one after it). Nothing
+    // else comes down: a longer stretch adds as much to the packets in order as to every chain of them, and one that
+    // runs on into places filled is a copy or bytes put in. Its least cost is the lower of its cost now and its cost
+    // with the fragment reaching that place.
+    const std::uint32_t fragment_end = fragment.First_Place + fragment.Places;
+    const auto least_events = [&](const Reading& reading) -> std::int64_t {
+        if (reading.Open.empty() || reading.Open.back().Fragment != open || reading.Open.back().Tail ||
+            reading.Open.back().First + reading.Open.back().Places != fragment_end)
+            return -1; // the fragment is no stretch of its open frame that goes on in order: not bounded here
+        std::uint32_t reached = reading.Max_End;
+        for (const Segment& segment : reading.Open)
+            if (segment.First >= fragment_end) reached = std::min(reached, segment.First);
+        if (reading.Frames_Opened == 0 && Base.Frame_Exists) {
+            Refresh_Summary();
+            const auto& filled = Base_Summary.Filled;
+            const auto at = std::partition_point(filled.begin(), filled.end(), [&](const auto& stretch) {
+                return stretch.second <= fragment_end;
+            });
+            if (at != filled.end()) reached = std::min(reached, std::max(at->first, fragment_end));
+        }
+        if (reached <= fragment_end) return reading.Score_Events;
+        static thread_local Reading gone_on;
+        gone_on = reading;
+        gone_on.Open.back().Places += reached - fragment_end;
+        Score(gone_on);
+        return std::min(reading.Score_Events, gone_on.Score_Events);
+    };
     const auto passed_over = [&](const Reading& reading) {
         const Reading& cheapest = Readings.front();
         const bool put_aside = reading.Actions.back() == Action::Insert;
-        if (reading.Copy_Ahead_End > reading.Max_End || reading.Junk_From != DvDif_No_Place ||
-            (!put_aside && reading.Max_End > fragment.First_Place + fragment.Places))
-            return false;
+        if (reading.Copy_Ahead_End > reading.Max_End || reading.Junk_From != DvDif_No_Place) return false;
+        if (!put_aside && reading.Max_End > fragment_end) return least_events(reading) > cheapest.Score_Events;
         if (reading.Score_Events > cheapest.Score_Events) return true;
         return put_aside && reading.Score_Events == cheapest.Score_Events &&
                reading.Score_Blocks > cheapest.Score_Blocks;
