@@ -798,6 +798,31 @@ bool DvDif_Placement::Range_Filled(const Reading& reading, std::uint32_t first, 
     return false;
 }
 
+// Whether every place from first to end is filled in the reading's open frame: stretch by stretch, the committed
+// frame's and the reading's.
+bool DvDif_Placement::All_Filled(const Reading& reading, std::uint32_t first, std::uint32_t end) const {
+    const bool base = reading.Frames_Opened == 0 && Base.Frame_Exists;
+    const std::uint32_t known = base ? std::min<std::uint32_t>(end, static_cast<std::uint32_t>(Base.Filled.size())) : 0;
+    std::uint32_t place = first;
+    while (place < end) {
+        if (place < known && Base.Filled[place]) {
+            const void* empty = std::memchr(Base.Filled.data() + place, 0, known - place);
+            if (!empty) {
+                place = known;
+                continue;
+            }
+            place = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(empty) - Base.Filled.data());
+            continue;
+        }
+        const auto covers = std::find_if(reading.Open.begin(), reading.Open.end(), [&](const Segment& segment) {
+            return place >= segment.First && place - segment.First < segment.Places;
+        });
+        if (covers == reading.Open.end()) return false;
+        place = covers->First + covers->Places;
+    }
+    return true;
+}
+
 std::int64_t DvDif_Placement::Committed_Chain_Before(std::uint32_t first) const {
     const auto& by_first = Base_Summary.By_First;
     const auto at = std::lower_bound(by_first.begin(), by_first.end(), first,
@@ -1377,7 +1402,10 @@ bool DvDif_Placement::Apply(Reading& reading, std::size_t fragment_index, Action
             // Another frame's packets put in just before the frame's next places, whose places they repeat: records
             // at its start whose places are filled (not all by equal blocks), then records at places none filled.
             // The lead only grows: past the limit the fill is no such run (a fragment over a whole frame's places
-            // filled is not walked to its end for every reading).
+            // filled is not walked to its end for every reading). Where every place up to the limit is filled (the
+            // fragment runs on over a frame's places filled already), the walk would pass the limit: told from the
+            // filled stretches at once.
+            if (All_Filled(reading, first, std::min(end, first + Put_In_Limit + 1))) return false;
             std::uint32_t lead = 0;
             for (std::size_t k = window_first; k < window_first + fragment.Records; ++k) {
                 const Window_Record& record = Window[k];
@@ -1632,9 +1660,15 @@ bool DvDif_Placement::Holes_Dominated(const Reading& reading, const Reading& oth
 
 // The readings over one more fragment (index): each reading's actions for it, cheapest first, those past the margins
 // dropped.
-void DvDif_Placement::Step_Readings(std::size_t index) {
+void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dropped, std::size_t* dropped_count) {
     static thread_local std::vector<Reading> next;
     static thread_local std::vector<std::uint32_t> order;
+    const auto drop = [&](const Reading& reading) {
+        if (!dropped) return;
+        if (dropped->size() == *dropped_count) dropped->emplace_back();
+        (*dropped)[(*dropped_count)++] = reading;
+    };
+    if (dropped_count) *dropped_count = 0;
     std::size_t made = 0;
     for (const Reading& reading : Readings)
         Expand(reading, index, next, made);
@@ -1684,9 +1718,13 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
     };
     bool replaced = false;
     std::uint64_t taken_in = 0; // kept readings that took a dearer one's place in this step: not the dearest
-    for (const std::uint32_t k : order) {
-        Reading& reading = next[k];
-        if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) break;
+    for (std::size_t o = 0; o < order.size(); ++o) {
+        Reading& reading = next[order[o]];
+        if (kept && reading.Score_Events > Readings.front().Score_Events + Event_Margin) {
+            for (; o < order.size(); ++o)
+                drop(next[order[o]]);
+            break;
+        }
         // A frame start that no kept reading opens its frame at is kept, past the cap too.
         const bool new_start = opened(reading) < Fragment_Limit && !opens[opened(reading)] &&
                                kept < Reading_Limit + Start_Readings;
@@ -1700,13 +1738,17 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                                (reading.Actions.back() == Action::Fill || reading.Actions.back() == Action::New_Frame);
         if (kept >= Reading_Limit && !new_start && !own_start &&
             firsts[static_cast<std::size_t>(reading.Actions.front())] &&
-            lasts[static_cast<std::size_t>(reading.Actions.back())])
+            lasts[static_cast<std::size_t>(reading.Actions.back())]) {
+            drop(reading);
             continue;
+        }
         // A reading that costs more events and takes a DIF sequence's worth of blocks in order for bytes of no
         // frame more than the cheapest one is not followed further.
         if (kept && reading.Score_Events > Readings.front().Score_Events &&
-            reading.Score_Blocks > Readings.front().Score_Blocks + Placed_Insert_Weight * Placement_Sequence_Blocks)
+            reading.Score_Blocks > Readings.front().Score_Blocks + Placed_Insert_Weight * Placement_Sequence_Blocks) {
+            drop(reading);
             continue;
+        }
         const auto same = std::find_if(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
                                        [&](const Reading& other) {
                                            return Same_Future(other, reading) && other.Events <= reading.Events;
@@ -1715,8 +1757,10 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
             reading.Score_Events > Readings.front().Score_Events &&
             std::find(reading.Actions.begin(), reading.Actions.end(), Action::Insert) != reading.Actions.end() &&
             std::any_of(Readings.begin(), Readings.begin() + static_cast<std::ptrdiff_t>(kept),
-                        [&](const Reading& other) { return Holes_Dominated(reading, other); }))
+                        [&](const Reading& other) { return Holes_Dominated(reading, other); })) {
+            drop(reading);
             continue;
+        }
         if (same != Readings.begin() + static_cast<std::ptrdiff_t>(kept)) {
             // Of two that cost as much, the one that takes more packets in the order they came.
             if (same->Events == reading.Events && same->Blocks == reading.Blocks && same->Displaced > reading.Displaced) {
@@ -1724,6 +1768,7 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                 ways(reading, 1);
                 std::swap(*same, reading);
             }
+            drop(reading);
             continue;
         }
         if (kept >= Reading_Limit && !new_start) {
@@ -1734,12 +1779,16 @@ void DvDif_Placement::Step_Readings(std::size_t index) {
                     lasts[static_cast<std::size_t>(Readings[dearest].Actions.back())] > 1 &&
                     (opened(Readings[dearest]) >= Fragment_Limit || opens[opened(Readings[dearest])] > 1))
                     break;
-            if (dearest >= kept) continue;
+            if (dearest >= kept) {
+                drop(reading);
+                continue;
+            }
             ways(Readings[dearest], -1);
             ways(reading, 1);
             std::swap(Readings[dearest], reading);
             taken_in |= std::uint64_t(1) << dearest;
             replaced = true;
+            drop(reading);
             continue;
         }
         ways(reading, 1);
@@ -1869,9 +1918,10 @@ void DvDif_Placement::Try_Open_Decision() {
         return;
     }
     // Weighed through it on a copy of the readings, which stay as they were unless every one agrees.
-    static thread_local std::vector<Reading> before;
+    static thread_local std::vector<Reading> before, dropped;
     before = Readings;
-    Step_Readings(open);
+    std::size_t dropped_count = 0;
+    Step_Readings(open, &dropped, &dropped_count);
     const Fragment& fragment = Fragments.back();
     // A damaged frame's readings stay within the margin of one another until it ends (a lost frame start costs one
     // event as a new frame or as bytes put in), so without this its every record would wait for its end. Another
@@ -1931,13 +1981,10 @@ void DvDif_Placement::Try_Open_Decision() {
             return reading.Actions == Readings.front().Actions;
         })) {
         // The step dropped readings past its margins as the fragment stands: one whose cost the fragment's next
-        // blocks lower (places past it filled already, that they reach) would come back. Each reading made must be
-        // passed over as well, or be one the step merged into a reading kept.
-        static thread_local std::vector<Reading> made;
-        std::size_t count = 0;
-        for (const Reading& reading : before)
-            Expand(reading, open, made, count);
-        for (std::size_t k = 0; k < count && agreed; ++k)
+        // blocks lower (places past it filled already, that they reach) would come back. Each reading it dropped
+        // must be passed over as well, or be one the step merged into a reading kept.
+        const std::vector<Reading>& made = dropped;
+        for (std::size_t k = 0; k < dropped_count && agreed; ++k)
             agreed = taken_alike(made[k]) ||
                      std::any_of(Readings.begin(), Readings.end(), [&](const Reading& kept) {
                          return taken_alike(kept) && kept.Events <= made[k].Events && Same_Future(kept, made[k]);

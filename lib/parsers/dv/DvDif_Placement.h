@@ -378,7 +378,8 @@ private:
     void Evaluate(bool final);
     void Try_Early_Decision();
     void Try_Open_Decision();
-    void Step_Readings(std::size_t index);
+    // dropped: where given, each reading made and not kept is copied there (count of them in dropped_count).
+    void Step_Readings(std::size_t index, std::vector<Reading>* dropped = nullptr, std::size_t* dropped_count = nullptr);
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
     bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
     bool Holes_Dominated(const Reading& reading, const Reading& other) const;
@@ -415,6 +416,7 @@ private:
                        std::int64_t& blocks) const;
     void Score(Reading& reading) const;
     bool Range_Filled(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
+    bool All_Filled(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
     void Refresh_Summary() const;
     bool Repeats_Frame_Before(const Reading& reading, const Fragment& fragment) const;
     bool Place_Filled(const Reading& reading, std::uint32_t place, std::uint64_t* digest) const;
