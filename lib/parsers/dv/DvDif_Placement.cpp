@@ -1663,10 +1663,12 @@ bool DvDif_Placement::Holes_Dominated(const Reading& reading, const Reading& oth
 void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dropped, std::size_t* dropped_count) {
     static thread_local std::vector<Reading> next;
     static thread_local std::vector<std::uint32_t> order;
-    const auto drop = [&](const Reading& reading) {
+    // A reading made is taken whole into the dropped ones (swapped: the pool's slot is written again when next
+    // made).
+    const auto drop = [&](Reading& reading) {
         if (!dropped) return;
         if (dropped->size() == *dropped_count) dropped->emplace_back();
-        (*dropped)[(*dropped_count)++] = reading;
+        std::swap((*dropped)[(*dropped_count)++], reading);
     };
     if (dropped_count) *dropped_count = 0;
     std::size_t made = 0;
@@ -1937,12 +1939,15 @@ void DvDif_Placement::Try_Open_Decision() {
     // first of them, the loss between closes (and a run delivered last first may join the one after it). Nothing
     // else comes down: a longer stretch adds as much to the packets in order as to every chain of them, and one that
     // runs on into places filled is a copy or bytes put in. Its least cost is the lower of its cost now and its cost
-    // with the fragment reaching that place.
+    // with the fragment reaching that place, which is two events less at most (the loss closed, and the one before
+    // the runs delivered last first).
     const std::uint32_t fragment_end = fragment.First_Place + fragment.Places;
-    const auto least_events = [&](const Reading& reading) -> std::int64_t {
+    const auto costs_more = [&](const Reading& reading, std::int64_t events) {
         if (reading.Open.empty() || reading.Open.back().Fragment != open || reading.Open.back().Tail ||
             reading.Open.back().First + reading.Open.back().Places != fragment_end)
-            return -1; // the fragment is no stretch of its open frame that goes on in order: not bounded here
+            return false; // the fragment is no stretch of its open frame that goes on in order: not bounded here
+        if (reading.Score_Events <= events) return false;
+        if (reading.Score_Events > events + 2) return true;
         std::uint32_t reached = reading.Max_End;
         for (const Segment& segment : reading.Open)
             if (segment.First >= fragment_end) reached = std::min(reached, segment.First);
@@ -1954,18 +1959,18 @@ void DvDif_Placement::Try_Open_Decision() {
             });
             if (at != filled.end()) reached = std::min(reached, std::max(at->first, fragment_end));
         }
-        if (reached <= fragment_end) return reading.Score_Events;
+        if (reached <= fragment_end) return true;
         static thread_local Reading gone_on;
         gone_on = reading;
         gone_on.Open.back().Places += reached - fragment_end;
         Score(gone_on);
-        return std::min(reading.Score_Events, gone_on.Score_Events);
+        return gone_on.Score_Events > events;
     };
     const auto passed_over = [&](const Reading& reading) {
         const Reading& cheapest = Readings.front();
         const bool put_aside = reading.Actions.back() == Action::Insert;
         if (reading.Copy_Ahead_End > reading.Max_End || reading.Junk_From != DvDif_No_Place) return false;
-        if (!put_aside && reading.Max_End > fragment_end) return least_events(reading) > cheapest.Score_Events;
+        if (!put_aside && reading.Max_End > fragment_end) return costs_more(reading, cheapest.Score_Events);
         if (reading.Score_Events > cheapest.Score_Events) return true;
         return put_aside && reading.Score_Events == cheapest.Score_Events &&
                reading.Score_Blocks > cheapest.Score_Blocks;

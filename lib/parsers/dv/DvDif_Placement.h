@@ -378,7 +378,7 @@ private:
     void Evaluate(bool final);
     void Try_Early_Decision();
     void Try_Open_Decision();
-    // dropped: where given, each reading made and not kept is copied there (count of them in dropped_count).
+    // dropped: where given, each reading made and not kept is moved there (count of them in dropped_count).
     void Step_Readings(std::size_t index, std::vector<Reading>* dropped = nullptr, std::size_t* dropped_count = nullptr);
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
     bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
