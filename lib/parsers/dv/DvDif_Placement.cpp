@@ -141,11 +141,14 @@ void Begin_Next_Frame(DvDif_Placement::Reading& reading, std::size_t fragment_in
 
 // Whether two readings leave the same state, so that whatever comes costs them alike.
 bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::Reading& reading) {
-    if (other.Frame_Exists != reading.Frame_Exists || (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) ||
-        other.Max_End != reading.Max_End || other.Open_Timecode != reading.Open_Timecode ||
+    // The fields that tell readings apart most often first (the readings of one fragment differ mostly in what
+    // their open frame holds).
+    if (other.Open.size() != reading.Open.size() || other.Max_End != reading.Max_End ||
+        other.Last_Was_Insert != reading.Last_Was_Insert || other.Frame_Exists != reading.Frame_Exists ||
+        (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) || other.Open_Timecode != reading.Open_Timecode ||
         other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
         other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
-        other.Last_Was_Insert != reading.Last_Was_Insert || other.Leading_Free != reading.Leading_Free ||
+        other.Leading_Free != reading.Leading_Free ||
         other.Insert_Places != reading.Insert_Places ||
         other.Passed_Timecode != reading.Passed_Timecode ||
         other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
@@ -154,7 +157,7 @@ bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::R
         other.Noise_End != reading.Noise_End || other.Junk_Long != reading.Junk_Long ||
         other.Copy_Ahead_End != reading.Copy_Ahead_End ||
         other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
-        other.Open.size() != reading.Open.size() || other.Ahead.size() != reading.Ahead.size() ||
+        other.Ahead.size() != reading.Ahead.size() ||
         other.Ahead_Timecode != reading.Ahead_Timecode ||
         other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
         return false;
@@ -883,6 +886,19 @@ void DvDif_Placement::Shape_From(const Reading& reading) const {
         std::reverse(shape.Own.begin(), shape.Own.end());
     else if (!std::is_sorted(shape.Own.begin(), shape.Own.end()))
         std::sort(shape.Own.begin(), shape.Own.end());
+    // The places filled, the committed ones with the reading's: each reading made from it adds a stretch or two.
+    shape.Filled.clear();
+    static const std::vector<std::pair<std::uint32_t, std::uint32_t>> none;
+    const auto& committed = base ? Base_Summary.Filled : none;
+    for (std::size_t i = 0, j = 0; i < committed.size() || j < shape.Own.size();) {
+        const bool from_committed =
+            j == shape.Own.size() || (i < committed.size() && committed[i].first <= shape.Own[j].first);
+        const auto& next = from_committed ? committed[i++] : shape.Own[j++];
+        if (!shape.Filled.empty() && next.first <= shape.Filled.back().second)
+            shape.Filled.back().second = std::max(shape.Filled.back().second, next.second);
+        else
+            shape.Filled.push_back(next);
+    }
     // The exact chain only where the committed runs are few enough for it (their chains are kept only then).
     shape.Chained = !base || Base.Runs.size() <= Chain_Limit;
     shape.Best.clear();
@@ -919,17 +935,15 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
     if (base && !shape) Refresh_Summary();
     const Segment* added = shape && reading.Open.size() > shape->Segments ? &reading.Open.back() : nullptr;
     const bool with_tail = tail && reading.Max_End < places;
-    // The reading's own stretches in place order.
+    // The reading's own stretches in place order (from a shape: the places it filled with the committed ones, and
+    // those the reading adds).
     static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> own;
     if (shape) {
-        own.assign(shape->Own.begin(), shape->Own.end());
-        const auto insert = [&](std::uint32_t first, std::uint32_t end) {
-            const std::pair<std::uint32_t, std::uint32_t> stretch(first, end);
-            own.insert(std::upper_bound(own.begin(), own.end(), stretch), stretch);
-        };
+        own.clear();
         if (added && added->First < std::min(places, added->First + added->Places))
-            insert(added->First, std::min(places, added->First + added->Places));
-        if (with_tail) insert(reading.Max_End, places);
+            own.emplace_back(added->First, std::min(places, added->First + added->Places));
+        if (with_tail) own.emplace_back(reading.Max_End, places);
+        if (own.size() == 2 && own[1] < own[0]) std::swap(own[0], own[1]);
     } else {
         own.clear();
         for (const Segment& segment : reading.Open) {
@@ -963,7 +977,7 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
     // The union of the committed stretches and the reading's: the first and last places filled and the gaps
     // between.
     static const std::vector<std::pair<std::uint32_t, std::uint32_t>> none;
-    const auto& committed = base ? Base_Summary.Filled : none;
+    const auto& committed = shape ? shape->Filled : base ? Base_Summary.Filled : none;
     std::size_t i = 0, j = 0;
     bool any = false;
     std::uint32_t low = 0, high = 0;
@@ -1576,9 +1590,32 @@ void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, st
         actions = Placed_Actions + 3;
         count = 1;
     }
+    // Actions whose first tests Apply fails on the reading as it is are not tried (the reading is not copied for
+    // them): a packet out of order inside a frame is mostly no early packet of the next frame nor blocks damaged in
+    // place.
+    const std::uint32_t places = Places_Per_Frame;
+    const std::uint32_t first = fragment.First_Place, end = first + fragment.Places;
+    const auto fails = [&](Action action) {
+        if (fragment.Type != Fragment::Kind::Placed) return false;
+        if (action == Action::In_Place) {
+            if (!from.Frame_Exists) return true;
+            if (from.Max_End >= places) return fragment.Places != 1 || fragment.Records != 1 || !from.Ahead.empty();
+            const std::uint32_t at = from.Max_End;
+            return fragment.Places > Packet_Blocks || first == at || at + fragment.Places > places ||
+                   first % Placement_Sequence_Blocks != at % Placement_Sequence_Blocks ||
+                   first % Placement_Sequence_Blocks == 0;
+        }
+        if (action == Action::Early) {
+            const std::uint32_t run_end = from.Ahead.empty() ? 0 : from.Ahead.back().First + from.Ahead.back().Places;
+            return !from.Frame_Exists || fragment.Follows || first != run_end || end > places ||
+                   from.Max_End >= places || first >= from.Max_End;
+        }
+        return false;
+    };
     Shape_From(from);
     bool lists_copied = false;
     for (std::size_t i = 0; i < count; ++i) {
+        if (fails(actions[i])) continue;
         // Into the next place of the pool: the readings' lists keep their room from one fragment to the next. An
         // action not open to the reading leaves its lists as they were: only the rest is made again.
         if (out.size() == made) out.emplace_back();
@@ -1629,7 +1666,8 @@ bool DvDif_Placement::Holes_Dominated(const Reading& reading, const Reading& oth
         return false;
     static thread_local std::vector<std::uint32_t> holes;
     holes.clear();
-    for (std::size_t k = 0; k < reading.Actions.size(); ++k) {
+    // From the newest fragment back: readings made from one another differ there first.
+    for (std::size_t k = reading.Actions.size(); k-- > 0;) {
         if (reading.Actions[k] == other.Actions[k]) continue;
         if (reading.Actions[k] != Action::Insert || other.Actions[k] != Action::Fill ||
             Fragments[k].Type != Fragment::Kind::Placed || holes.size() >= 8)
@@ -1674,13 +1712,19 @@ void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dro
     std::size_t made = 0;
     for (const Reading& reading : Readings)
         Expand(reading, index, next, made);
-    // By cost, the order of expansion kept among equals (few: an insertion sort of their numbers).
+    // By cost, the order of expansion kept among equals (few: an insertion sort of their numbers, on their costs
+    // kept side by side).
+    static thread_local std::vector<std::pair<std::int64_t, std::int64_t>> costs;
     order.resize(made);
+    costs.resize(made);
+    for (std::uint32_t k = 0; k < made; ++k)
+        costs[k] = {next[k].Score_Events, next[k].Score_Blocks};
     for (std::uint32_t k = 0; k < made; ++k) {
         std::uint32_t at = k;
-        const Reading& reading = next[k];
+        const auto& cost = costs[k];
         for (; at > 0; --at) {
-            if (Scores_At_Most(next[order[at - 1]], reading)) break;
+            const auto& before = costs[order[at - 1]];
+            if (before.first < cost.first || (before.first == cost.first && before.second <= cost.second)) break;
             order[at] = order[at - 1];
         }
         order[at] = k;

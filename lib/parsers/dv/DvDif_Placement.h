@@ -401,6 +401,9 @@ private:
         std::uint32_t Frames_Opened = 0;
         std::size_t Segments = 0;                                 // of the open frame, as the reading left them
         std::vector<std::pair<std::uint32_t, std::uint32_t>> Own; // (first, end) in place order
+        // The places filled, the committed frame's with Own: (first, end) in order, apart (a few, where Own are many
+        // packets out of order that fill the frame between them).
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Filled;
         std::size_t Runs = 0;                                     // segments not delivered early
         bool Chained = false; // Best made (the committed runs are few enough for the exact count)
         std::vector<std::pair<std::uint32_t, std::int64_t>> Best; // per run in delivery order: first place, chain
