@@ -421,14 +421,17 @@ TEST(DvDifPlacement, NeighbourPacketsSwappedStayInTheirFrame) {
 }
 
 // A damaged frame whose damage is plain two DIF sequences after it (a reading that keeps the frame's blocks in order
-// costs no more than any other, and every other either costs more already or takes those blocks for bytes of no
-// frame) is decided then: its later blocks are placed as they come, not held to its end. Each block is its own
-// frame's, at its own place; a packet delivered twice is a copy.
+// costs no more than any other, and every other either costs more already, takes those blocks for bytes of no
+// frame, or can never cost less) is decided then: its later blocks are placed as they come, not held to its end.
+// Each block is its own frame's, at its own place; a packet delivered twice, a run delivered again (decided two DIF
+// sequences past the places it repeats), a header written twice and the frame before's first packet again after it
+// are copies.
 TEST(DvDifPlacement, ADamagedFrameIsDecidedOnceTheReadingIsPlain) {
     struct Case {
         const char* What;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> Runs; // frame 1's places in delivery order, to 1500
         std::uint32_t Copies;
+        std::uint32_t Again = 0; // frame 0's first places delivered again after it
     };
     const std::vector<Case> cases{
         {"its first 24 blocks lost", {{24, 1500}}, 0},
@@ -436,11 +439,15 @@ TEST(DvDifPlacement, ADamagedFrameIsDecidedOnceTheReadingIsPlain) {
         {"a packet delivered twice", {{0, 906}, {900, 1500}}, 6},
         {"a packet delivered before the one 10 packets before it", {{0, 960}, {1020, 1026}, {960, 1020}, {1026, 1500}}, 0},
         {"neighbour packets swapped", {{0, 300}, {306, 312}, {300, 306}, {312, 1500}}, 0},
+        {"400 blocks delivered again", {{0, 440}, {40, 1500}}, 400},
+        {"its header written twice", {{0, 1}, {0, 1500}}, 1},
+        {"the frame before's first packet again after it", {{0, 1500}}, 6, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Placement_Run run;
         run.Frame(0);
+        run.Frame(0, 0, c.Again);
         for (const auto& [from, to] : c.Runs)
             run.Frame(1, from, to);
         EXPECT_EQ(run.Placement.First_Undecided(), run.Placement.Pushed());

@@ -139,27 +139,34 @@ void Begin_Next_Frame(DvDif_Placement::Reading& reading, std::size_t fragment_in
     reading.Copy_Ahead_End = 0;
 }
 
+// Whether two readings leave the same state but for their lists (their segments), so that what comes costs them
+// alike where those are alike too. live: but for what a reading keeps that nothing reads once another action came
+// (where a run delivered again would go on, the places of the last bytes put in).
+bool Same_State(const DvDif_Placement::Reading_State& other, const DvDif_Placement::Reading_State& reading,
+                bool live = false) {
+    return other.Frame_Exists == reading.Frame_Exists && (other.Frames_Opened == 0) == (reading.Frames_Opened == 0) &&
+           other.Max_End == reading.Max_End && other.Open_Timecode == reading.Open_Timecode &&
+           other.Open_Timecode_Conflict == reading.Open_Timecode_Conflict &&
+           other.Last_Timecode == reading.Last_Timecode && other.Last_Pair_First == reading.Last_Pair_First &&
+           other.Last_Was_Insert == reading.Last_Was_Insert && other.Leading_Free == reading.Leading_Free &&
+           ((live && !other.Last_Was_Insert) || other.Insert_Places == reading.Insert_Places) &&
+           other.Passed_Timecode == reading.Passed_Timecode && other.Stream_Start == reading.Stream_Start &&
+           other.Last_Was_Copy == reading.Last_Was_Copy && other.After_Cut_Start == reading.After_Cut_Start &&
+           ((live && !other.Last_Was_Copy) || other.Copy_Next == reading.Copy_Next) &&
+           other.Junk_From == reading.Junk_From && other.Noise_End == reading.Noise_End &&
+           other.Junk_Long == reading.Junk_Long && other.Copy_Ahead_End == reading.Copy_Ahead_End &&
+           other.Frames_Without_Timecode == reading.Frames_Without_Timecode &&
+           other.Ahead_Timecode == reading.Ahead_Timecode &&
+           other.Ahead_Timecode_Conflict == reading.Ahead_Timecode_Conflict;
+}
+
 // Whether two readings leave the same state, so that whatever comes costs them alike.
-bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::Reading& reading) {
+bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::Reading& reading, bool live = false) {
     // The fields that tell readings apart most often first (the readings of one fragment differ mostly in what
     // their open frame holds).
     if (other.Open.size() != reading.Open.size() || other.Max_End != reading.Max_End ||
-        other.Last_Was_Insert != reading.Last_Was_Insert || other.Frame_Exists != reading.Frame_Exists ||
-        (other.Frames_Opened == 0) != (reading.Frames_Opened == 0) || other.Open_Timecode != reading.Open_Timecode ||
-        other.Open_Timecode_Conflict != reading.Open_Timecode_Conflict ||
-        other.Last_Timecode != reading.Last_Timecode || other.Last_Pair_First != reading.Last_Pair_First ||
-        other.Leading_Free != reading.Leading_Free ||
-        other.Insert_Places != reading.Insert_Places ||
-        other.Passed_Timecode != reading.Passed_Timecode ||
-        other.Stream_Start != reading.Stream_Start || other.Last_Was_Copy != reading.Last_Was_Copy ||
-        other.After_Cut_Start != reading.After_Cut_Start ||
-        other.Copy_Next != reading.Copy_Next || other.Junk_From != reading.Junk_From ||
-        other.Noise_End != reading.Noise_End || other.Junk_Long != reading.Junk_Long ||
-        other.Copy_Ahead_End != reading.Copy_Ahead_End ||
-        other.Frames_Without_Timecode != reading.Frames_Without_Timecode ||
-        other.Ahead.size() != reading.Ahead.size() ||
-        other.Ahead_Timecode != reading.Ahead_Timecode ||
-        other.Ahead_Timecode_Conflict != reading.Ahead_Timecode_Conflict)
+        other.Last_Was_Insert != reading.Last_Was_Insert || other.Ahead.size() != reading.Ahead.size() ||
+        !Same_State(other, reading, live))
         return false;
     for (std::size_t l = 0; l < other.Open.size(); ++l)
         if (other.Open[l].Fragment != reading.Open[l].Fragment || other.Open[l].First != reading.Open[l].First ||
@@ -417,6 +424,9 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
     // The open fragment is weighed once at two DIF sequences (Extend_Open_Fragment): that record goes by Push.
     if (open.Records < 2 * Placement_Sequence_Blocks)
         room = std::min<std::uint64_t>(room, 2 * Placement_Sequence_Blocks - 1 - open.Records);
+    // And once more where a run delivered again went on in order past the places it repeats.
+    const std::uint32_t again = Weighed_Again_At(open);
+    if (again != DvDif_No_Place && Fragment_Next < again) room = std::min<std::uint64_t>(room, again - 1 - Fragment_Next);
     // What Try_Early_Decision would decide as it comes: nothing while any of these holds, whatever blocks in order
     // the fragment takes (a hold until it lapses).
     const bool held = Hold_From != No_Hold && Record_Count < Hold_From + Hold_Span &&
@@ -579,8 +589,21 @@ void DvDif_Placement::Extend_Open_Fragment(std::uint32_t record_timecode) {
     Grow_Open_Fragment(record_timecode);
     Try_Early_Decision();
     // Tried once, two DIF sequences into the fragment (past the weight that drops a reading taking a DIF sequence in
-    // order for bytes of no frame): one that stays in doubt costs one try.
-    if (Fragment_Open && Fragments.back().Records == 2 * Placement_Sequence_Blocks) Try_Open_Decision();
+    // order for bytes of no frame): one that stays in doubt costs one try. A fragment that began inside the places
+    // filled, a run delivered again, and went on in order past them is tried once more two DIF sequences past them:
+    // at the first try its cheapest reading was a copy, which is no stretch in order to go on from.
+    if (!Fragment_Open) return;
+    const Fragment& stretch = Fragments.back();
+    if (stretch.Records == 2 * Placement_Sequence_Blocks ||
+        (stretch.Records > 2 * Placement_Sequence_Blocks && Fragment_Next == Weighed_Again_At(stretch)))
+        Try_Open_Decision();
+}
+
+// Where the open fragment is weighed once more (the place its next record would name then): a run delivered again
+// that goes on in order past the places it repeats, two DIF sequences past them.
+std::uint32_t DvDif_Placement::Weighed_Again_At(const Fragment& open) const {
+    if (Fragments.size() != 1 || !Base.Frame_Exists || open.First_Place >= Base.Max_End) return DvDif_No_Place;
+    return Base.Max_End + 2 * Placement_Sequence_Blocks;
 }
 
 // Ends the open fragment; wild records pending before window position wild_end become a stretch of their own.
@@ -1696,6 +1719,65 @@ bool DvDif_Placement::Holes_Dominated(const Reading& reading, const Reading& oth
     return true;
 }
 
+// Whether a reading can never cost less than another one, whatever comes: it costs as much or more so far, and
+// leaves what costs them alike from here on, where the two differ only in
+// - one fragment taken for bytes put in where the other takes it as a copy (of as many events: the copy repeats
+//   fewer blocks), what each leaves of that fragment read by no later action;
+// - or the first blocks of a frame delivered twice, the other reading opening the frame at the first delivery and
+//   taking the second one's first blocks for the copy: this one takes the first delivery as a copy of the frame
+//   before's blocks and opens the frame at the second (the same frame, the same blocks at its places), or as a frame
+//   of its own, without a time code, that lost its other places (more blocks lost; the open frame's time code is
+//   the one after the frame before's, so that a frame without one between changes nothing of what its time codes
+//   cost). Not at 720p, where such a frame could stand for the second of a pair.
+bool DvDif_Placement::Never_Cheaper(const Reading& reading, const Reading& than) const {
+    const std::size_t count = reading.Actions.size();
+    if (count < 2 || than.Actions.size() != count || reading.Events < than.Events || reading.Blocks < than.Blocks ||
+        reading.Displaced < than.Displaced || !reading.Ahead.empty() || !than.Ahead.empty())
+        return false;
+    const auto differs = std::mismatch(reading.Actions.begin(), reading.Actions.end(), than.Actions.begin());
+    if (differs.first == reading.Actions.end()) return false;
+    std::size_t k = static_cast<std::size_t>(differs.first - reading.Actions.begin());
+    if (than.Actions[k] == Action::Copy && reading.Actions[k] == Action::Insert)
+        return std::equal(reading.Actions.begin() + static_cast<std::ptrdiff_t>(k) + 1, reading.Actions.end(),
+                          than.Actions.begin() + static_cast<std::ptrdiff_t>(k) + 1) &&
+               Same_Future(than, reading, true);
+    // The last two fragments.
+    if (k + 2 < count) return false;
+    k = count - 2;
+    if (than.Actions[k] != Action::New_Frame || than.Actions[k + 1] != Action::Fill ||
+        reading.Actions[k + 1] != Action::New_Frame || than.Open.size() != 2 || reading.Open.size() != 1)
+        return false;
+    const Fragment& first = Fragments[k];
+    const Fragment& second = Fragments[k + 1];
+    const Segment& opened = than.Open[0];
+    const Segment& copied = than.Open[1];
+    const Segment& own = reading.Open[0];
+    if (first.Type != Fragment::Kind::Placed || second.Type != Fragment::Kind::Placed || first.First_Place != 0 ||
+        second.First_Place != 0 || opened.Fragment != k || opened.First != 0 || opened.Places != first.Places ||
+        opened.Copied || opened.Early || copied.Fragment != k + 1 || copied.Copied != first.Places ||
+        copied.First != first.Places || copied.Places + copied.Copied != second.Places || copied.Tail ||
+        copied.Put_In || copied.Early || own.Fragment != k + 1 || own.First != 0 || own.Places != second.Places ||
+        own.Copied || own.Tail || own.Early)
+        return false;
+    if (reading.Actions[k] == Action::Copy)
+        return reading.Frames_Opened == than.Frames_Opened && Same_State(than, reading, true);
+    if (reading.Actions[k] != Action::New_Frame || Pairs || reading.Frames_Opened != than.Frames_Opened + 1 ||
+        than.Frames_Without_Timecode != 0 || reading.Frames_Without_Timecode != 1 ||
+        than.Open_Timecode == DvDif_No_Timecode || than.Last_Timecode == DvDif_No_Timecode ||
+        than.After_Last_First != reading.After_Last_First)
+        return false;
+    const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+    const std::uint32_t value = than.Open_Timecode & 0x7FFFFFFFu;
+    if (value != Next_Timecode(than.Last_Timecode, rate, false) && value != Next_Timecode(than.Last_Timecode, rate, true))
+        return false;
+    // The frame of its own closed with its places lost: the open frame's first places are not (its first place is
+    // filled), and the frames without a time code are counted again from the open frame's.
+    Reading_State state = reading;
+    state.Leading_Free = than.Leading_Free;
+    state.Frames_Without_Timecode = 0;
+    return Same_State(than, state, true);
+}
+
 // The readings over one more fragment (index): each reading's actions for it, cheapest first, those past the margins
 // dropped.
 void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dropped, std::size_t* dropped_count) {
@@ -2019,8 +2101,17 @@ void DvDif_Placement::Try_Open_Decision() {
         return put_aside && reading.Score_Events == cheapest.Score_Events &&
                reading.Score_Blocks > cheapest.Score_Blocks;
     };
+    // - or it can never cost less than the cheapest one, or than one such (Never_Cheaper).
+    static thread_local std::vector<const Reading*> never_cheaper;
+    never_cheaper.clear();
+    for (std::size_t k = 1; k < Readings.size(); ++k)
+        if (Never_Cheaper(Readings[k], Readings.front())) never_cheaper.push_back(&Readings[k]);
     const auto taken_alike = [&](const Reading& reading) {
-        return reading.Actions == Readings.front().Actions || passed_over(reading);
+        return reading.Actions == Readings.front().Actions || passed_over(reading) ||
+               Never_Cheaper(reading, Readings.front()) ||
+               std::any_of(never_cheaper.begin(), never_cheaper.end(), [&](const Reading* other) {
+                   return other != &reading && Never_Cheaper(reading, *other);
+               });
     };
     bool agreed =
         !Readings.empty() && std::all_of(Readings.begin() + 1, Readings.end(), taken_alike) &&

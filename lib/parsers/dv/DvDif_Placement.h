@@ -374,6 +374,7 @@ private:
     // The record numbered Record_Count as the window's last entry, of a kind and at a place (Block, Cut: its ID's).
     void Append_Entry(const DvDif_Record& record, DvDif_Record::Kind type, std::uint32_t place, std::uint32_t count);
     void Close_Fragment(std::size_t wild_end);
+    std::uint32_t Weighed_Again_At(const Fragment& open) const;
     void Split_Open_Fragment(std::uint32_t place);
     void Evaluate(bool final);
     void Try_Early_Decision();
@@ -383,6 +384,7 @@ private:
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
     bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
     bool Holes_Dominated(const Reading& reading, const Reading& other) const;
+    bool Never_Cheaper(const Reading& reading, const Reading& than) const;
     bool Fills_Gap_Exactly(const Reading& from, const Reading& filled, const Fragment& fragment) const;
     // What the reading's open frame costs as it stands (tail: the places past the last one delivered may still come).
     struct Frame_Cost {
