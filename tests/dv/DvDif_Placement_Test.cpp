@@ -308,7 +308,14 @@ TEST(DvDifPlacement, ASystemJoinedMidFrameHasItsOwnGrid) {
         };
         second(c.Second_From, c.Second_From + c.Told_After);
         EXPECT_FALSE(run.Change_System(c.Sequences, c.Channels));
-        second(c.Second_From + c.Told_After, 3 * second_places);
+        // Its partial frame, on a grid its VAUX blocks named, is decided two DIF sequences in as any frame's
+        // blocks in order after a loss are: its last ones do not wait for the frame's end.
+        const std::uint32_t last = std::max(c.Second_From + c.Told_After, second_places - 1);
+        second(c.Second_From + c.Told_After, last);
+        if (last - c.Second_From >= 2 * 150) {
+            EXPECT_EQ(run.Placement.First_Undecided(), run.Placement.Pushed());
+        }
+        second(last, 3 * second_places);
         run.Finish();
         EXPECT_EQ(Stretches(run), (std::vector<std::vector<std::uint32_t>>{{0, 0, first_places},
                                                                             {1, 0, first_places},

@@ -248,6 +248,7 @@ bool DvDif_Placement::End_System() {
     if (!kept.empty()) Record_Count = kept.front().Record;
     // Everything before is decided on the old system's grid, and its frame in progress ends.
     Finish(true);
+    After_System_End = true;
     // The new system's frames have one channel until its own are named (or blocks going on in order reach more).
     Places_Per_Frame = Sequences_Per_Channel * Placement_Sequence_Blocks;
     Window.swap(kept); // from Entry_Base on, as Finish left it
@@ -2033,9 +2034,10 @@ void DvDif_Placement::Sort_By_Score(std::vector<Reading>& readings) {
 // readings are decided through it, and what follows it in order goes on from there. Otherwise (the cheapest reading
 // a copy, bytes of no frame, a fill inside places filled, or another reading that may still come back) it stays open.
 void DvDif_Placement::Try_Open_Decision() {
-    // The stream's first frame is decided with its end (its system and channels may be known only then).
-    // Packets held for the next frame wait for it: none may be.
-    if (Pending_Wild || !Base.Frame_Exists || !Base.Ahead.empty() ||
+    // The stream's first frame is decided with its end (its system and channels may be known only then), but for
+    // the first one of a system joined to another (known from its VAUX blocks). Packets held for the next frame wait
+    // for it: none may be.
+    if (Pending_Wild || (!Base.Frame_Exists && !After_System_End) || !Base.Ahead.empty() ||
         Fragments.back().Type != Fragment::Kind::Placed || Held(Fragments.back()))
         return;
     const std::size_t open = Fragments.size() - 1;
@@ -2392,6 +2394,7 @@ void DvDif_Placement::Emit_Mark(std::uint64_t frame) {
 }
 
 void DvDif_Placement::Open_Committed_Frame() {
+    After_System_End = false;
     const std::uint32_t places = Places_Per_Frame;
     if (Base.Frame_Exists) {
         Base.After_Cut_Start = Base.Stream_Start && !Base.Filled[0];
@@ -2771,6 +2774,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
 
 void DvDif_Placement::Finish(bool end_frame) {
     Hold_From = No_Hold;
+    After_System_End = false;
     if (Pending_Wild) Close_Fragment(Window.size());
     Fragment_Open = false;
     if (!Fragments.empty()) Evaluate(true);

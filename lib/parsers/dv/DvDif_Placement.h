@@ -450,6 +450,9 @@ private:
     void Grow_Places(std::uint32_t place);
 
     bool System_Ended = false; // End_System holds records back for the next Configure
+    // No frame is open since another system's frames ended (End_System): the next one's grid is the configured
+    // system's, named by its VAUX blocks, not one its end may yet tell as the stream's first frame's.
+    bool After_System_End = false;
     static constexpr std::uint64_t No_Hold = ~std::uint64_t(0);
     std::uint64_t Hold_From = No_Hold;
     bool Held(const Fragment& fragment) const;
