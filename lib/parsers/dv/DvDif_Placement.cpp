@@ -200,11 +200,19 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
         Pending_Wild = 0;
         Pending_Wild_Places = 0;
         Record_Count = kept.front().Record;
+        std::uint32_t room = 0; // records in order that go straight into the open fragment (Pushed_Run_Room)
         for (std::size_t k = 0; k < kept.size(); ++k) {
             DvDif_Record record = kept[k].Source();
             while (k + 1 < kept.size() && kept[k + 1].Record == kept[k].Record) // the parts of one record
                 ++k;
-            Push(record);
+            if (room && (!Is_Placed_Kind(record.Type) || Place_Of(record) != Fragment_Next)) room = 0;
+            if (!room) room = Pushed_Run_Room(record);
+            if (room) {
+                --room;
+                Push_In_Run(record);
+            } else {
+                Push(record);
+            }
         }
     }
 }
@@ -255,25 +263,6 @@ bool DvDif_Placement::End_System() {
     Record_Count = pushed;
     System_Ended = true;
     return false;
-}
-
-inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Record::Kind type, std::uint32_t place,
-                                          std::uint32_t count) {
-    // Written in its slot, field by field: an entry built aside and copied stalls on its stores.
-    Window_Record& entry = Window.emplace_back();
-    entry.Digest = record.Digest;
-    entry.Record = Record_Count;
-    entry.Place = place;
-    entry.Count = count;
-    entry.Timecode = record.Timecode;
-    entry.Source_Count = record.Count;
-    entry.Type = type;
-    entry.Source_Type = record.Type;
-    entry.Channel = record.Channel;
-    entry.Sequence = record.Sequence;
-    entry.In_Sequence = record.In_Sequence;
-    entry.Source_Flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0) |
-                                                   (record.Header_Alone ? 4 : 0));
 }
 
 DvDif_Record DvDif_Placement::Window_Record::Source() const {
@@ -570,20 +559,6 @@ void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t 
     Fragment_Next = record_place + 1;
     Evaluate(false);
     Try_Early_Decision();
-}
-
-// The window's last record, at the place the open fragment goes on at, is the fragment's next.
-inline void DvDif_Placement::Grow_Open_Fragment(std::uint32_t record_timecode) {
-    Fragment& open = Fragments.back();
-    ++open.Records;
-    ++open.Places;
-    ++Fragment_Next;
-    if (record_timecode != DvDif_No_Timecode) {
-        if (open.Timecode == DvDif_No_Timecode)
-            open.Timecode = record_timecode;
-        else if (open.Timecode != record_timecode)
-            open.Timecode_Conflict = true;
-    }
 }
 
 void DvDif_Placement::Extend_Open_Fragment(std::uint32_t record_timecode) {

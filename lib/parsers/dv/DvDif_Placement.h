@@ -529,6 +529,39 @@ inline bool DvDif_Placement::Place_In_Order(const DvDif_Record& record, DvDif_De
     return true;
 }
 
+inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Record::Kind type, std::uint32_t place,
+                                          std::uint32_t count) {
+    // Written in its slot, field by field: an entry built aside and copied stalls on its stores.
+    Window_Record& entry = Window.emplace_back();
+    entry.Digest = record.Digest;
+    entry.Record = Record_Count;
+    entry.Place = place;
+    entry.Count = count;
+    entry.Timecode = record.Timecode;
+    entry.Source_Count = record.Count;
+    entry.Type = type;
+    entry.Source_Type = record.Type;
+    entry.Channel = record.Channel;
+    entry.Sequence = record.Sequence;
+    entry.In_Sequence = record.In_Sequence;
+    entry.Source_Flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0) |
+                                                   (record.Header_Alone ? 4 : 0));
+}
+
+// The window's last record, at the place the open fragment goes on at, is the fragment's next.
+inline void DvDif_Placement::Grow_Open_Fragment(std::uint32_t record_timecode) {
+    Fragment& open = Fragments.back();
+    ++open.Records;
+    ++open.Places;
+    ++Fragment_Next;
+    if (record_timecode != DvDif_No_Timecode) {
+        if (open.Timecode == DvDif_No_Timecode)
+            open.Timecode = record_timecode;
+        else if (open.Timecode != record_timecode)
+            open.Timecode_Conflict = true;
+    }
+}
+
 inline void DvDif_Placement::Run_Timecode(std::uint32_t timecode) {
     if (Base.Open_Timecode == DvDif_No_Timecode)
         Base.Open_Timecode = timecode;
