@@ -192,7 +192,9 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
     if ((Sequences_Per_Channel != before || system_ended) && !Base.Frame_Exists && !Window.empty()) {
         // The stream's system is known only now (its first blocks were those of a frame that began before it, or of
         // the system that follows another): the records undecided are placed again in its grid.
-        DvDif_Front_Queue<Window_Record> kept;
+        // Its array is kept grown from one change to the next, as the window's is, swapped with it.
+        static thread_local DvDif_Front_Queue<Window_Record> kept;
+        kept.clear();
         kept.swap(Window);
         Fragments.clear();
         Readings.clear();
@@ -245,7 +247,8 @@ bool DvDif_Placement::End_System() {
     Fragments.clear();
     Readings.clear();
     Hold_From = No_Hold;
-    DvDif_Front_Queue<Window_Record> kept;
+    static thread_local DvDif_Front_Queue<Window_Record> kept; // kept grown, as in Configure
+    kept.clear();
     for (std::size_t k = from; k < Window.size(); ++k)
         kept.push_back(Window[k]);
     Window.truncate(from);
@@ -2369,7 +2372,6 @@ void DvDif_Placement::Emit_Mark(std::uint64_t frame) {
 }
 
 void DvDif_Placement::Open_Committed_Frame() {
-    After_System_End = false;
     const std::uint32_t places = Places_Per_Frame;
     if (Base.Frame_Exists) {
         Base.After_Cut_Start = Base.Stream_Start && !Base.Filled[0];
