@@ -35,6 +35,14 @@ DvDif_Record Block(std::uint32_t frame, std::uint32_t place, std::uint32_t seque
     return record;
 }
 
+// A still picture's block: every block but the subcode's repeats the frame before's at its place.
+DvDif_Record Still_Block(std::uint32_t frame, std::uint32_t place) {
+    DvDif_Record record = Block(frame, place);
+    if (record.Timecode == orbicle::DvDif_No_Timecode && record.In_Sequence != 0)
+        record.Digest = (std::uint64_t(place) + 77) * 0x9E3779B97F4A7C15ull;
+    return record;
+}
+
 struct Placed {
     std::uint64_t Frame;
     std::uint32_t Place;
@@ -49,10 +57,10 @@ public:
         Placement.Push(record);
         Take();
     }
-    void Frame(std::uint32_t frame, std::uint32_t from = 0, std::uint32_t to = Pal_Places) {
+    void Frame(std::uint32_t frame, std::uint32_t from = 0, std::uint32_t to = Pal_Places, bool still = false) {
         for (std::uint32_t place = from; place < to; ++place) {
             Truth.push_back({frame, place});
-            Push(Block(frame, place));
+            Push(still ? Still_Block(frame, place) : Block(frame, place));
         }
     }
     void Finish() {
@@ -477,14 +485,6 @@ TEST(DvDifPlacement, ADamagedFrameIsDecidedOnceTheReadingIsPlain) {
     }
 }
 
-// A still picture's block: every block but the subcode's repeats the frame before's at its place.
-DvDif_Record Still_Block(std::uint32_t frame, std::uint32_t place) {
-    DvDif_Record record = Block(frame, place);
-    if (record.Timecode == orbicle::DvDif_No_Timecode && record.In_Sequence != 0)
-        record.Digest = (std::uint64_t(place) + 77) * 0x9E3779B97F4A7C15ull;
-    return record;
-}
-
 // Bars and a steady tone: every block but the subcode's, headers too, repeats the frame before's at its place.
 DvDif_Record Bars_Block(std::uint32_t frame, std::uint32_t place) {
     DvDif_Record record = Block(frame, place);
@@ -523,12 +523,8 @@ TEST(DvDifPlacement, APacketThatLandsInTheGapItLeftIsThatPlaces) {
     for (const bool still : {false, true}) {
         for (const Case& c : cases) {
             Placement_Run run;
-            std::vector<Placed> truth;
             const auto push = [&](std::uint32_t frame, std::uint32_t from, std::uint32_t to) {
-                for (std::uint32_t place = from; place < to; ++place) {
-                    run.Push(still ? Still_Block(frame, place) : Block(frame, place));
-                    truth.push_back({frame, place});
-                }
+                run.Frame(frame, from, to, still);
             };
             push(0, 0, Pal_Places);
             push(1, 0, 240);
@@ -541,7 +537,7 @@ TEST(DvDifPlacement, APacketThatLandsInTheGapItLeftIsThatPlaces) {
             push(2, 0, Pal_Places);
             run.Finish();
             SCOPED_TRACE(std::string(c.What) + (still ? ", still" : ", moving"));
-            Expect_Placed_As(run, truth);
+            Expect_Placed_As(run, run.Truth);
             EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
         }
     }
@@ -592,12 +588,8 @@ TEST(DvDifPlacement, TheFrameAfterAnEarlyFirstPacketIsDecidedAsItsOwnBlocksGoOn)
         for (const std::uint32_t early : {1u, 10u, 24u}) { // packets before the frame's end
             SCOPED_TRACE(testing::Message() << early << " packets early" << (still ? ", still" : ", moving"));
             Placement_Run run;
-            std::vector<Placed> truth;
             const auto push = [&](std::uint32_t frame, std::uint32_t from, std::uint32_t to) {
-                for (std::uint32_t place = from; place < to; ++place) {
-                    run.Push(still ? Still_Block(frame, place) : Block(frame, place));
-                    truth.push_back({frame, place});
-                }
+                run.Frame(frame, from, to, still);
             };
             const std::uint32_t split = Pal_Places - 6 * early;
             push(0, 0, Pal_Places);
@@ -609,7 +601,7 @@ TEST(DvDifPlacement, TheFrameAfterAnEarlyFirstPacketIsDecidedAsItsOwnBlocksGoOn)
             push(2, 306, Pal_Places);
             push(3, 0, Pal_Places);
             run.Finish();
-            Expect_Placed_As(run, truth);
+            Expect_Placed_As(run, run.Truth);
             EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2}));
         }
     }
@@ -652,18 +644,14 @@ TEST(DvDifPlacement, EveryFrameDeliveredLastPacketFirstKeepsItsBlocks) {
     for (const bool still : {false, true}) {
         SCOPED_TRACE(still ? "still picture" : "moving picture");
         Placement_Run run;
-        std::vector<Placed> truth;
         std::set<std::uint64_t> frames;
         for (std::uint32_t frame = 0; frame < 8; ++frame) {
             frames.insert(frame);
             for (std::uint32_t packet = Pal_Places / 6; packet-- > 0;)
-                for (std::uint32_t place = 6 * packet; place < 6 * packet + 6; ++place) {
-                    run.Push(still ? Still_Block(frame, place) : Block(frame, place));
-                    truth.push_back({frame, place});
-                }
+                run.Frame(frame, 6 * packet, 6 * packet + 6, still);
         }
         run.Finish();
-        Expect_Placed_As(run, truth);
+        Expect_Placed_As(run, run.Truth);
         EXPECT_EQ(run.Marked, frames);
     }
 }
