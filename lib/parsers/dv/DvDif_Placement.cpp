@@ -297,16 +297,12 @@ void DvDif_Placement::Grow_Places(std::uint32_t place) {
 void DvDif_Placement::Push(const DvDif_Record& record) {
     // The commonest record while records are in doubt: the block at the place the open fragment goes on at, which
     // only extends it (as the general way below does for it, without its other tests).
-    if (Fragment_Open && !Pending_Wild && Is_Placed_Kind(record.Type) && record.Sequence < Sequences_Per_Channel &&
-        (Base.Ahead.empty() || Record_Count - Base.Ahead.front().Record < Ahead_Limit())) {
-        const std::uint32_t place = Place_Of(record);
-        if (place == Fragment_Next && place < Places_Per_Frame) {
-            Outside_Count = 0;
-            Append_Entry(record, record.Type, place, record.Count);
-            ++Record_Count;
-            Extend_Open_Fragment(record.Timecode);
-            return;
-        }
+    if (Goes_On_Open_Fragment(record)) {
+        Outside_Count = 0;
+        Append_Entry(record, record.Type, Fragment_Next, record.Count);
+        ++Record_Count;
+        Extend_Open_Fragment(record.Timecode);
+        return;
     }
     DvDif_Decision in_order;
     if (Place_In_Order(record, in_order)) {
@@ -402,18 +398,20 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     Add_To_Fragment(place, record.Timecode, true, false);
 }
 
+// Whether a record is the block at the place the open fragment goes on at, one that only extends it (no packets
+// held for the next frame due to be let go of).
+bool DvDif_Placement::Goes_On_Open_Fragment(const DvDif_Record& record) const {
+    return Fragment_Open && !Pending_Wild && Is_Placed_Kind(record.Type) && record.Sequence < Sequences_Per_Channel &&
+           (Base.Ahead.empty() || Record_Count - Base.Ahead.front().Record < Ahead_Limit()) &&
+           Place_Of(record) == Fragment_Next && Fragment_Next < Places_Per_Frame;
+}
+
 std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const {
     // Push's short way for it, and for the records after it.
-    if (!Fragment_Open || Pending_Wild || !Is_Placed_Kind(record.Type) || record.Sequence >= Sequences_Per_Channel ||
-        Place_Of(record) != Fragment_Next || Fragment_Next >= Places_Per_Frame)
-        return 0;
+    if (!Goes_On_Open_Fragment(record)) return 0;
     const Fragment& open = Fragments.back();
     std::uint64_t room = Places_Per_Frame - Fragment_Next;
-    if (!Base.Ahead.empty()) {
-        const std::uint64_t until = Base.Ahead.front().Record + Ahead_Limit();
-        if (Record_Count >= until) return 0;
-        room = std::min(room, until - Record_Count);
-    }
+    if (!Base.Ahead.empty()) room = std::min(room, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
     // The open fragment is weighed once at two DIF sequences (Extend_Open_Fragment): that record goes by Push.
     if (open.Records < 2 * Placement_Sequence_Blocks)
         room = std::min<std::uint64_t>(room, 2 * Placement_Sequence_Blocks - 1 - open.Records);

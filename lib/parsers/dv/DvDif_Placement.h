@@ -369,6 +369,7 @@ private:
     std::uint32_t Place_Of(const DvDif_Record& record) const;
     // The record pushed last (the window's last entry), at the place its ID names, with its time code.
     void Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts, bool follows);
+    bool Goes_On_Open_Fragment(const DvDif_Record& record) const;
     void Extend_Open_Fragment(std::uint32_t record_timecode);
     void Grow_Open_Fragment(std::uint32_t record_timecode); // as Extend_Open_Fragment, with no decision tried
     // The record numbered Record_Count as the window's last entry, of a kind and at a place (Block, Cut: its ID's).
