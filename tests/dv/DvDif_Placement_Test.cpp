@@ -922,6 +922,49 @@ TEST(DvDifPlacement, ShortRunsOfAnEarlierFrameGoingBackInPlacesAreOneInsertion) 
     EXPECT_EQ(Stretches(run), stretches);
 }
 
+TEST(DvDifPlacement, AWholeFramesOwnShortRunsGoingBackAfterItAreBytesPutInReadOnceTheyRepeat) {
+    // After frame 1, its own blocks again: 3 of place 1700 and 3 of place 10 in turn, 120 runs (a capture that went
+    // back over the frame's stretches again and again), then frames 2 and 3. Each run is a copy of the blocks at its
+    // places, or bytes put in, or a new frame from there; the runs in turn go on one insertion, so every record is of
+    // no frame and the frame they follow is marked. Once the runs repeat, a step of the search is the one two runs
+    // before and is not made again: the readings tried over the last 30 runs are fewer than the runs (16 a run were
+    // tried when every step was made).
+    struct Case {
+        const char* What;
+        bool Still;
+        std::uint32_t Other_Run; // the run (from 0) that repeats other places, 500 to 502, or none
+    };
+    const std::vector<Case> cases{
+        {"moving pictures", false, ~0u},
+        {"a still picture", true, ~0u},
+        {"one run of other places among them", false, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Placement_Run run;
+        run.Frame(0, 0, Pal_Places, c.Still);
+        run.Frame(1, 0, Pal_Places, c.Still);
+        const std::uint64_t first = run.Placement.Pushed();
+        std::uint64_t tried = 0;
+        for (std::uint32_t k = 0; k < 120; ++k) {
+            if (k == 90) tried = run.Placement.Readings_Tried();
+            const std::uint32_t from = k == c.Other_Run ? 500 : k % 2 ? 10 : 1700;
+            for (std::uint32_t place = from; place < from + 3; ++place)
+                run.Push(c.Still ? Still_Block(1, place) : Block(1, place));
+        }
+        tried = run.Placement.Readings_Tried() - tried;
+        const std::uint64_t end = run.Placement.Pushed();
+        run.Frame(2, 0, Pal_Places, c.Still);
+        run.Frame(3, 0, Pal_Places, c.Still);
+        run.Finish();
+        EXPECT_LT(tried, 30u);
+        for (std::uint64_t record = first; record < end; ++record)
+            ASSERT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+        EXPECT_EQ(Stretches(run), After_Whole_Frames(4, {}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1}));
+    }
+}
+
 TEST(DvDifPlacement, BytesOfNoFrameAfterTheLastFrameMarkIt) {
     Placement_Run run;
     run.Frame(0);

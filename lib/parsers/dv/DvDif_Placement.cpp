@@ -181,6 +181,7 @@ bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::R
 } // namespace
 
 void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
+    Repeat_Count = 0; // a step kept was made on the grid before
     std::uint32_t had = std::max<std::uint32_t>(1, Places_Per_Frame / (Sequences_Per_Channel * 150));
     had = std::max<std::uint32_t>(had, std::min(channels, 4u));
     const unsigned before = Sequences_Per_Channel;
@@ -1905,10 +1906,142 @@ void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dro
     if (replaced) Sort_By_Score(Readings);
 }
 
+namespace {
+
+// Each field of the committed state a step of the search reads, but the open frame's and the frame before's places
+// and digests and the blocks held for the next frame (none while steps repeat), applied to two states alike.
+template <typename A, typename B, typename F> void Each_Committed_Field(A& a, B& b, F f) {
+    f(a.Frame_Exists, b.Frame_Exists);
+    f(a.Frame, b.Frame);
+    f(a.Runs, b.Runs);
+    f(a.Prev_Exists, b.Prev_Exists);
+    f(a.Filled_Count, b.Filled_Count);
+    f(a.Max_End, b.Max_End);
+    f(a.Open_Timecode, b.Open_Timecode);
+    f(a.Open_Timecode_Conflict, b.Open_Timecode_Conflict);
+    f(a.Leading_Free, b.Leading_Free);
+    f(a.After_Cut_Start, b.After_Cut_Start);
+    f(a.After_Last_First, b.After_Last_First);
+    f(a.Stream_Start, b.Stream_Start);
+    f(a.Last_Timecode, b.Last_Timecode);
+    f(a.Last_Pair_First, b.Last_Pair_First);
+    f(a.Single_Steps, b.Single_Steps);
+    f(a.Frames_Without_Timecode, b.Frames_Without_Timecode);
+    f(a.Last_Was_Insert, b.Last_Was_Insert);
+    f(a.Insert_Places, b.Insert_Places);
+    f(a.Passed_Timecode, b.Passed_Timecode);
+    f(a.Mark_Next, b.Mark_Next);
+    f(a.Mark_Next_Gap, b.Mark_Next_Gap);
+    f(a.Mark_Next_Block, b.Mark_Next_Block);
+    f(a.Mark_Next_Place, b.Mark_Next_Place);
+    f(a.Mark_Next_Digest, b.Mark_Next_Digest);
+    f(a.Junk_From, b.Junk_From);
+    f(a.Noise_End, b.Noise_End);
+    f(a.Junk_Long, b.Junk_Long);
+    f(a.Copy_Ahead_End, b.Copy_Ahead_End);
+    f(a.Junk_Mark, b.Junk_Mark);
+    f(a.In_Order, b.In_Order);
+    f(a.Next_Place, b.Next_Place);
+    f(a.Ahead_Runs, b.Ahead_Runs);
+    f(a.Ahead_Timecode, b.Ahead_Timecode);
+    f(a.Ahead_Timecode_Conflict, b.Ahead_Timecode_Conflict);
+}
+
+// Steps not kept after a kept one that the next did not repeat, or whose readings were not those of a fresh search:
+// a stretch whose runs do not take turns two by two costs few steps kept for nothing.
+constexpr std::uint32_t Repeat_Backoff_Steps = 8;
+
+} // namespace
+
+// The step Evaluate is to make may repeat an earlier one: after a whole frame, with nothing held, the readings each
+// one action on the window's first fragment, the second closed and a third open.
+bool DvDif_Placement::Repeat_Candidate(std::size_t closed) const {
+    if (closed != 2 || Fragments.size() != 3 || !Fragment_Open || Pending_Wild || Readings.empty() ||
+        !Base.Frame_Exists || Base.Filled_Count < Places_Per_Frame || !Base.Ahead.empty() || Hold_From != No_Hold ||
+        System_Ended || Fragments[0].Type != Fragment::Kind::Placed || Fragments[1].Type != Fragment::Kind::Placed)
+        return false;
+    return std::all_of(Readings.begin(), Readings.end(),
+                       [](const Reading& reading) { return reading.Actions.size() == 1; });
+}
+
+// Whether the step to make is the kept one: the same committed state and the same records, but for their numbers.
+bool DvDif_Placement::Repeat_Matches(const Repeat_Step& step) const {
+    if (Window.size() != step.Window_Size) return false;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Fragment& a = Fragments[k];
+        const Fragment& b = step.Parts[k];
+        if (a.Type != b.Type || a.Follows != b.Follows || a.First_Record - Entry_Base != b.First_Record ||
+            a.Records != b.Records || a.First_Place != b.First_Place || a.Places != b.Places ||
+            a.Timecode != b.Timecode || a.Timecode_Conflict != b.Timecode_Conflict)
+            return false;
+    }
+    const std::uint64_t first = Window[0].Record;
+    for (std::size_t k = 0; k < step.Records.size(); ++k) {
+        const Window_Record& a = Window[k];
+        const Window_Record& b = step.Records[k];
+        if (a.Digest != b.Digest || a.Record - first != b.Record || a.Place != b.Place || a.Count != b.Count ||
+            a.Timecode != b.Timecode || a.Source_Count != b.Source_Count || a.Type != b.Type ||
+            a.Source_Type != b.Source_Type || a.Channel != b.Channel || a.Sequence != b.Sequence ||
+            a.In_Sequence != b.In_Sequence || a.Source_Flags != b.Source_Flags)
+            return false;
+    }
+    bool same = true;
+    Each_Committed_Field(Base, step.State, [&](const auto& a, const auto& b) { same = same && a == b; });
+    return same;
+}
+
+// The step's records and committed state, as Repeat_Matches compares them (record and entry numbers from the
+// window's first).
+void DvDif_Placement::Repeat_Keep(Repeat_Step& step) const {
+    step.Window_Size = Window.size();
+    const std::size_t records = Fragments[0].Records + Fragments[1].Records;
+    step.Records.resize(records);
+    const std::uint64_t first = Window[0].Record;
+    for (std::size_t k = 0; k < records; ++k) {
+        step.Records[k] = Window[k];
+        step.Records[k].Record -= first;
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        step.Parts[k] = Fragments[k];
+        step.Parts[k].First_Record -= Entry_Base;
+    }
+    Each_Committed_Field(step.State, Base, [](auto& a, const auto& b) { a = b; });
+}
+
+// Whether the readings are those the search makes afresh over the window's first fragment from the committed state
+// (as when nothing was in doubt before it): then what a step makes of them depends on that state and the window's
+// records alone.
+bool DvDif_Placement::Readings_Afresh() {
+    static thread_local std::vector<Reading> held;
+    held.swap(Readings);
+    Readings.resize(1);
+    Start_Reading(Readings.front());
+    Step_Readings(0);
+    const bool same = Readings == held;
+    Readings.swap(held);
+    return same;
+}
+
 void DvDif_Placement::Evaluate(bool final) {
     // The fragments that are closed: all but an open last one.
     const std::size_t closed = Fragments.size() - (Fragment_Open && !final ? 1 : 0);
     if (Readings.empty()) Readings.push_back(Start_Reading());
+    // A step made two runs before on the same records from the same committed state (its readings such as a fresh
+    // search makes, and only its own commits since): the same commit, the same readings.
+    const bool repeat = !final && Repeat_Candidate(closed) && (!Repeat_Count || Base_Version == Repeat_Version);
+    if (!repeat) Repeat_Count = 0;
+    if (repeat && Repeat_Count >= 2 && Repeat_Matches(Repeat_Steps[Repeat_Count % 2])) {
+        Commit_Fragment(Fragments.front(), Action::Insert, 0);
+        Fragments.erase(Fragments.begin());
+        Readings = Repeat_Steps[Repeat_Count % 2].After;
+        ++Repeat_Count;
+        Repeat_Version = Base_Version;
+        return;
+    }
+    const bool keep = repeat && Repeat_Backoff == 0;
+    if (Repeat_Backoff) --Repeat_Backoff;
+    if (keep) Repeat_Keep(Repeat_Steps[Repeat_Count % 2]);
+    const std::uint64_t version = Base_Version;
     while (!Readings.empty() && Readings.front().Actions.size() < closed) {
         Step_Readings(Readings.front().Actions.size());
         if (Readings.empty()) break; // cannot happen: Insert is always possible
@@ -1947,6 +2080,7 @@ void DvDif_Placement::Evaluate(bool final) {
     }
 
     // Commit what every reading agrees on; past the window's caps, what the cheapest one says.
+    int committed = 0; // kept step: 1 for one fragment committed as bytes put in by every reading, 2 for anything else
     for (;;) {
         if (Readings.empty() || Readings.front().Actions.empty()) break;
         const Action first = Readings.front().Actions.front();
@@ -1960,9 +2094,22 @@ void DvDif_Placement::Evaluate(bool final) {
                                           [&](const Reading& reading) { return reading.Actions.front() != first; }),
                            Readings.end());
         }
+        if (keep) committed = committed || !agree || over || first != Action::Insert ? 2 : 1;
         Commit_First(Readings.front());
     }
     if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
+    if (keep) {
+        // Kept where the step committed its first fragment as bytes put in, by every reading, and left readings of
+        // one action each that a fresh search makes alike.
+        if (committed == 1 && Base_Version == version + 1 && Fragments.size() == 2 && Readings_Afresh()) {
+            Repeat_Steps[Repeat_Count % 2].After = Readings;
+            ++Repeat_Count;
+            Repeat_Version = Base_Version;
+        } else {
+            if (Repeat_Count) Repeat_Backoff = Repeat_Backoff_Steps;
+            Repeat_Count = 0;
+        }
+    }
 }
 
 // The committed held segments of a reading that go on one from the other joined, as the committed runs held for the
@@ -2748,6 +2895,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
 }
 
 void DvDif_Placement::Finish(bool end_frame) {
+    Repeat_Count = 0;
     Hold_From = No_Hold;
     After_System_End = false;
     if (Pending_Wild) Close_Fragment(Window.size());

@@ -235,6 +235,7 @@ public:
         // again that the fill went on into, or (Tail_Put_In) blocks of other bytes put in there.
         std::uint32_t Tail = 0;
         bool Tail_Put_In = false;
+        bool operator==(const Segment&) const = default;
     };
     // What a reading leaves besides its lists (restored alone where an action is not open to it: an action that
     // fails changes none of the lists).
@@ -286,6 +287,7 @@ public:
         // Of the events counted, packets taken out of the order they came in: of two readings that leave the same
         // state at the same cost, the one that takes the bytes in their order is followed.
         std::int64_t Displaced = 0;
+        bool operator==(const Reading_State&) const = default;
     };
     // A reading of the window: an action per fragment, and what it leaves.
     struct Reading : Reading_State {
@@ -295,6 +297,7 @@ public:
         // delivered again may begin in them).
         std::vector<Segment> Before;
         std::vector<Segment> Ahead; // the next frame's, delivered early
+        bool operator==(const Reading&) const = default;
     };
 
 private:
@@ -503,6 +506,28 @@ private:
     mutable Frame_Shape Parent_Shape; // of the reading being expanded
     mutable std::uint64_t Digest_Hint = 0; // window entry number of the record Record_Digest found last
     mutable std::uint64_t Tried = 0;
+
+    // Blocks of a whole frame delivered again and again after it in a few short runs that take turns (a capture
+    // that went back over a stretch of the frame): each run is read as bytes put in once the run after it comes,
+    // and each step of the search over them is the step two runs before, record for record. Where the readings a
+    // step leaves are those the step would make afresh from the committed state (nothing older in doubt), the
+    // step is kept; two runs later the same step on the same records is not made again: its commit is, and its
+    // readings are taken as they were.
+    struct Repeat_Step {
+        std::vector<Window_Record> Records; // of the window's first two fragments, as the step found them
+        std::array<Fragment, 2> Parts;
+        std::size_t Window_Size = 0;
+        Committed State; // its fields but the frame's places and digests (a step that repeats commits no block)
+        std::vector<Reading> After;
+    };
+    std::array<Repeat_Step, 2> Repeat_Steps;
+    std::uint64_t Repeat_Count = 0;   // steps kept in a row, the committed state changed by their commits alone
+    std::uint64_t Repeat_Version = 0; // Base_Version after the last of them
+    std::uint32_t Repeat_Backoff = 0; // steps that are not kept after a stretch that did not repeat
+    bool Repeat_Candidate(std::size_t closed) const;
+    bool Repeat_Matches(const Repeat_Step& step) const;
+    void Repeat_Keep(Repeat_Step& step) const;
+    bool Readings_Afresh();
 };
 
 // Inline: they run for every block of an intact stream.
