@@ -579,6 +579,91 @@ TEST(DvDifPlacement, NextFramesPacketsInsideTheFrameWaitForIt) {
     }
 }
 
+// Two whole frames' packets taken in turn, pair after pair (two capture buffers merged), moving and still content:
+// each block is its own frame's at its own place and the four frames are marked, as the search reads them; the
+// packets of a pair are taken as they come without a reading weighed for them, and decided once the second frame's
+// last packet comes.
+TEST(DvDifPlacement, FramePairsTakenInTurnAreDecidedWholeWithoutWeighingReadings) {
+    constexpr std::uint32_t packets = Pal_Places / 6;
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "still" : "moving");
+        Placement_Run run;
+        run.Frame(0, 0, Pal_Places, still);
+        for (const std::uint32_t first : {1u, 3u}) {
+            std::uint64_t tried = 0;
+            for (std::uint32_t k = 0; k < packets; ++k) {
+                if (k == 4) tried = run.Placement.Readings_Tried();
+                run.Frame(first, 6 * k, 6 * k + 6, still);
+                run.Frame(first + 1, 6 * k, 6 * k + 6, still);
+                if (k + 2 == packets) {
+                    EXPECT_EQ(run.Placement.Readings_Tried(), tried);
+                }
+            }
+            // Decided but for the last two packets: the first frame's places up to its last packet.
+            std::uint32_t placed = 0;
+            for (const auto& [record, place] : run.Places)
+                placed += place.Frame == first;
+            EXPECT_EQ(placed, Pal_Places - 6);
+        }
+        run.Frame(5, 0, Pal_Places, still);
+        run.Finish();
+        Expect_Placed_As(run, run.Truth);
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2, 3, 4}));
+    }
+}
+
+// Two frames' packets taken in turn with one of the second frame's packets delivered twice (its places filled a
+// third time), or bytes of no block between two packets: the packets taken so far are given back and weighed the
+// general way, the packet again and the bytes of no frame, every other block its own frame's at its own place.
+TEST(DvDifPlacement, FramePairsTakenInTurnGiveTheirPacketsBackWhereThePairBreaks) {
+    constexpr std::uint32_t packets = Pal_Places / 6;
+    for (const bool twice : {true, false}) {
+        for (const bool still : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (twice ? "a packet twice" : "bytes of no block")
+                                            << (still ? ", still" : ", moving"));
+            Placement_Run run;
+            run.Frame(0, 0, Pal_Places, still);
+            std::set<std::uint64_t> none;
+            for (std::uint32_t k = 0; k < packets; ++k) {
+                run.Frame(1, 6 * k, 6 * k + 6, still);
+                run.Frame(2, 6 * k, 6 * k + 6, still);
+                if (k != packets / 2) continue;
+                const std::uint64_t at = run.Placement.Pushed();
+                if (twice) {
+                    for (std::uint32_t place = 6 * k; place < 6 * k + 6; ++place)
+                        run.Push(still ? Still_Block(2, place) : Block(2, place));
+                } else {
+                    DvDif_Record junk;
+                    junk.Type = DvDif_Record::Kind::Junk;
+                    junk.Count = 40;
+                    run.Push(junk);
+                }
+                for (std::uint64_t record = at; record < run.Placement.Pushed(); ++record)
+                    none.insert(record);
+            }
+            run.Frame(3, 0, Pal_Places, still);
+            run.Finish();
+            // The records of the pair, in their order, but for those of no frame.
+            std::uint64_t record = 0;
+            std::size_t t = 0;
+            for (; record < run.Placement.Pushed(); ++record) {
+                if (none.count(record)) {
+                    EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+                    continue;
+                }
+                const auto placed = run.Places.find(record);
+                ASSERT_NE(placed, run.Places.end()) << record;
+                ASSERT_LT(t, run.Truth.size());
+                EXPECT_EQ(placed->second.Frame, run.Truth[t].Frame) << record;
+                EXPECT_EQ(placed->second.Place, run.Truth[t].Place) << record;
+                ++t;
+            }
+            EXPECT_EQ(t, run.Truth.size());
+            EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2}));
+        }
+    }
+}
+
 // The next frame's first packet delivered some packets before the frame's end: once that frame's own blocks have
 // gone on in order for two DIF sequences, every record so far is decided (the reading that took the frame's last
 // packets for the next frame's places, out of order, cannot come back by the next frame's blocks reaching them),

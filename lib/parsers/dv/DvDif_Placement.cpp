@@ -181,6 +181,7 @@ bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::R
 } // namespace
 
 void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
+    if (Taking_Turns) Give_Back_Turns();
     Repeat_Count = 0; // a step kept was made on the grid before
     std::uint32_t had = std::max<std::uint32_t>(1, Places_Per_Frame / (Sequences_Per_Channel * 150));
     had = std::max<std::uint32_t>(had, std::min(channels, 4u));
@@ -202,25 +203,31 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
         Fragment_Open = false;
         Pending_Wild = 0;
         Pending_Wild_Places = 0;
-        Record_Count = kept.front().Record;
-        std::uint32_t room = 0; // records in order that go straight into the open fragment (Pushed_Run_Room)
-        for (std::size_t k = 0; k < kept.size(); ++k) {
-            DvDif_Record record = kept[k].Source();
-            while (k + 1 < kept.size() && kept[k + 1].Record == kept[k].Record) // the parts of one record
-                ++k;
-            if (room && (!Is_Placed_Kind(record.Type) || Place_Of(record) != Fragment_Next)) room = 0;
-            if (!room) room = Pushed_Run_Room(record);
-            if (room) {
-                --room;
-                Push_In_Run(record);
-            } else {
-                Push(record);
-            }
+        Push_Again(kept);
+    }
+}
+
+// The records kept aside, numbered from the first, pushed again as they were pushed first.
+void DvDif_Placement::Push_Again(const DvDif_Front_Queue<Window_Record>& kept) {
+    Record_Count = kept.front().Record;
+    std::uint32_t room = 0; // records in order that go straight into the open fragment (Pushed_Run_Room)
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        DvDif_Record record = kept[k].Source();
+        while (k + 1 < kept.size() && kept[k + 1].Record == kept[k].Record) // the parts of one record
+            ++k;
+        if (room && (!Is_Placed_Kind(record.Type) || Place_Of(record) != Fragment_Next)) room = 0;
+        if (!room) room = Pushed_Run_Room(record);
+        if (room) {
+            --room;
+            Push_In_Run(record);
+        } else {
+            Push(record);
         }
     }
 }
 
 bool DvDif_Placement::End_System() {
+    if (Taking_Turns) Give_Back_Turns();
     // The new system's time codes owe nothing to the old one's.
     Base.Last_Timecode = DvDif_No_Timecode;
     Base.Last_Pair_First = false;
@@ -296,6 +303,7 @@ void DvDif_Placement::Grow_Places(std::uint32_t place) {
 }
 
 void DvDif_Placement::Push(const DvDif_Record& record) {
+    if (Taking_Turns && !Turns_Take(record)) Give_Back_Turns();
     // The commonest record while records are in doubt: the block at the place the open fragment goes on at, which
     // only extends it (as the general way below does for it, without its other tests).
     if (Goes_On_Open_Fragment(record)) {
@@ -310,6 +318,8 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
         Decisions.push_back(in_order);
         return;
     }
+    // A record that begins a fragment, where packets may be being taken in turn.
+    if (!Taking_Turns && !Giving_Back && Turns_Begin(record)) Taking_Turns = true;
     // The next frame's blocks delivered early wait for two frames at most (two whole frames taken in turn) and the
     // window that decides the last of them: then that frame opens.
     if (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()) Release_Ahead();
@@ -412,6 +422,11 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
     if (!Goes_On_Open_Fragment(record)) return 0;
     const Fragment& open = Fragments.back();
     std::uint64_t room = Places_Per_Frame - Fragment_Next;
+    if (Taking_Turns) {
+        // Up to the record that ends a packet, which Push takes: the next frame's last one decides them all.
+        if (!Turns_Take(record)) return 0;
+        room = std::min<std::uint64_t>(room, Packet_Blocks - 1 - open.Records % Packet_Blocks);
+    }
     if (!Base.Ahead.empty()) room = std::min(room, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
     // The open fragment is weighed once at two DIF sequences (Extend_Open_Fragment): that record goes by Push.
     if (open.Records < 2 * Placement_Sequence_Blocks)
@@ -2023,6 +2038,10 @@ bool DvDif_Placement::Readings_Afresh() {
 }
 
 void DvDif_Placement::Evaluate(bool final) {
+    if (Taking_Turns && !final) {
+        Take_Turns();
+        return;
+    }
     // The fragments that are closed: all but an open last one.
     const std::size_t closed = Fragments.size() - (Fragment_Open && !final ? 1 : 0);
     if (Readings.empty()) Readings.push_back(Start_Reading());
@@ -2157,6 +2176,7 @@ void DvDif_Placement::Sort_By_Score(std::vector<Reading>& readings) {
 // readings are decided through it, and what follows it in order goes on from there. Otherwise (the cheapest reading
 // a copy, bytes of no frame, a fill inside places filled, or another reading that may still come back) it stays open.
 void DvDif_Placement::Try_Open_Decision() {
+    if (Taking_Turns) return;
     // The stream's first frame is decided with its end (its system and channels may be known only then), but for
     // the first one of a system joined to another (known from its VAUX blocks). Packets held for the next frame wait
     // for it: none may be.
@@ -2446,6 +2466,10 @@ bool DvDif_Placement::Held(const Fragment& fragment) const {
 // frame), that repeats no block there, or that begins the bytes with a run from a frame's first place: the reading
 // that costs nothing is taken at once.
 void DvDif_Placement::Try_Early_Decision() {
+    if (Taking_Turns) {
+        Take_Turns_Whole();
+        return;
+    }
     if (Fragments.size() != 1 || !Fragment_Open) return;
     Fragment& fragment = Fragments.front();
     if (fragment.Type != Fragment::Kind::Placed || Held(fragment)) return;
@@ -2506,6 +2530,193 @@ void DvDif_Placement::Try_Early_Decision() {
     Fragment_Open = false;
     Base.In_Order = true;
     Base.Next_Place = Fragment_Next;
+}
+
+// Whether packets may be being taken in turn from this record on: a block, in a state of the two frames' packets so
+// far (the open frame filled from its first place in order, with the next frame's first places held for it, or a
+// frame whole with nothing held), every closed fragment in doubt such a packet after the one before. Then the state
+// to set back is kept.
+bool DvDif_Placement::Turns_Begin(const DvDif_Record& record) {
+    if (Pairs || !Base.Frame_Exists || Fragments.size() > Fragment_Limit || record.Type != DvDif_Record::Kind::Block ||
+        record.Count != 1 || record.Damaged_Header || record.Shifted || record.Header_Alone ||
+        record.Sequence >= Sequences_Per_Channel || Hold_From != No_Hold || System_Ended || After_System_End ||
+        Pending_Wild || Base.Stream_Start || Base.Leading_Free || Base.After_Cut_Start ||
+        Base.After_Last_First || Base.Open_Timecode_Conflict || Base.Ahead_Timecode_Conflict || Base.Junk_Mark ||
+        Base.Mark_Next_Gap || Base.Last_Was_Insert || Base.Junk_From != DvDif_No_Place ||
+        Base.Noise_End != DvDif_No_Place || Base.Copy_Ahead_End != 0)
+        return false;
+    Turns turns;
+    if (Base.Filled_Count >= Places_Per_Frame) {
+        if (!Base.Ahead.empty() || Base.Mark_Next) return false;
+        turns.Both_Whole = true;
+        turns.Open_Next = Places_Per_Frame;
+        turns.Ahead_Timecode = Base.Open_Timecode;
+    } else {
+        // The open frame's places in order from its first one, at least a packet of them.
+        if (Base.Filled_Count != Base.Max_End || Base.Max_End < Packet_Blocks) return false;
+        turns.Open_Next = Base.Max_End;
+        turns.Open_Timecode = Base.Open_Timecode;
+        if (!Base.Ahead.empty()) {
+            // Held so that two frames' records from here do not reach the limit that lets them go.
+            if (Base.Ahead_Runs.size() != 1 || Base.Ahead_Runs.front().first != 0 ||
+                Base.Ahead_Runs.front().second != Base.Ahead.size() || Base.Ahead.size() > Base.Max_End ||
+                Record_Count + 2 * std::uint64_t(Places_Per_Frame) - Base.Ahead.front().Record >= Ahead_Limit())
+                return false;
+            turns.Ahead_Next = Base.Ahead_Runs.front().second;
+            turns.Ahead_Timecode = Base.Ahead_Timecode;
+        } else if (Base.Mark_Next) {
+            return false;
+        }
+    }
+    const std::size_t closed = Fragments.size() - (Fragment_Open ? 1 : 0);
+    Turn_Actions.clear();
+    for (std::size_t k = 0; k < closed; ++k) {
+        Action action = Action::Fill;
+        if (!Turn_Action(Fragments[k], turns, action)) return false;
+        Turn_Actions.push_back(action);
+    }
+    if (Fragments.empty()) {
+        // Nothing in doubt: the record must begin the next frame's packets (or the frame after both).
+        if (Place_Of(record) != (turns.Both_Whole ? 0 : turns.Ahead_Next) || !Base.In_Order ||
+            Base.Next_Place != turns.Open_Next)
+            return false;
+    }
+    Turn_State = turns;
+    Turns_Given_Back = false;
+    Turns_First_Record = Record_Count;
+    Turns_Window = Window.size();
+    Turns_Fragments = Fragments;
+    Turns_Fragment_Open = Fragment_Open;
+    Turns_Fragment_Next = Fragment_Next;
+    Turns_Outside_Count = Outside_Count;
+    return true;
+}
+
+// The action the search takes a packet taken in turn with, after those before it (turns goes on past it); false
+// where the fragment is no such packet.
+bool DvDif_Placement::Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const {
+    const std::uint32_t places = Places_Per_Frame;
+    if (fragment.Type != Fragment::Kind::Placed || fragment.Follows != turns.Both_Whole ||
+        fragment.Records != Packet_Blocks || fragment.Places != Packet_Blocks || fragment.Timecode_Conflict)
+        return false;
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    for (std::size_t k = first; k < first + Packet_Blocks; ++k) {
+        const Window_Record& record = Window[k];
+        if (record.Type != DvDif_Record::Kind::Block || record.Source_Type != DvDif_Record::Kind::Block ||
+            record.Count != 1 || record.Source_Flags)
+            return false;
+    }
+    // A time code one frame on from the one before.
+    const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+    const auto follows = [&](std::uint32_t last, std::uint32_t timecode) {
+        const std::uint32_t value = timecode & 0x7FFFFFFFu;
+        return last != DvDif_No_Timecode &&
+               (value == Next_Timecode(last, rate, false) || value == Next_Timecode(last, rate, true));
+    };
+    const std::uint32_t timecode = fragment.Timecode;
+    if (turns.Both_Whole) {
+        // The frame after the two, from its first place, its time code the one after theirs.
+        if (fragment.First_Place != 0 || timecode == DvDif_No_Timecode || !follows(turns.Ahead_Timecode, timecode))
+            return false;
+        turns = Turns();
+        turns.Open_Next = Packet_Blocks;
+        turns.Open_Timecode = timecode;
+        action = Action::New_Frame;
+        return true;
+    }
+    if (fragment.First_Place == turns.Open_Next && turns.Open_Next + Packet_Blocks <= places) {
+        // The open frame's next packet.
+        if (timecode != DvDif_No_Timecode && timecode != turns.Open_Timecode) return false;
+        turns.Open_Next += Packet_Blocks;
+        action = Action::Fill;
+        return true;
+    }
+    if (fragment.First_Place != turns.Ahead_Next || turns.Ahead_Next + Packet_Blocks > turns.Open_Next) return false;
+    // The next frame's next packet, at places the open frame has filled.
+    if (timecode != DvDif_No_Timecode) {
+        if (turns.Ahead_Timecode == DvDif_No_Timecode ? !follows(turns.Open_Timecode, timecode)
+                                                      : timecode != turns.Ahead_Timecode)
+            return false;
+        turns.Ahead_Timecode = timecode;
+    }
+    turns.Ahead_Next += Packet_Blocks;
+    if (turns.Open_Next < places) {
+        action = Action::Early;
+        return true;
+    }
+    // The open frame is whole: the next frame's last packet opens it; any other goes the general way.
+    if (turns.Ahead_Next < places) return false;
+    turns.Both_Whole = true;
+    action = Action::New_Frame;
+    return true;
+}
+
+// Whether a record pushed while packets are taken in turn may be one of them: a block of a place, at most the second
+// packet of the fragment it goes on, within two frames' records.
+bool DvDif_Placement::Turns_Take(const DvDif_Record& record) const {
+    if (Turns_Given_Back || Hold_From != No_Hold || record.Type != DvDif_Record::Kind::Block || record.Count != 1 ||
+        record.Damaged_Header || record.Shifted || record.Header_Alone || record.Sequence >= Sequences_Per_Channel ||
+        Record_Count - Turns_First_Record >= 2 * std::uint64_t(Places_Per_Frame))
+        return false;
+    const std::uint32_t place = Place_Of(record);
+    if (place >= Places_Per_Frame) return false;
+    return !(Fragment_Open && place == Fragment_Next && Fragments.back().Records >= 2 * Packet_Blocks);
+}
+
+// The fragments closed since the last step: each must be a packet taken in turn.
+void DvDif_Placement::Take_Turns() {
+    const std::size_t closed = Fragments.size() - (Fragment_Open ? 1 : 0);
+    while (Turn_Actions.size() < closed) {
+        Action action = Action::Fill;
+        if (!Turn_Action(Fragments[Turn_Actions.size()], Turn_State, action)) {
+            Turns_Given_Back = true; // before the next record, not inside this one's push
+            return;
+        }
+        Turn_Actions.push_back(action);
+    }
+}
+
+// The open fragment, a packet now, is the next frame's last one after the open frame's: every fragment but the last
+// two is decided, those two weighed from there.
+void DvDif_Placement::Take_Turns_Whole() {
+    if (Turns_Given_Back || !Fragment_Open || Fragments.back().Records != Packet_Blocks ||
+        Turn_Actions.size() + 1 != Fragments.size())
+        return;
+    Turns turns = Turn_State;
+    Action last = Action::Fill;
+    if (!Turn_Action(Fragments.back(), turns, last) || last != Action::New_Frame) return;
+    Taking_Turns = false;
+    const std::size_t decided = Fragments.size() - std::min(Fragments.size(), Turns_Left_Open);
+    for (std::size_t k = 0; k < decided; ++k)
+        Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
+    Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided));
+    Turn_Actions.clear();
+    Readings.clear();
+    Evaluate(false);
+}
+
+// The window set back to where the first record kept was pushed (nothing was decided since, no reading weighed), and
+// every record from there pushed again the general way.
+void DvDif_Placement::Give_Back_Turns() {
+    Taking_Turns = false;
+    Turns_Given_Back = false;
+    Turn_Actions.clear();
+    static thread_local DvDif_Front_Queue<Window_Record> kept;
+    kept.clear();
+    for (std::size_t k = Turns_Window; k < Window.size(); ++k)
+        kept.push_back(Window[k]);
+    Window.truncate(Turns_Window);
+    Fragments.swap(Turns_Fragments);
+    Fragment_Open = Turns_Fragment_Open;
+    Fragment_Next = Turns_Fragment_Next;
+    Outside_Count = Turns_Outside_Count;
+    Pending_Wild = 0;
+    Pending_Wild_Places = 0;
+    Record_Count = Turns_First_Record;
+    if (kept.empty()) return;
+    Giving_Back = true;
+    Push_Again(kept);
+    Giving_Back = false;
 }
 
 void DvDif_Placement::Emit_Mark(std::uint64_t frame) {
@@ -2895,6 +3106,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
 }
 
 void DvDif_Placement::Finish(bool end_frame) {
+    if (Taking_Turns) Give_Back_Turns();
     Repeat_Count = 0;
     Hold_From = No_Hold;
     After_System_End = false;

@@ -451,6 +451,44 @@ private:
     void Drop_Ahead();
     bool Overlaps_Ahead(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
     void Emit_Mark(std::uint64_t frame);
+    void Push_Again(const DvDif_Front_Queue<Window_Record>& kept);
+    // Two frames' packets taken in turn (two capture buffers merged): the open frame filled in order from its first
+    // place, then the next frame's first packet at its first places, the open frame's next packet, the next frame's
+    // next at places the open frame has filled, and so on until both are whole; the frame after them follows on, and
+    // its packets and the next one's may be taken in turn again. Where every fragment in doubt is such a packet, the
+    // records pushed from then on are kept in the window as the general way keeps them, but no reading is weighed
+    // (the readings stay as they were). Once a next frame's last packet comes after its open frame's, every fragment
+    // but the last two is decided as the search decides such packets (the open frame's packets fills, the next
+    // frame's delivered early, its last one opening it, the frame after them a new frame), through the same commits,
+    // and the last two are weighed from there. The first record or fragment that is none of them gives them back:
+    // the window is set back to where the first was pushed and every record from there is pushed again the general
+    // way.
+    struct Turns {
+        std::uint32_t Open_Next = 0;  // the place the open frame's packets go on at (its places before are filled)
+        std::uint32_t Ahead_Next = 0; // the place the next frame's go on at (its places before are held)
+        std::uint32_t Open_Timecode = DvDif_No_Timecode;
+        std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
+        bool Both_Whole = false; // the next frame opened whole: the frame after it follows on
+    };
+    static constexpr std::size_t Turns_Left_Open = 2;
+    bool Turns_Begin(const DvDif_Record& record);
+    bool Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const;
+    bool Turns_Take(const DvDif_Record& record) const;
+    void Take_Turns();
+    void Take_Turns_Whole();
+    void Give_Back_Turns();
+    bool Taking_Turns = false;
+    bool Turns_Given_Back = false; // a fragment was no packet taken in turn: given back before the next record
+    bool Giving_Back = false;
+    Turns Turn_State;
+    std::vector<Action> Turn_Actions; // of the window's closed fragments, in order
+    // Where the first record kept was pushed: the window's entries and fragments then, and what pushing changes.
+    std::uint64_t Turns_First_Record = 0;
+    std::size_t Turns_Window = 0;
+    std::vector<Fragment> Turns_Fragments;
+    bool Turns_Fragment_Open = false;
+    std::uint32_t Turns_Fragment_Next = 0;
+    std::uint32_t Turns_Outside_Count = 0;
     void Grow_Places(std::uint32_t place);
 
     bool System_Ended = false; // End_System holds records back for the next Configure
