@@ -1278,6 +1278,133 @@ TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
     EXPECT_EQ(run.Places.at(run.Placement.Pushed() - 1).Place, 1799u);
 }
 
+// A frame whose packets all come, out of order, each at places none filled: taken whole (its records kept aside, then
+// committed as the search commits the reading that fills the frame with them), with exactly the search's decisions;
+// the search is not run for its records. Frames 2 and 3 in the order given (frame 2 after a whole frame in order,
+// frame 3 after a frame taken whole), against the same records with every one weighed by the search.
+TEST(DvDifPlacement, AFrameOfPacketsOutOfOrderIsTakenWholeWithTheSearchsDecisions) {
+    constexpr std::uint32_t Packets = Pal_Places / 6;
+    struct Case {
+        const char* What;
+        std::vector<std::uint32_t> Order; // a frame's packets in delivery order
+    };
+    std::vector<Case> cases{{"every pair swapped", {}}, {"reversed", {}}, {"neighbour pairs swapped", {}},
+                            {"two packets 20 apart swapped", {}}, {"a packet late by ten", {}}};
+    for (std::uint32_t packet = 0; packet < Packets; ++packet) {
+        cases[0].Order.push_back(packet ^ 1);
+        cases[1].Order.push_back(Packets - 1 - packet);
+        cases[2].Order.push_back(packet >= 50 && packet < 56 ? packet ^ 1 : packet);
+        cases[3].Order.push_back(packet == 40 ? 60 : packet == 60 ? 40 : packet);
+        if (packet != 160) cases[4].Order.push_back(packet);
+        if (packet == 170) cases[4].Order.push_back(160);
+    }
+    for (const bool still : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (still ? ", still" : ", moving"));
+            std::uint64_t tried = 0;
+            const auto run_with = [&](bool whole, Placement_Run& run) {
+                run.Placement.Take_Frames_Whole(whole);
+                run.Frame(0);
+                run.Frame(1);
+                const std::uint64_t before = run.Placement.Readings_Tried();
+                for (std::uint32_t frame = 2; frame < 4; ++frame)
+                    for (const std::uint32_t packet : c.Order)
+                        run.Frame(frame, packet * 6, packet * 6 + 6, still);
+                tried = run.Placement.Readings_Tried() - before;
+                run.Frame(4);
+                run.Finish();
+            };
+            Placement_Run whole, searched;
+            run_with(false, searched);
+            run_with(true, whole);
+            EXPECT_EQ(tried, 0u);
+            Expect_Placed_As(whole, whole.Truth);
+            EXPECT_EQ(whole.Kinds, searched.Kinds);
+            EXPECT_EQ(Stretches(whole), Stretches(searched));
+            EXPECT_EQ(whole.Marked, searched.Marked);
+            EXPECT_EQ(whole.Marked, (std::set<std::uint64_t>{2, 3}));
+        }
+    }
+}
+
+// Records kept aside that turn out to be no such frame are given back: pushed again as they came, so every decision
+// is the search's (a packet delivered twice, one lost, a time code that skips frames, bytes of no block, another
+// system's block announced, the end of the bytes, another frame's packets put in ahead of the places the frame's
+// run in order reaches, runs of ten packets swapped in pairs). Compared with the same records, every one
+// weighed by the search.
+TEST(DvDifPlacement, RecordsKeptForAFrameTakenWholeAreGivenBackAsTheyCame) {
+    constexpr std::uint32_t Packets = Pal_Places / 6;
+    constexpr std::uint32_t Junk = Packets, Earlier = Packets + 1; // Earlier + k: frame 0's packet k
+    struct Case {
+        const char* What;
+        std::vector<std::uint32_t> Order; // frame 2's packets in delivery order
+        std::uint32_t Frame_Shown = 2;    // the time code frame 2's subcode blocks give
+        bool Hold = false;                // another system's block announced after packet 100
+        bool Ends = false;                // the bytes end after packet 100
+        bool Still = false;
+    };
+    std::vector<Case> cases{{"a packet delivered twice", {}},
+                            {"a packet lost", {}},
+                            {"frames lost before it", {}, 5},
+                            {"bytes of no block", {}},
+                            {"another system announced", {}, 2, true},
+                            {"the end of the bytes", {}, 2, false, true},
+                            {"an earlier frame's packets put in ahead", {}, 2, false, false, true},
+                            {"runs of ten packets swapped", {}}};
+    for (std::uint32_t packet = 0; packet < Packets; ++packet) {
+        for (std::size_t k = 0; k < 6; ++k)
+            if (k != 1 || packet != 101) cases[k].Order.push_back(packet ^ 1);
+        if (packet == 100) {
+            cases[0].Order.push_back(98);
+            cases[3].Order.push_back(Junk);
+        }
+        if (packet == 150)
+            for (const std::uint32_t earlier : {259u, 260u, 261u})
+                cases[6].Order.push_back(Earlier + earlier);
+        cases[6].Order.push_back(packet);
+        cases[7].Order.push_back((packet / 10 ^ 1) * 10 + packet % 10);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto run_with = [&](bool whole, Placement_Run& run) {
+            run.Placement.Take_Frames_Whole(whole);
+            run.Frame(0, 0, Pal_Places, c.Still);
+            run.Frame(1, 0, Pal_Places, c.Still);
+            for (const std::uint32_t packet : c.Order) {
+                if (packet == Junk) {
+                    DvDif_Record junk;
+                    junk.Type = DvDif_Record::Kind::Junk;
+                    junk.Count = 37;
+                    run.Push(junk);
+                    continue;
+                }
+                const std::uint32_t frame = packet > Junk ? 0 : 2;
+                const std::uint32_t first = (packet > Junk ? packet - Earlier : packet) * 6;
+                for (std::uint32_t place = first; place < first + 6; ++place) {
+                    DvDif_Record record = c.Still ? Still_Block(frame, place) : Block(frame, place);
+                    if (frame == 2 && record.Timecode != orbicle::DvDif_No_Timecode)
+                        record.Timecode = 0x1000 + c.Frame_Shown;
+                    run.Push(record);
+                }
+                if (packet == 100 && c.Hold) run.Placement.Hold(run.Placement.Pushed());
+                if (packet == 100 && c.Ends) {
+                    run.Finish();
+                    return;
+                }
+            }
+            run.Frame(3, 0, Pal_Places, c.Still);
+            run.Finish();
+        };
+        Placement_Run whole, searched;
+        run_with(false, searched);
+        run_with(true, whole);
+        EXPECT_EQ(whole.Kinds, searched.Kinds);
+        EXPECT_EQ(Stretches(whole), Stretches(searched));
+        EXPECT_EQ(whole.Marked, searched.Marked);
+        EXPECT_EQ(whole.Kinds.size(), whole.Placement.Pushed());
+    }
+}
+
 TEST(DvDifPlacement, TheSearchWeighsEachPacketOutOfOrderABoundedNumberOfTimes) {
     // Each packet out of its place in order is a fragment of its own: however long the stream, the search tries at
     // most the cap on readings times the actions open to a fragment (a fill, a copy, a new frame, bytes of no

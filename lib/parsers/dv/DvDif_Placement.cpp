@@ -31,6 +31,9 @@ constexpr std::uint32_t Put_In_Limit = 150;
 // Records a hold keeps undecided at most: three DIF sequences, whose VAUX blocks confirm another system or not.
 constexpr std::uint64_t Hold_Span = 3 * 150;
 
+// The one-pass count of packets out of order (below).
+void Loose_Step(std::uint32_t& reach, std::int64_t& events, std::uint32_t first, std::uint32_t count);
+
 bool Is_Placed_Kind(DvDif_Record::Kind kind) {
     return kind == DvDif_Record::Kind::Block || kind == DvDif_Record::Kind::Cut;
 }
@@ -182,6 +185,7 @@ bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::R
 
 void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
     if (Taking_Turns) Give_Back_Turns();
+    Give_Back_Kept(); // pushed before the system changes, as they came
     Repeat_Count = 0; // a step kept was made on the grid before
     std::uint32_t had = std::max<std::uint32_t>(1, Places_Per_Frame / (Sequences_Per_Channel * 150));
     had = std::max<std::uint32_t>(had, std::min(channels, 4u));
@@ -210,24 +214,30 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
 // The records kept aside, numbered from the first, pushed again as they were pushed first.
 void DvDif_Placement::Push_Again(const DvDif_Front_Queue<Window_Record>& kept) {
     Record_Count = kept.front().Record;
-    std::uint32_t room = 0; // records in order that go straight into the open fragment (Pushed_Run_Room)
+    std::uint32_t room = 0;
     for (std::size_t k = 0; k < kept.size(); ++k) {
-        DvDif_Record record = kept[k].Source();
+        const DvDif_Record record = kept[k].Source();
         while (k + 1 < kept.size() && kept[k + 1].Record == kept[k].Record) // the parts of one record
             ++k;
-        if (room && (!Is_Placed_Kind(record.Type) || Place_Of(record) != Fragment_Next)) room = 0;
-        if (!room) room = Pushed_Run_Room(record);
-        if (room) {
-            --room;
-            Push_In_Run(record);
-        } else {
-            Push(record);
-        }
+        Push_Again(record, room);
+    }
+}
+
+void DvDif_Placement::Push_Again(const DvDif_Record& record, std::uint32_t& room) {
+    // Records in order that go straight into the open fragment (Pushed_Run_Room), as the reader gives them.
+    if (room && (!Is_Placed_Kind(record.Type) || Place_Of(record) != Fragment_Next)) room = 0;
+    if (!room) room = Pushed_Run_Room(record);
+    if (room) {
+        --room;
+        Push_In_Run(record);
+    } else {
+        Push(record);
     }
 }
 
 bool DvDif_Placement::End_System() {
     if (Taking_Turns) Give_Back_Turns();
+    Give_Back_Kept();
     // The new system's time codes owe nothing to the old one's.
     Base.Last_Timecode = DvDif_No_Timecode;
     Base.Last_Pair_First = false;
@@ -318,6 +328,7 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
         Decisions.push_back(in_order);
         return;
     }
+    if (!Taking_Turns && Keep(record)) return;
     // A record that begins a fragment, where packets may be being taken in turn.
     if (!Taking_Turns && !Giving_Back && Turns_Begin(record)) Taking_Turns = true;
     // The next frame's blocks delivered early wait for two frames at most (two whole frames taken in turn) and the
@@ -412,14 +423,15 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
 // Whether a record is the block at the place the open fragment goes on at, one that only extends it (no packets
 // held for the next frame due to be let go of).
 bool DvDif_Placement::Goes_On_Open_Fragment(const DvDif_Record& record) const {
-    return Fragment_Open && !Pending_Wild && Is_Placed_Kind(record.Type) && record.Sequence < Sequences_Per_Channel &&
+    return Fragment_Open && !Pending_Wild && Kept.empty() && Is_Placed_Kind(record.Type) &&
+           record.Sequence < Sequences_Per_Channel &&
            (Base.Ahead.empty() || Record_Count - Base.Ahead.front().Record < Ahead_Limit()) &&
            Place_Of(record) == Fragment_Next && Fragment_Next < Places_Per_Frame;
 }
 
 std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const {
     // Push's short way for it, and for the records after it.
-    if (!Goes_On_Open_Fragment(record)) return 0;
+    if (!Goes_On_Open_Fragment(record)) return Kept.empty() ? 0 : Kept_Run_Room(record);
     const Fragment& open = Fragments.back();
     std::uint64_t room = Places_Per_Frame - Fragment_Next;
     if (Taking_Turns) {
@@ -451,10 +463,317 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
 }
 
 void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
+    if (!Kept.empty()) {
+        // Kept_Run_Room said it goes on the last kept run, at a place none filled.
+        if (!Plain_Block(record)) Kept_Broken = true;
+        Keep_Record(record, Kept_Next);
+        return;
+    }
     Outside_Count = 0;
     Append_Entry(record, record.Type, Fragment_Next, record.Count);
     ++Record_Count;
     Grow_Open_Fragment(record.Timecode);
+}
+
+// Records of a run kept aside before it is weighed: two DIF sequences, where the search weighs a stretch in order;
+// one, with a place empty before it (a packet delivered late by more comes to the search: a frame that lost a
+// packet is given back soon).
+constexpr std::uint32_t Kept_Decide_Run = 2 * Placement_Sequence_Blocks;
+constexpr std::uint32_t Kept_Late_Run = Placement_Sequence_Blocks;
+
+// Whether records are kept from this one on (at a place of no block yet): with the open frame's or the next frame's
+// places filled so far in Kept_Filled, and their time code in Kept_Timecode.
+bool DvDif_Placement::Keep_Starts(std::uint32_t place) {
+    const std::uint32_t places = Places_Per_Frame;
+    // Nothing that marks or holds a frame, and no frame whose start is free.
+    if (!Base.Frame_Exists || Base.Stream_Start || Base.After_Cut_Start || !Base.Ahead.empty() ||
+        Hold_From != No_Hold || After_System_End || System_Ended || Base.Last_Was_Insert || Base.Mark_Next ||
+        Base.Junk_Mark || Base.Junk_From != DvDif_No_Place || Base.Noise_End != DvDif_No_Place ||
+        Base.Copy_Ahead_End || Base.Passed_Timecode != DvDif_No_Timecode || Base.Open_Timecode_Conflict ||
+        place >= places || place % Packet_Blocks)
+        return false;
+    if (Kept_Filled.size() < DvDif_Max_Places) Kept_Filled.assign(DvDif_Max_Places, 0);
+    Kept_Next_Frame = false;
+    if (Window.empty()) {
+        // A packet's first block that does not go on in order (nor across the frame's end).
+        if (!Base.In_Order || place == Base.Next_Place ||
+            (Base.Next_Place >= places && place == Base.Next_Place - places))
+            return false;
+        if (Base.Filled_Count >= places) { // the next frame's, after a whole one
+            Kept_Next_Frame = true;
+            Kept_Places = 0;
+            Kept_Timecode = DvDif_No_Timecode;
+            return true;
+        }
+        if (Base.Filled[place] || Base.Next_Place % Packet_Blocks || Base.Leading_Free || Base.Frames_Without_Timecode)
+            return false;
+        std::memcpy(Kept_Filled.data(), Base.Filled.data(), places);
+        Kept_Places = Base.Filled_Count;
+        Kept_Timecode = Base.Open_Timecode;
+        return true;
+    }
+    // Records in doubt already (the search in the middle of such a frame): kept too when each of its fragments is
+    // a run of whole packets at places of the open frame none filled, with its time code. Looked at once a DIF
+    // sequence at most.
+    if (Pending_Wild || Base.Filled_Count >= places || Base.Leading_Free || Base.Frames_Without_Timecode ||
+        Record_Count < Keep_Looked_At + Placement_Sequence_Blocks ||
+        (Fragment_Open && (Fragment_Next % Packet_Blocks || place == Fragment_Next || place + places == Fragment_Next)))
+        return false;
+    Keep_Looked_At = Record_Count;
+    std::uint32_t timecode = Base.Open_Timecode;
+    for (const Fragment& fragment : Fragments) {
+        const std::uint32_t end = fragment.First_Place + fragment.Places;
+        if (fragment.Type != Fragment::Kind::Placed || fragment.Follows || fragment.Records != fragment.Places ||
+            fragment.First_Place % Packet_Blocks || end % Packet_Blocks || end > places || fragment.Timecode_Conflict ||
+            std::memchr(Base.Filled.data() + fragment.First_Place, 1, fragment.Places) ||
+            (fragment.Timecode != DvDif_No_Timecode && timecode != DvDif_No_Timecode && fragment.Timecode != timecode))
+            return false;
+        if (fragment.Timecode != DvDif_No_Timecode) timecode = fragment.Timecode;
+    }
+    // And no two of them at one place.
+    std::memcpy(Kept_Filled.data(), Base.Filled.data(), places);
+    Kept_Places = Base.Filled_Count;
+    Kept_Timecode = timecode;
+    bool apart = true;
+    for (const Fragment& fragment : Fragments) {
+        if (std::memchr(Kept_Filled.data() + fragment.First_Place, 1, fragment.Places)) {
+            apart = false;
+            break;
+        }
+        std::memset(Kept_Filled.data() + fragment.First_Place, 1, fragment.Places);
+        Kept_Places += fragment.Places;
+    }
+    if (apart && !Kept_Filled[place]) return true;
+    std::memset(Kept_Filled.data(), 0, places);
+    return false;
+}
+
+void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t place) {
+    if (place != Kept_Next) {
+        Kept_Run = 0;
+        Kept_Run_First = place;
+        Kept_Runs.emplace_back(place, 0);
+    }
+    ++Kept_Runs.back().second;
+    Kept.push_back(record);
+    ++Record_Count;
+    Kept_Filled[place] = 1;
+    ++Kept_Places;
+    ++Kept_Run;
+    Kept_Next = place + 1;
+    if (place == Kept_Lowest_Empty) {
+        const std::uint32_t places = Places_Per_Frame;
+        while (Kept_Lowest_Empty < places && Kept_Filled[Kept_Lowest_Empty])
+            ++Kept_Lowest_Empty;
+    }
+    if (record.Timecode != DvDif_No_Timecode) {
+        if (Kept_Timecode == DvDif_No_Timecode)
+            Kept_Timecode = record.Timecode;
+        else if (Kept_Timecode != record.Timecode)
+            Kept_Broken = true; // two time codes in one frame: the search weighs what that costs
+    }
+}
+
+// Whether the record is kept aside (true), or given back with the others and pushed after them, or with the frame
+// taken whole pushed after it (true), or none is kept and it goes the general way (false).
+bool DvDif_Placement::Keep(const DvDif_Record& record) {
+    const std::uint32_t places = Places_Per_Frame;
+    if (Kept.empty()) {
+        if (!Whole_Frames || Giving_Back || !Plain_Block(record)) return false;
+        const std::uint32_t place = Place_Of(record);
+        if (!Keep_Starts(place)) return false;
+        Kept_First = Record_Count;
+        Kept_Broken = false;
+        Kept_Next = DvDif_No_Place;
+        Kept_Run = 0;
+        Kept_Runs.clear();
+        const void* empty = std::memchr(Kept_Filled.data(), 0, places);
+        Kept_Lowest_Empty = empty ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(empty) -
+                                                               Kept_Filled.data())
+                                  : places;
+        Keep_Record(record, place);
+        return true;
+    }
+    const std::uint32_t place = Plain_Block(record) ? Place_Of(record) : DvDif_No_Place;
+    if (Hold_From != No_Hold || Kept_Broken) {
+        Give_Back_Kept();
+    } else if (Kept_Places >= places) {
+        // Every place is filled: the record after the last one shows the last run ends there.
+        if (place < places && !(place == Kept_Next && Kept_Next < places) && Kept_Timecode_Follows() &&
+            Kept_Fills_Cheapest())
+            Take_Kept_Whole();
+        else
+            Give_Back_Kept();
+    } else if (place >= places || Kept_Filled[place] ||
+               (place != Kept_Next && (place % Packet_Blocks || Kept_Next % Packet_Blocks)) ||
+               (record.Timecode != DvDif_No_Timecode && Kept_Timecode != DvDif_No_Timecode &&
+                record.Timecode != Kept_Timecode)) {
+        Give_Back_Kept();
+    } else {
+        Keep_Record(record, place);
+        if (Kept_Run < (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run)) return true;
+        // A run in order two DIF sequences long, every place before it filled and none after it: the frame goes on
+        // in order from it.
+        if (Kept_Lowest_Empty == Kept_Next && Kept_Places == Kept_Next && Kept_Timecode_Follows() &&
+            Kept_Fills_Cheapest())
+            Take_Kept_Whole();
+        else
+            Give_Back_Kept();
+        return true;
+    }
+    Push(record);
+    return true;
+}
+
+bool DvDif_Placement::Kept_Timecode_Follows() const {
+    if (Kept_Broken || Kept_Timecode == DvDif_No_Timecode) return false;
+    std::uint32_t last = Base.Last_Timecode;
+    if (Kept_Next_Frame) {
+        if (Base.Open_Timecode_Conflict) return false;
+        last = Base.Open_Timecode;
+    } else if (Base.Frames_Without_Timecode) {
+        return false;
+    }
+    if (last == DvDif_No_Timecode) return false;
+    const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+    const std::uint32_t value = Kept_Timecode & 0x7FFFFFFFu;
+    return value == Next_Timecode(last, rate, false) || value == Next_Timecode(last, rate, true);
+}
+
+// Whether the reading that fills the frame with every run costs least. Its runs out of the heaviest chain in order
+// cost a displaced packet for each of their packets; any other reading takes some runs for bytes put in (or delivered
+// again), an event each, and loses their places, one more. Where each run of more than one packet has at most one
+// run of one packet out of order with it on each side (delivered before it and beginning after it, delivered after
+// it and beginning before it: those two never chain together), taking a run out frees at most one packet into the
+// chain, so no other reading costs as little. Runs of one packet out of order cost one event, less than any other
+// reading gives them (a new frame at one costs a loss and a time code that repeats). Past the runs the chain is
+// counted for exactly, the count of packets out of order is a bound (those that begin before one delivered earlier
+// ends): it must be the heaviest chain's too.
+bool DvDif_Placement::Kept_Fills_Cheapest() const {
+    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> runs; // (first place, places)
+    runs.clear();
+    if (!Kept_Next_Frame)
+        for (const auto& run : Base.Runs)
+            if (run.second) runs.push_back(run);
+    for (const Fragment& fragment : Fragments)
+        runs.emplace_back(fragment.First_Place, fragment.Places);
+    runs.insert(runs.end(), Kept_Runs.begin(), Kept_Runs.end());
+    const auto weight = [](std::uint32_t count) { return std::int64_t((count + Packet_Blocks - 1) / Packet_Blocks); };
+    constexpr std::size_t Long_Runs_Limit = 64; // bounded work: a frame of more such runs goes to the search
+    std::size_t long_runs = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].second <= Packet_Blocks) continue;
+        if (++long_runs > Long_Runs_Limit) return false;
+        std::uint32_t above_before = 0, below_after = 0;
+        for (std::size_t j = 0; j < runs.size(); ++j) {
+            const bool out_of_order = j < i ? runs[j].first > runs[i].first : j > i && runs[j].first < runs[i].first;
+            if (!out_of_order) continue;
+            if (runs[j].second > Packet_Blocks || ++(j < i ? above_before : below_after) > 1) return false;
+        }
+    }
+    if (runs.size() <= Chain_Limit) return true;
+    // The one-pass count, and the heaviest chain's (by first place, the best chain ending before it: a tree of
+    // running maxima over places).
+    static thread_local std::vector<std::int64_t> best;
+    if (best.size() < DvDif_Max_Places + 1) best.assign(DvDif_Max_Places + 1, 0);
+    std::uint32_t reach = 0;
+    std::int64_t loose = 0, total = 0, chain = 0;
+    for (const auto& [first, count] : runs) {
+        Loose_Step(reach, loose, first, count);
+        std::int64_t before = 0;
+        for (std::uint32_t k = first; k > 0; k &= k - 1) // places before first
+            before = std::max(before, best[k]);
+        const std::int64_t ends = before + weight(count);
+        for (std::uint32_t k = first + 1; k <= DvDif_Max_Places; k += k & (0 - k))
+            best[k] = std::max(best[k], ends);
+        total += weight(count);
+        chain = std::max(chain, ends);
+    }
+    for (const auto& run : runs)
+        for (std::uint32_t k = run.first + 1; k <= DvDif_Max_Places; k += k & (0 - k))
+            best[k] = 0;
+    return loose == total - chain;
+}
+
+std::uint32_t DvDif_Placement::Kept_Run_Room(const DvDif_Record& record) const {
+    const std::uint32_t places = Places_Per_Frame;
+    // The blocks that go on the last kept run at places none filled, short of the record that weighs it.
+    if (Hold_From != No_Hold || Kept_Broken || Kept_Places >= places || Kept_Next >= places ||
+        !Plain_Block(record) || Place_Of(record) != Kept_Next || Kept_Filled[Kept_Next])
+        return 0;
+    const std::uint8_t* const filled = Kept_Filled.data();
+    const void* next = std::memchr(filled + Kept_Next, 1, places - Kept_Next);
+    const std::uint32_t empty =
+        next ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(next) - filled) - Kept_Next
+             : places - Kept_Next;
+    return std::min(empty, (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run) - 1 - Kept_Run);
+}
+
+// The kept records as the search commits the reading that fills the frame with them: each run a fragment, each
+// fragment a fill (the first one opening the frame after a whole one), through the same commit.
+void DvDif_Placement::Take_Kept_Whole() {
+    static thread_local std::vector<DvDif_Record> records;
+    records.clear();
+    records.swap(Kept);
+    std::memset(Kept_Filled.data(), 0, Places_Per_Frame);
+    Record_Count = Kept_First;
+    // The records in doubt before them, each a block (their fragments are runs of places none filled).
+    bool blocks = true;
+    for (std::size_t k = 0; k < Window.size() && blocks; ++k)
+        blocks = Window[k].Type == DvDif_Record::Kind::Block && Window[k].Source_Type == DvDif_Record::Kind::Block &&
+                 Window[k].Source_Flags == 0 && Window[k].Count == 1;
+    if (!blocks) {
+        records.swap(Kept);
+        Give_Back_Kept();
+        return;
+    }
+    const std::size_t kept_from = Window.size();
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const DvDif_Record& record = records[k];
+        const std::uint32_t place = Place_Of(record);
+        Append_Entry(record, record.Type, place, 1);
+        ++Record_Count;
+        if (k && Fragments.back().First_Place + Fragments.back().Places == place) {
+            Fragment& run = Fragments.back();
+            ++run.Records;
+            ++run.Places;
+            if (run.Timecode == DvDif_No_Timecode) run.Timecode = record.Timecode;
+            continue;
+        }
+        Fragment& run = Fragments.emplace_back();
+        run.First_Record = Entry_Base + kept_from + k;
+        run.Records = 1;
+        run.First_Place = place;
+        run.Places = 1;
+        run.Timecode = record.Timecode;
+    }
+    for (std::size_t k = 0; k < Fragments.size(); ++k) {
+        const Fragment fragment = Fragments[k];
+        Commit_Fragment(fragment, k == 0 && Kept_Next_Frame ? Action::New_Frame : Action::Fill, 0);
+    }
+    Fragments.clear();
+    Fragment_Open = false;
+    Readings.clear();
+    Outside_Count = 0;
+    records.swap(Kept);
+    Kept.clear();
+}
+
+// Each kept record pushed again as it came: nothing changed while they were kept.
+void DvDif_Placement::Give_Back_Kept() {
+    if (Kept.empty()) return;
+    static thread_local std::vector<DvDif_Record> records;
+    records.clear();
+    records.swap(Kept);
+    std::memset(Kept_Filled.data(), 0, Places_Per_Frame);
+    Record_Count = Kept_First;
+    Giving_Back = true;
+    std::uint32_t room = 0;
+    for (const DvDif_Record& record : records)
+        Push_Again(record, room);
+    Giving_Back = false;
+    records.swap(Kept);
+    Kept.clear();
 }
 
 // A record that jumps back to a place inside the open fragment: the fragment's records from that place on may be
@@ -3107,6 +3426,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
 
 void DvDif_Placement::Finish(bool end_frame) {
     if (Taking_Turns) Give_Back_Turns();
+    Give_Back_Kept();
     Repeat_Count = 0;
     Hold_From = No_Hold;
     After_System_End = false;

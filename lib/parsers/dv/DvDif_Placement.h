@@ -196,6 +196,9 @@ public:
     std::uint64_t Readings_Tried() const { return Tried; }
     // Places of the stream's frames so far (channels seen times the sequences of a channel times 150).
     std::uint32_t Frame_Places() const { return Places_Per_Frame; }
+    // Whether a frame whose records all come, out of order, at places none filled is taken whole (below, Keep);
+    // off, every such record goes through the search (tests compare the two).
+    void Take_Frames_Whole(bool allowed) { Whole_Frames = allowed; }
 
     // A stretch of records that follow one another in order (or a stretch of records of no place).
     struct Fragment {
@@ -491,6 +494,43 @@ private:
     std::uint32_t Turns_Outside_Count = 0;
     void Grow_Places(std::uint32_t place);
 
+    // A frame taken whole. Where nothing is in doubt (or the records in doubt are such runs) and a block does not
+    // go on in order, the records are kept aside as they come (nothing else changes) while each is a plain block
+    // at a place of the open frame (or of the next one, after a whole frame) that none filled, in whole packets:
+    // 480-byte packets delivered out of their order. Once every place is filled (and the record after shows the
+    // last run ends), or once a run in order is two DIF sequences long with every place before it filled and none
+    // after it, the reading that takes each run as a fill is the cheapest one where its runs out of order are
+    // packets alone (Kept_Fills_Cheapest) and the frame's time code follows the frame before's: it is committed as
+    // the search commits it. Anything else gives the records back: each pushed again, in order, as it came; a run
+    // with a place empty before it is given back a DIF sequence in.
+    bool Keep(const DvDif_Record& record);
+    bool Keep_Starts(std::uint32_t place);
+    std::uint64_t Keep_Looked_At = 0; // the record at which the records in doubt were last looked at
+    void Keep_Record(const DvDif_Record& record, std::uint32_t place);
+    bool Plain_Block(const DvDif_Record& record) const {
+        return record.Type == DvDif_Record::Kind::Block && record.Count == 1 && !record.Damaged_Header &&
+               !record.Shifted && !record.Header_Alone && record.Sequence < Sequences_Per_Channel;
+    }
+    bool Kept_Timecode_Follows() const;
+    bool Kept_Fills_Cheapest() const;
+    std::uint32_t Kept_Run_Room(const DvDif_Record& record) const;
+    void Take_Kept_Whole();
+    void Give_Back_Kept();
+    // Pushed as it came: by Push_In_Run where the open fragment takes it so (room: how many more may), else Push.
+    void Push_Again(const DvDif_Record& record, std::uint32_t& room);
+    bool Whole_Frames = true;
+    std::vector<DvDif_Record> Kept;
+    std::uint64_t Kept_First = 0;         // the first kept record's number
+    bool Kept_Next_Frame = false;         // the kept frame is the one after the committed open frame (whole)
+    bool Kept_Broken = false;             // a record taken in a run breaks the rule: the next Push gives them back
+    std::vector<std::uint8_t> Kept_Filled; // the kept frame's places filled, committed and kept
+    std::uint32_t Kept_Places = 0;
+    std::uint32_t Kept_Next = 0;          // the place the last kept run goes on at
+    std::uint32_t Kept_Run_First = 0;     // and where it began
+    std::uint32_t Kept_Run = 0;           // its records
+    std::uint32_t Kept_Lowest_Empty = 0;  // the kept frame's first place none filled
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Kept_Runs; // (first place, places) in delivery order
+    std::uint32_t Kept_Timecode = DvDif_No_Timecode;
     bool System_Ended = false; // End_System holds records back for the next Configure
     // No frame is open since another system's frames ended (End_System): the next one's grid is the configured
     // system's, named by its VAUX blocks, not one its end may yet tell as the stream's first frame's.
@@ -572,7 +612,7 @@ private:
 inline std::uint32_t DvDif_Placement::Run_Start(const DvDif_Record& record) const {
     // The place in order after what is decided, in the open frame, with no record in doubt: nothing a later record
     // says can make it another reading's.
-    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists || !Base.Ahead.empty() ||
+    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists || !Base.Ahead.empty() || !Kept.empty() ||
         (record.Type != DvDif_Record::Kind::Block && record.Type != DvDif_Record::Kind::Cut) ||
         record.Sequence >= Sequences_Per_Channel)
         return No_Run;
