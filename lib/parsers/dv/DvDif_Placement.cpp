@@ -423,7 +423,7 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
 // Whether a record is the block at the place the open fragment goes on at, one that only extends it (no packets
 // held for the next frame due to be let go of).
 bool DvDif_Placement::Goes_On_Open_Fragment(const DvDif_Record& record) const {
-    return Fragment_Open && !Pending_Wild && Kept.empty() && Is_Placed_Kind(record.Type) &&
+    return Fragment_Open && !Pending_Wild && !Kept_Count && Is_Placed_Kind(record.Type) &&
            record.Sequence < Sequences_Per_Channel &&
            (Base.Ahead.empty() || Record_Count - Base.Ahead.front().Record < Ahead_Limit()) &&
            Place_Of(record) == Fragment_Next && Fragment_Next < Places_Per_Frame;
@@ -431,7 +431,7 @@ bool DvDif_Placement::Goes_On_Open_Fragment(const DvDif_Record& record) const {
 
 std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const {
     // Push's short way for it, and for the records after it.
-    if (!Goes_On_Open_Fragment(record)) return Kept.empty() ? 0 : Kept_Run_Room(record);
+    if (!Goes_On_Open_Fragment(record)) return Kept_Count ? Kept_Run_Room(record) : 0;
     const Fragment& open = Fragments.back();
     std::uint64_t room = Places_Per_Frame - Fragment_Next;
     if (Taking_Turns) {
@@ -463,7 +463,7 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
 }
 
 void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
-    if (!Kept.empty()) {
+    if (Kept_Count) {
         // Kept_Run_Room said it goes on the last kept run, at a place none filled.
         if (!Plain_Block(record)) Kept_Broken = true;
         Keep_Record(record, Kept_Next);
@@ -555,7 +555,9 @@ void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t plac
         Kept_Runs.emplace_back(place, 0);
     }
     ++Kept_Runs.back().second;
-    Kept.push_back(record);
+    // The window's last entry, as pushed (taken whole, it is the window's record; given back, pushed again).
+    Append_Entry(record, record.Type, place, record.Count);
+    ++Kept_Count;
     ++Record_Count;
     Kept_Filled[place] = 1;
     ++Kept_Places;
@@ -578,11 +580,10 @@ void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t plac
 // taken whole pushed after it (true), or none is kept and it goes the general way (false).
 bool DvDif_Placement::Keep(const DvDif_Record& record) {
     const std::uint32_t places = Places_Per_Frame;
-    if (Kept.empty()) {
+    if (!Kept_Count) {
         if (!Whole_Frames || Giving_Back || !Plain_Block(record)) return false;
         const std::uint32_t place = Place_Of(record);
         if (!Keep_Starts(place)) return false;
-        Kept_First = Record_Count;
         Kept_Broken = false;
         Kept_Next = DvDif_No_Place;
         Kept_Run = 0;
@@ -712,40 +713,27 @@ std::uint32_t DvDif_Placement::Kept_Run_Room(const DvDif_Record& record) const {
 // The kept records as the search commits the reading that fills the frame with them: each run a fragment, each
 // fragment a fill (the first one opening the frame after a whole one), through the same commit.
 void DvDif_Placement::Take_Kept_Whole() {
-    static thread_local std::vector<DvDif_Record> records;
-    records.clear();
-    records.swap(Kept);
-    std::memset(Kept_Filled.data(), 0, Places_Per_Frame);
-    Record_Count = Kept_First;
     // The records in doubt before them, each a block (their fragments are runs of places none filled).
+    const std::size_t kept_from = Window.size() - Kept_Count;
     bool blocks = true;
-    for (std::size_t k = 0; k < Window.size() && blocks; ++k)
+    for (std::size_t k = 0; k < kept_from && blocks; ++k)
         blocks = Window[k].Type == DvDif_Record::Kind::Block && Window[k].Source_Type == DvDif_Record::Kind::Block &&
                  Window[k].Source_Flags == 0 && Window[k].Count == 1;
     if (!blocks) {
-        records.swap(Kept);
         Give_Back_Kept();
         return;
     }
-    const std::size_t kept_from = Window.size();
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        const DvDif_Record& record = records[k];
-        const std::uint32_t place = Place_Of(record);
-        Append_Entry(record, record.Type, place, 1);
-        ++Record_Count;
-        if (k && Fragments.back().First_Place + Fragments.back().Places == place) {
-            Fragment& run = Fragments.back();
-            ++run.Records;
-            ++run.Places;
-            if (run.Timecode == DvDif_No_Timecode) run.Timecode = record.Timecode;
-            continue;
-        }
+    std::memset(Kept_Filled.data(), 0, Places_Per_Frame);
+    Kept_Count = 0;
+    std::uint64_t entry = Entry_Base + kept_from;
+    for (const auto& [first, places] : Kept_Runs) {
         Fragment& run = Fragments.emplace_back();
-        run.First_Record = Entry_Base + kept_from + k;
-        run.Records = 1;
-        run.First_Place = place;
-        run.Places = 1;
-        run.Timecode = record.Timecode;
+        run.First_Record = entry;
+        run.Records = places;
+        run.First_Place = first;
+        run.Places = places;
+        run.Timecode = Kept_Timecode;
+        entry += places;
     }
     for (std::size_t k = 0; k < Fragments.size(); ++k) {
         const Fragment fragment = Fragments[k];
@@ -755,25 +743,22 @@ void DvDif_Placement::Take_Kept_Whole() {
     Fragment_Open = false;
     Readings.clear();
     Outside_Count = 0;
-    records.swap(Kept);
-    Kept.clear();
 }
 
 // Each kept record pushed again as it came: nothing changed while they were kept.
 void DvDif_Placement::Give_Back_Kept() {
-    if (Kept.empty()) return;
-    static thread_local std::vector<DvDif_Record> records;
-    records.clear();
-    records.swap(Kept);
+    if (!Kept_Count) return;
+    static thread_local DvDif_Front_Queue<Window_Record> kept; // kept grown, as Configure's
+    kept.clear();
+    const std::size_t kept_from = Window.size() - Kept_Count;
+    for (std::size_t k = kept_from; k < Window.size(); ++k)
+        kept.push_back(Window[k]);
+    Window.truncate(kept_from);
+    Kept_Count = 0;
     std::memset(Kept_Filled.data(), 0, Places_Per_Frame);
-    Record_Count = Kept_First;
     Giving_Back = true;
-    std::uint32_t room = 0;
-    for (const DvDif_Record& record : records)
-        Push_Again(record, room);
+    Push_Again(kept); // from the first kept record's number on
     Giving_Back = false;
-    records.swap(Kept);
-    Kept.clear();
 }
 
 // A record that jumps back to a place inside the open fragment: the fragment's records from that place on may be

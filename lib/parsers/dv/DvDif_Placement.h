@@ -519,8 +519,7 @@ private:
     // Pushed as it came: by Push_In_Run where the open fragment takes it so (room: how many more may), else Push.
     void Push_Again(const DvDif_Record& record, std::uint32_t& room);
     bool Whole_Frames = true;
-    std::vector<DvDif_Record> Kept;
-    std::uint64_t Kept_First = 0;         // the first kept record's number
+    std::uint32_t Kept_Count = 0;         // records kept: the window's last entries
     bool Kept_Next_Frame = false;         // the kept frame is the one after the committed open frame (whole)
     bool Kept_Broken = false;             // a record taken in a run breaks the rule: the next Push gives them back
     std::vector<std::uint8_t> Kept_Filled; // the kept frame's places filled, committed and kept
@@ -612,7 +611,7 @@ private:
 inline std::uint32_t DvDif_Placement::Run_Start(const DvDif_Record& record) const {
     // The place in order after what is decided, in the open frame, with no record in doubt: nothing a later record
     // says can make it another reading's.
-    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists || !Base.Ahead.empty() || !Kept.empty() ||
+    if (!Window.empty() || !Base.In_Order || !Base.Frame_Exists || !Base.Ahead.empty() || Kept_Count ||
         (record.Type != DvDif_Record::Kind::Block && record.Type != DvDif_Record::Kind::Cut) ||
         record.Sequence >= Sequences_Per_Channel)
         return No_Run;
