@@ -518,18 +518,6 @@ private:
     void Give_Back_Kept();
     // Pushed as it came: by Push_In_Run where the open fragment takes it so (room: how many more may), else Push.
     void Push_Again(const DvDif_Record& record, std::uint32_t& room);
-    bool Whole_Frames = true;
-    std::uint32_t Kept_Count = 0;         // records kept: the window's last entries
-    bool Kept_Next_Frame = false;         // the kept frame is the one after the committed open frame (whole)
-    bool Kept_Broken = false;             // a record taken in a run breaks the rule: the next Push gives them back
-    std::vector<std::uint8_t> Kept_Filled; // the kept frame's places filled, committed and kept
-    std::uint32_t Kept_Places = 0;
-    std::uint32_t Kept_Next = 0;          // the place the last kept run goes on at
-    std::uint32_t Kept_Run_First = 0;     // and where it began
-    std::uint32_t Kept_Run = 0;           // its records
-    std::uint32_t Kept_Lowest_Empty = 0;  // the kept frame's first place none filled
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> Kept_Runs; // (first place, places) in delivery order
-    std::uint32_t Kept_Timecode = DvDif_No_Timecode;
     bool System_Ended = false; // End_System holds records back for the next Configure
     // No frame is open since another system's frames ended (End_System): the next one's grid is the configured
     // system's, named by its VAUX blocks, not one its end may yet tell as the stream's first frame's.
@@ -583,6 +571,19 @@ private:
     mutable Frame_Shape Parent_Shape; // of the reading being expanded
     mutable std::uint64_t Digest_Hint = 0; // window entry number of the record Record_Digest found last
     mutable std::uint64_t Tried = 0;
+    // The frame kept aside to be taken whole (Keep).
+    bool Whole_Frames = true;
+    std::uint32_t Kept_Count = 0;         // records kept: the window's last entries
+    bool Kept_Next_Frame = false;         // the kept frame is the one after the committed open frame (whole)
+    bool Kept_Broken = false;             // a record taken in a run breaks the rule: the next Push gives them back
+    std::vector<std::uint8_t> Kept_Filled; // the kept frame's places filled, committed and kept
+    std::uint32_t Kept_Places = 0;
+    std::uint32_t Kept_Next = 0;          // the place the last kept run goes on at
+    std::uint32_t Kept_Run_First = 0;     // and where it began
+    std::uint32_t Kept_Run = 0;           // its records
+    std::uint32_t Kept_Lowest_Empty = 0;  // the kept frame's first place none filled
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Kept_Runs; // (first place, places) in delivery order
+    std::uint32_t Kept_Timecode = DvDif_No_Timecode;
 
     // Blocks of a whole frame delivered again and again after it in a few short runs that take turns (a capture
     // that went back over a stretch of the frame): each run is read as bytes put in once the run after it comes,
