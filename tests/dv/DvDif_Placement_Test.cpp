@@ -1281,7 +1281,8 @@ TEST(DvDifPlacement, WorkAndUndecidedRecordsStayBoundedWhateverTheOrder) {
 // A frame whose packets all come, out of order, each at places none filled: taken whole (its records kept aside, then
 // committed as the search commits the reading that fills the frame with them), with exactly the search's decisions;
 // the search is not run for its records. Frames 2 and 3 in the order given (frame 2 after a whole frame in order,
-// frame 3 after a frame taken whole), against the same records with every one weighed by the search.
+// frame 3 after a frame taken whole), then a frame in order or the end of the bytes, against the same records with
+// every one weighed by the search.
 TEST(DvDifPlacement, AFrameOfPacketsOutOfOrderIsTakenWholeWithTheSearchsDecisions) {
     constexpr std::uint32_t Packets = Pal_Places / 6;
     struct Case {
@@ -1298,31 +1299,33 @@ TEST(DvDifPlacement, AFrameOfPacketsOutOfOrderIsTakenWholeWithTheSearchsDecision
         if (packet != 160) cases[4].Order.push_back(packet);
         if (packet == 170) cases[4].Order.push_back(160);
     }
-    for (const bool still : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.What) + (still ? ", still" : ", moving"));
-            std::uint64_t tried = 0;
-            const auto run_with = [&](bool whole, Placement_Run& run) {
-                run.Placement.Take_Frames_Whole(whole);
-                run.Frame(0);
-                run.Frame(1);
-                const std::uint64_t before = run.Placement.Readings_Tried();
-                for (std::uint32_t frame = 2; frame < 4; ++frame)
-                    for (const std::uint32_t packet : c.Order)
-                        run.Frame(frame, packet * 6, packet * 6 + 6, still);
-                tried = run.Placement.Readings_Tried() - before;
-                run.Frame(4);
-                run.Finish();
-            };
-            Placement_Run whole, searched;
-            run_with(false, searched);
-            run_with(true, whole);
-            EXPECT_EQ(tried, 0u);
-            Expect_Placed_As(whole, whole.Truth);
-            EXPECT_EQ(whole.Kinds, searched.Kinds);
-            EXPECT_EQ(Stretches(whole), Stretches(searched));
-            EXPECT_EQ(whole.Marked, searched.Marked);
-            EXPECT_EQ(whole.Marked, (std::set<std::uint64_t>{2, 3}));
+    for (const bool ends : {false, true}) {
+        for (const bool still : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.What) + (still ? ", still" : ", moving") + (ends ? ", the bytes end" : ""));
+                std::uint64_t tried = 0;
+                const auto run_with = [&](bool whole, Placement_Run& run) {
+                    run.Placement.Take_Frames_Whole(whole);
+                    run.Frame(0);
+                    run.Frame(1);
+                    const std::uint64_t before = run.Placement.Readings_Tried();
+                    for (std::uint32_t frame = 2; frame < 4; ++frame)
+                        for (const std::uint32_t packet : c.Order)
+                            run.Frame(frame, packet * 6, packet * 6 + 6, still);
+                    if (!ends) run.Frame(4);
+                    run.Finish();
+                    tried = run.Placement.Readings_Tried() - before;
+                };
+                Placement_Run whole, searched;
+                run_with(false, searched);
+                run_with(true, whole);
+                EXPECT_EQ(tried, 0u);
+                Expect_Placed_As(whole, whole.Truth);
+                EXPECT_EQ(whole.Kinds, searched.Kinds);
+                EXPECT_EQ(Stretches(whole), Stretches(searched));
+                EXPECT_EQ(whole.Marked, searched.Marked);
+                EXPECT_EQ(whole.Marked, (std::set<std::uint64_t>{2, 3}));
+            }
         }
     }
 }

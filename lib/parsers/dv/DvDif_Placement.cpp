@@ -3411,7 +3411,13 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
 
 void DvDif_Placement::Finish(bool end_frame) {
     if (Taking_Turns) Give_Back_Turns();
-    Give_Back_Kept();
+    // Every place of the kept frame filled, the last run ends with the bytes as surely as where a record after it
+    // goes elsewhere: the frame is taken whole on the same terms.
+    if (Kept_Count && Hold_From == No_Hold && Kept_Places >= Places_Per_Frame && Kept_Timecode_Follows() &&
+        Kept_Fills_Cheapest())
+        Take_Kept_Whole();
+    else
+        Give_Back_Kept();
     Repeat_Count = 0;
     Hold_From = No_Hold;
     After_System_End = false;

@@ -497,12 +497,12 @@ private:
     // A frame taken whole. Where nothing is in doubt (or the records in doubt are such runs) and a block does not
     // go on in order, the records are kept aside as they come (nothing else changes) while each is a plain block
     // at a place of the open frame (or of the next one, after a whole frame) that none filled, in whole packets:
-    // 480-byte packets delivered out of their order. Once every place is filled (and the record after shows the
-    // last run ends), or once a run in order is two DIF sequences long with every place before it filled and none
-    // after it, the reading that takes each run as a fill is the cheapest one where its runs out of order are
-    // packets alone (Kept_Fills_Cheapest) and the frame's time code follows the frame before's: it is committed as
-    // the search commits it. Anything else gives the records back: each pushed again, in order, as it came; a run
-    // with a place empty before it is given back a DIF sequence in.
+    // 480-byte packets delivered out of their order. Once every place is filled (and the record after, or the end
+    // of the bytes, shows the last run ends), or once a run in order is two DIF sequences long with every place
+    // before it filled and none after it, the reading that takes each run as a fill is the cheapest one where its
+    // runs out of order are packets alone (Kept_Fills_Cheapest) and the frame's time code follows the frame
+    // before's: it is committed as the search commits it. Anything else gives the records back: each pushed again,
+    // in order, as it came; a run with a place empty before it is given back a DIF sequence in.
     bool Keep(const DvDif_Record& record);
     bool Keep_Starts(std::uint32_t place);
     std::uint64_t Keep_Looked_At = 0; // the record at which the records in doubt were last looked at
