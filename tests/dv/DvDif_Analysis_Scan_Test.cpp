@@ -603,6 +603,45 @@ TEST(DvDifScan, RecordsInDoubtKeepWhatTheTallyReads) {
     EXPECT_NE(queue.Find(next + 5), nullptr);
 }
 
+// Records still in doubt before blocks decided as they came without records (a run the placement took while they
+// stay in doubt) are kept aside: found by their numbers, with their bytes, until they are let go of, however many such
+// runs follow; the records decided before the run are not.
+TEST(DvDifScan, RecordsInDoubtBeforeARunDecidedAsItCameAreKept) {
+    orbicle::DvDif_Undecided_Queue queue;
+    std::vector<std::vector<std::uint8_t>> bytes(50, std::vector<std::uint8_t>(80));
+    const auto push = [&](std::uint64_t index) {
+        orbicle::DvDif_Record record;
+        record.In_Sequence = static_cast<std::uint8_t>(index);
+        for (std::size_t k = 0; k < 80; ++k)
+            bytes[index][k] = static_cast<std::uint8_t>(index * 7 + k);
+        bytes[index][0] = static_cast<std::uint8_t>((index % 3 ? 4 : 1) << 5); // video blocks, and subcode ones
+        queue.push_back(record, index, index * 80, bytes[index].data());
+    };
+    const auto kept = [&](std::uint64_t index) {
+        const orbicle::DvDif_Undecided_Record* const record = queue.Find(index);
+        if (!record) return false;
+        EXPECT_EQ(record->In_Sequence, index);
+        EXPECT_EQ(record->File_Offset, index * 80);
+        const std::uint8_t* const held = queue.Bytes(*record);
+        EXPECT_TRUE(std::equal(held, held + (index % 3 ? 4 : 80), bytes[index].begin())) << index;
+        return true;
+    };
+    for (std::uint64_t index = 0; index < 10; ++index)
+        push(index);
+    queue.Skip_To(6, 20); // 0-5 in doubt, 6-9 decided, 10-19 a run
+    for (std::uint64_t index = 20; index < 25; ++index)
+        push(index);
+    queue.Skip_To(6, 40); // 20-24 decided as they came, 25-39 another run
+    push(40);
+    for (std::uint64_t index = 0; index < 41; ++index)
+        EXPECT_EQ(kept(index), index < 6 || index == 40) << index;
+    queue.Erase_Before(3);
+    for (std::uint64_t index = 0; index < 41; ++index)
+        EXPECT_EQ(kept(index), (index >= 3 && index < 6) || index == 40) << index;
+    queue.Erase_Before(41);
+    EXPECT_TRUE(queue.empty());
+}
+
 } // namespace
 
 } // namespace dvdif_analysis_scan_test

@@ -933,6 +933,45 @@ TEST(DvDifPlacement, AnEarlierFramesPacketPutInIsOfNoFrame) {
     EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{4}));
 }
 
+// An earlier frame's first packet put into a frame, the frame's own blocks going on after it: the packet stays in
+// doubt until the next frame (held for it, or of no frame), but every reading takes the frame's own blocks after it
+// alike, so two DIF sequences into them they are decided, and from then on each as it comes; in the end the packet
+// is of no frame and every block is its own frame's, at its own place.
+TEST(DvDifPlacement, TheFramesOwnBlocksAfterAnEarlierFramesPacketAreDecidedAsTheyCome) {
+    for (const bool still : {false, true}) {
+        for (const std::uint32_t at : {300u, 900u, 1200u}) { // places of frame 4 before the packet
+            SCOPED_TRACE(testing::Message() << "after place " << at << (still ? ", still" : ", moving"));
+            Placement_Run run;
+            for (std::uint32_t frame = 0; frame < 4; ++frame)
+                run.Frame(frame, 0, Pal_Places, still);
+            run.Frame(4, 0, at, still);
+            const std::uint64_t packet = run.Placement.Pushed();
+            for (std::uint32_t place = 0; place < 6; ++place) {
+                run.Truth.push_back({~std::uint64_t(0), place});
+                run.Push(still ? Still_Block(1, place) : Block(1, place));
+            }
+            run.Frame(4, at, Pal_Places, still);
+            EXPECT_EQ(run.Placement.First_Undecided(), packet);
+            for (std::uint64_t record = packet + 6; record < run.Placement.Pushed(); ++record) {
+                ASSERT_TRUE(run.Places.count(record)) << record;
+                EXPECT_EQ(run.Places[record].Frame, 4u);
+                EXPECT_EQ(run.Places[record].Place, at + (record - packet - 6));
+            }
+            run.Frame(5, 0, Pal_Places, still);
+            run.Finish();
+            for (std::uint64_t record = packet; record < packet + 6; ++record)
+                EXPECT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+            for (std::uint64_t record = 0; record < run.Truth.size(); ++record) {
+                if (record >= packet && record < packet + 6) continue;
+                ASSERT_TRUE(run.Places.count(record)) << record;
+                EXPECT_EQ(run.Places[record].Frame, run.Truth[record].Frame) << record;
+                EXPECT_EQ(run.Places[record].Place, run.Truth[record].Place) << record;
+            }
+            EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{4}));
+        }
+    }
+}
+
 TEST(DvDifPlacement, AnotherFramesBlocksInOrderAfterAHeaderAreOfNoFrame) {
     // Frame 3's header, then another frame's blocks from place 1 (in order from the header), then frame 3's own
     // blocks from its place 1: the jump back tells the stretch put in; frame 3 is whole and marked. The other

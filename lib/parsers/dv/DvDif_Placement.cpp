@@ -262,13 +262,21 @@ bool DvDif_Placement::End_System() {
     std::size_t from = 0;
     while (from < Window.size() && Window[from].Count != Window[from].Source_Count)
         ++from;
+    // Records decided as they came (a fragment every reading took alike) stay decided: they are not placed again.
+    static thread_local std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    told.clear();
+    for (const Fragment& fragment : Fragments)
+        if (fragment.Told)
+            told.emplace_back(fragment.First_Record - Entry_Base, fragment.First_Record - Entry_Base + fragment.Told);
     Fragments.clear();
     Readings.clear();
     Hold_From = No_Hold;
     static thread_local DvDif_Front_Queue<Window_Record> kept; // kept grown, as in Configure
     kept.clear();
     for (std::size_t k = from; k < Window.size(); ++k)
-        kept.push_back(Window[k]);
+        if (std::none_of(told.begin(), told.end(),
+                         [&](const auto& range) { return k >= range.first && k < range.second; }))
+            kept.push_back(Window[k]);
     Window.truncate(from);
     Fragment_Open = false;
     Pending_Wild = 0;
@@ -433,6 +441,7 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
     // Push's short way for it, and for the records after it.
     if (!Goes_On_Open_Fragment(record)) return Kept_Count ? Kept_Run_Room(record) : 0;
     const Fragment& open = Fragments.back();
+    if (open.Told) return 0; // each is decided as it comes: Push, or a run (Told_Run_Start)
     std::uint64_t room = Places_Per_Frame - Fragment_Next;
     if (Taking_Turns) {
         // Up to the record that ends a packet, which Push takes: the next frame's last one decides them all.
@@ -473,6 +482,80 @@ void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
     Append_Entry(record, record.Type, Fragment_Next, record.Count);
     ++Record_Count;
     Grow_Open_Fragment(record.Timecode);
+}
+
+std::uint32_t DvDif_Placement::Told_Run_Start(const DvDif_Record& record, std::uint32_t& room) const {
+    // As Push's short way for each, with the decision it appends (Tell_Record) left to the caller: nothing else is
+    // tried for a block that only extends the open fragment past its first two DIF sequences but a release of the
+    // next frame's blocks held (the room ends there).
+    if (Fragments.size() < 2 || Hold_From != No_Hold || Taking_Turns || Kept_Count ||
+        record.Type != DvDif_Record::Kind::Block || !Goes_On_Open_Fragment(record))
+        return No_Run;
+    const Fragment& open = Fragments.back();
+    if (!open.Told || open.Told != open.Records || !Base.Frame_Exists) return No_Run;
+    std::uint64_t left = Places_Per_Frame - Fragment_Next;
+    if (!Base.Ahead.empty()) left = std::min(left, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
+    room = static_cast<std::uint32_t>(left);
+    return room ? Fragment_Next : No_Run;
+}
+
+void DvDif_Placement::Told_Timecode(std::uint32_t place, std::uint32_t timecode) {
+    if (Told_Timecode_Count < Told_Timecodes.size()) Told_Timecodes[Told_Timecode_Count++] = {place, timecode};
+}
+
+void DvDif_Placement::End_Told_Run(const DvDif_Record& first, std::uint32_t records) {
+    // Each block as Push_In_Run takes it, decided (told) as it comes: its digest the run's, its time code given. A
+    // run lies in one DIF sequence: its blocks are the next ones of the first one's.
+    Outside_Count = 0;
+    std::size_t timecode = 0;
+    const std::uint32_t from = Fragment_Next;
+    for (std::uint32_t k = 0; k < records; ++k) {
+        const std::uint32_t place = from + k;
+        Window_Record& entry = Window.emplace_back();
+        entry.Digest = Base.Digests[place];
+        entry.Record = Record_Count + k;
+        entry.Place = place;
+        entry.Count = 1;
+        entry.Timecode = DvDif_No_Timecode;
+        if (timecode < Told_Timecode_Count && Told_Timecodes[timecode].first == place)
+            entry.Timecode = Told_Timecodes[timecode++].second;
+        entry.Source_Count = 1;
+        entry.Type = DvDif_Record::Kind::Block;
+        entry.Source_Type = DvDif_Record::Kind::Block;
+        entry.Channel = first.Channel;
+        entry.Sequence = first.Sequence;
+        entry.In_Sequence = static_cast<std::uint8_t>(first.In_Sequence + k);
+        entry.Source_Flags = k == 0 && first.Damaged_Header ? 1 : 0;
+    }
+    Record_Count += records;
+    Fragment& open = Fragments.back();
+    open.Records += records;
+    open.Places += records;
+    open.Told += records;
+    Fragment_Next += records;
+    for (std::size_t k = 0; k < Told_Timecode_Count; ++k) {
+        const std::uint32_t value = Told_Timecodes[k].second;
+        if (open.Timecode == DvDif_No_Timecode)
+            open.Timecode = value;
+        else if (open.Timecode != value)
+            open.Timecode_Conflict = true;
+    }
+    Told_Timecode_Count = 0;
+}
+
+// The record pushed last goes on a fragment whose every record so far is decided: it is decided now too.
+void DvDif_Placement::Tell_Record() {
+    Fragment& open = Fragments.back();
+    if (!open.Told || open.Told + 1 != open.Records || Hold_From != No_Hold) return;
+    const Window_Record& entry = Window[Window.size() - 1];
+    if (entry.Count != 1 || !Is_Placed_Kind(entry.Type) || entry.Place != open.First_Place + open.Told) return;
+    DvDif_Decision& decision = Decisions.emplace_back();
+    decision.Type = DvDif_Decision::Kind::Place;
+    decision.Record = entry.Record;
+    decision.Frame = Base.Frame;
+    decision.Place = entry.Place;
+    ++open.Told;
+    Base.Digests[entry.Place] = entry.Digest; // for its commit, as a run's blocks' are
 }
 
 // Records of a run kept aside before it is weighed: two DIF sequences, where the search weighs a stretch in order;
@@ -767,6 +850,7 @@ void DvDif_Placement::Give_Back_Kept() {
 void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
     Fragment& open = Fragments.back();
     if (open.Type != Fragment::Kind::Placed || place <= open.First_Place || place >= Fragment_Next) return;
+    if (place < open.First_Place + open.Told) return; // decided already as the fill they are
     const std::size_t first = open.First_Record - Entry_Base;
     std::size_t k = first;
     while (k < first + open.Records && Window[k].Place < place)
@@ -884,6 +968,7 @@ void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t 
 
 void DvDif_Placement::Extend_Open_Fragment(std::uint32_t record_timecode) {
     Grow_Open_Fragment(record_timecode);
+    if (Fragments.back().Told) Tell_Record();
     Try_Early_Decision();
     // Tried once, two DIF sequences into the fragment (past the weight that drops a reading taking a DIF sequence in
     // order for bytes of no frame): one that stays in doubt costs one try. A fragment that began inside the places
@@ -1933,8 +2018,12 @@ void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, st
         return false;
     };
     Shape_From(from);
+    // A fragment decided as it came is the fill every reading took it as (the other actions only where the fill is
+    // not open to a reading, which no reading that took it so can be).
+    bool told_fill = false;
     bool lists_copied = false;
     for (std::size_t i = 0; i < count; ++i) {
+        if (told_fill) break;
         if (fails(actions[i])) continue;
         // Into the next place of the pool: the readings' lists keep their room from one fragment to the next. An
         // action not open to the reading leaves its lists as they were: only the rest is made again.
@@ -1950,6 +2039,7 @@ void DvDif_Placement::Expand(const Reading& from, std::size_t fragment_index, st
         reading.Actions.push_back(actions[i]);
         Score(reading);
         ++made;
+        if (actions[i] == Action::Fill && fragment.Told) told_fill = true;
         if (actions[i] == Action::Fill && Fills_Gap_Exactly(from, reading, fragment)) break;
     }
     Parent_Shape.Valid = false;
@@ -2291,7 +2381,7 @@ bool DvDif_Placement::Repeat_Matches(const Repeat_Step& step) const {
         const Fragment& b = step.Parts[k];
         if (a.Type != b.Type || a.Follows != b.Follows || a.First_Record - Entry_Base != b.First_Record ||
             a.Records != b.Records || a.First_Place != b.First_Place || a.Places != b.Places ||
-            a.Timecode != b.Timecode || a.Timecode_Conflict != b.Timecode_Conflict)
+            a.Timecode != b.Timecode || a.Timecode_Conflict != b.Timecode_Conflict || a.Told != b.Told)
             return false;
     }
     const std::uint64_t first = Window[0].Record;
@@ -2580,8 +2670,68 @@ void DvDif_Placement::Try_Open_Decision() {
                      });
     }
     if (!agreed) {
+        // The readings may differ only on fragments before this one (a packet of an earlier frame put in, or the
+        // next frame's first packet delivered early: the next frame tells which), every one that is not passed
+        // over taking this one as the same fill of the open frame, from its first place on, with nothing filled
+        // past it. Its records are then the open frame's blocks at their places whatever the reading: they are
+        // decided now, and as they come (each reading keeps its way of the fragments before).
+        const auto fills_alike = [&](const Reading& reading) {
+            if (reading.Frames_Opened != 0 || reading.Actions.empty() || reading.Actions.back() != Action::Fill ||
+                reading.Open.empty() || reading.Max_End != fragment_end)
+                return false;
+            const Segment& segment = reading.Open.back();
+            return segment.Fragment == open && segment.First == fragment.First_Place &&
+                   segment.Places == fragment.Places && !segment.Copied && !segment.Tail && !segment.Put_In &&
+                   !segment.Early;
+        };
+        const auto plain = [&] {
+            const std::size_t from = static_cast<std::size_t>(fragment.First_Record - Entry_Base);
+            for (std::size_t k = 0; k < fragment.Records; ++k) {
+                const Window_Record& record = Window[from + k];
+                if (record.Count != 1 || !Is_Placed_Kind(record.Type) || record.Place != fragment.First_Place + k ||
+                    record.Record != Window[from].Record + k)
+                    return false;
+            }
+            return fragment.Records == fragment.Places;
+        };
+        // One such stretch in the window at a time: the records in doubt are then those before it.
+        bool tell = open > 0 && Hold_From == No_Hold && Base.Frame_Exists && !fragment.Follows && !fragment.Told &&
+                    std::none_of(Fragments.begin(), Fragments.end() - 1,
+                                 [](const Fragment& before) { return before.Told; }) &&
+                    !Readings.empty() && fills_alike(Readings.front()) && plain();
+        for (std::size_t k = 1; k < Readings.size() && tell; ++k)
+            tell = fills_alike(Readings[k]);
+        for (std::size_t k = 0; k < dropped_count && tell; ++k)
+            tell = fills_alike(dropped[k]) || passed_over(dropped[k]);
+        if (tell) {
+            // The readings the step leaves no way on from are not followed (they cannot come back: the fragment's
+            // next blocks change no reading's cost but by a place each for every one alike).
+            for (Reading& reading : before) {
+                const bool goes_on = std::any_of(Readings.begin(), Readings.end(), [&](const Reading& made) {
+                    return std::equal(reading.Actions.begin(), reading.Actions.end(), made.Actions.begin());
+                });
+                if (!goes_on) reading.Actions.clear(); // marked: let go of below
+            }
+            before.erase(std::remove_if(before.begin(), before.end(),
+                                        [](const Reading& reading) { return reading.Actions.empty(); }),
+                         before.end());
+        }
         Readings.swap(before);
         if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();
+        if (tell) {
+            Fragment& told = Fragments.back();
+            DvDif_Decision& decision = Decisions.emplace_back();
+            decision.Type = DvDif_Decision::Kind::Place;
+            decision.Record = Window[static_cast<std::size_t>(told.First_Record - Entry_Base)].Record;
+            decision.Frame = Base.Frame;
+            decision.Place = told.First_Place;
+            decision.Records = told.Records;
+            told.Told = told.Records;
+            // Their digests at their places, for the fragment's commit (as a run's blocks' are written there).
+            const std::size_t from = static_cast<std::size_t>(told.First_Record - Entry_Base);
+            for (std::size_t k = from; k < from + told.Records; ++k)
+                Base.Digests[Window[k].Place] = Window[k].Digest;
+        }
         return;
     }
     Readings.resize(1);
@@ -3149,14 +3299,15 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
     Base.Last_Was_Insert = false;
 }
 
-std::size_t DvDif_Placement::Commit_Stretch(std::size_t first, std::size_t end) {
+std::size_t DvDif_Placement::Commit_Stretch(std::size_t first, std::size_t end, bool told) {
     // As Commit_Record for each, in their order: one place each, every one with its digest.
     if (!Base.Frame_Exists) {
         Open_Committed_Frame();
         Base.Runs.emplace_back(Window[first].Place, 0);
     }
     const Window_Record& opening = Window[first];
-    DvDif_Decision& decision = Decisions.emplace_back();
+    DvDif_Decision told_decision;
+    DvDif_Decision& decision = told ? told_decision : Decisions.emplace_back();
     decision.Type = DvDif_Decision::Kind::Place;
     decision.Damaged = false;
     decision.Record = opening.Record;
@@ -3371,6 +3522,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         const std::uint32_t tail_from = fragment.First_Place + fragment.Places - tail;
         Base.Runs.emplace_back(fragment.First_Place + copied, fragment.Places - copied - tail);
         const std::size_t end = first + fragment.Records;
+        const std::size_t told_end = first + fragment.Told;
         for (std::size_t k = first; k < end;) {
             const Window_Record& record = Window[k];
             const bool in_tail = tail && record.Place >= tail_from;
@@ -3390,9 +3542,30 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                 ++k;
                 continue;
             }
-            // The blocks in order from it, before the tail: one decision.
+            // The blocks in order from it, before the tail: one decision (none for those decided as they came).
             std::size_t stop = end;
             if (tail && tail_from > record.Place) stop = std::min<std::size_t>(end, k + (tail_from - record.Place));
+            if (k < told_end) {
+                if (k == first && !copied && !tail && fragment.Told == fragment.Records && Base.Frame_Exists) {
+                    // The whole fragment: its digests are at their places already, its time codes its own.
+                    const std::uint32_t from = fragment.First_Place, to = from + fragment.Told;
+                    std::uint32_t filled = 0;
+                    for (std::uint32_t p = from; p < to; ++p)
+                        filled += Base.Filled[p];
+                    Base.Filled_Count += to - from - filled;
+                    std::memset(Base.Filled.data() + from, 1, to - from);
+                    Base.Max_End = std::max(Base.Max_End, to);
+                    if (fragment.Timecode != DvDif_No_Timecode) {
+                        Run_Timecode(fragment.Timecode);
+                        if (fragment.Timecode_Conflict) Base.Open_Timecode_Conflict = true;
+                    }
+                    Base.Last_Was_Insert = false;
+                    k = told_end;
+                    continue;
+                }
+                k = Commit_Stretch(k, std::min(stop, told_end), true);
+                continue;
+            }
             k = Commit_Stretch(k, stop);
         }
         // After blocks at places filled already, the next place in order is no place to fill.

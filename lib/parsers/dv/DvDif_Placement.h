@@ -177,6 +177,24 @@ public:
     // the one before) Push_In_Run may take, as Push would, without asking that again; 0 when Push must take it.
     std::uint32_t Pushed_Run_Room(const DvDif_Record& record) const;
     void Push_In_Run(const DvDif_Record& record);
+    // A stretch in order that every reading takes alike as a fill of the open frame, while they differ on records
+    // before it (an earlier frame's packet put in, or the next frame's delivered early: which, only the next frame
+    // tells): its records are decided as they come, the ones before it staying in doubt. Told_Run_Start says
+    // whether the record goes on such a stretch, at which place, and how many records from it on (room) may be
+    // taken as a run of blocks in order, the intact stream's way: the caller writes each block's digest at its place
+    // (Run_Digests), gives each time code with its place (Told_Timecode) and ends the run (End_Told_Run) before
+    // anything else is pushed. The run is decided as that many records placed in order, with no decision appended;
+    // the records in doubt before it keep their numbers.
+    std::uint32_t Told_Run_Start(const DvDif_Record& record, std::uint32_t& room) const;
+    void Told_Timecode(std::uint32_t place, std::uint32_t timecode);
+    void End_Told_Run(const DvDif_Record& first, std::uint32_t records);
+    // The first record of the stretch decided as it comes (every record from it on is decided).
+    std::uint64_t Told_From() const {
+        return Fragments.empty() ? Record_Count
+                                 : Window[static_cast<std::size_t>(Fragments.back().First_Record - Entry_Base)].Record;
+    }
+    // Whether the records pushed now go on such a stretch (Told_Run_Start may take them).
+    bool Telling() const { return Fragment_Open && !Fragments.empty() && Fragments.back().Told; }
     // The frame the blocks placed in order go to.
     std::uint64_t Open_Frame() const { return Base.Frame; }
     // The end of the bytes (or bytes that do not follow, after a jump): every record is decided.
@@ -221,6 +239,9 @@ public:
         mutable std::uint32_t Repeats_Places = 0;
         mutable bool Repeats_End = false;
         mutable std::uint64_t Repeats_Version = ~std::uint64_t(0);
+        // Records at its start decided already as the open frame's blocks at their places (every reading takes it
+        // as that fill): its commit appends no decision for them, and no reading takes it otherwise.
+        std::uint32_t Told = 0;
     };
     // Early: the fragment is of the frame after the open one, delivered before the open one ends (the next frame's
     // first packet inside the frame, two frames' packets taken in turn); it waits for that frame.
@@ -386,6 +407,7 @@ private:
     void Evaluate(bool final);
     void Try_Early_Decision();
     void Try_Open_Decision();
+    void Tell_Record();
     // dropped: where given, each reading made and not kept is moved there (count of them in dropped_count).
     void Step_Readings(std::size_t index, std::vector<Reading>* dropped = nullptr, std::size_t* dropped_count = nullptr);
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
@@ -446,7 +468,8 @@ private:
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
     // The window's blocks from entry first on that follow one another in order, up to entry end, as one decision;
     // answers the entry after them.
-    std::size_t Commit_Stretch(std::size_t first, std::size_t end);
+    // told: the records were decided already (no decision appended).
+    std::size_t Commit_Stretch(std::size_t first, std::size_t end, bool told = false);
     void Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
                        std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
     void Open_Committed_Frame();
@@ -606,6 +629,10 @@ private:
     bool Repeat_Matches(const Repeat_Step& step) const;
     void Repeat_Keep(Repeat_Step& step) const;
     bool Readings_Afresh();
+    // The time codes of a run on a stretch decided as it comes (Told_Timecode): place, time code (a run lies in one
+    // DIF sequence, whose subcode blocks are two).
+    std::array<std::pair<std::uint32_t, std::uint32_t>, 4> Told_Timecodes{};
+    std::size_t Told_Timecode_Count = 0;
 };
 
 // Inline: they run for every block of an intact stream.

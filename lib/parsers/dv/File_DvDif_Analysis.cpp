@@ -546,12 +546,25 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     // that is kept of it, no record is made. A DIF sequence's header, a null unit, any unit not in order or not
     // whole in the view, and a VAUX block while the stream's signal type is unknown go the general way.
     DvDif_Analysis_State& S = State;
+    const DvDif_Record& first = S.Held.Record;
+    if (first.Type != DvDif_Record::Kind::Block || first.Shifted || at + Block_Size > view.Size) return at;
+    std::uint32_t place = Placement.Run_Start(first);
+    if (place != DvDif_Placement::No_Run) return Read_Run_Of<false>(view, at, place, ~std::uint32_t(0));
+    // Or blocks in order that the placement decides as they come while records before them stay in doubt (told):
+    // the run is theirs, at most room blocks, and the records in doubt are kept.
+    std::uint32_t room = 0;
+    if (!Placement.Telling() || (place = Placement.Told_Run_Start(first, room)) == DvDif_Placement::No_Run)
+        return Read_Pushed_Run(view, at);
+    return Read_Run_Of<true>(view, at, place, room);
+}
+
+template <bool Told>
+std::uint64_t DvDif_Analysis::Read_Run_Of(const Unit_View& view, std::uint64_t at, std::uint32_t place,
+                                          std::uint32_t room) {
+    DvDif_Analysis_State& S = State;
     const std::uint8_t* const data = view.Data;
     const std::uint64_t size = view.Size;
     const DvDif_Record& first = S.Held.Record;
-    if (first.Type != DvDif_Record::Kind::Block || first.Shifted || at + Block_Size > size) return at;
-    std::uint32_t place = Placement.Run_Start(first);
-    if (place == DvDif_Placement::No_Run) return Read_Pushed_Run(view, at);
     if (!S.Frame_Open || S.Tally_Frame != Placement.Open_Frame()) return at;
     const std::uint32_t* expected = Run_Ids.Ids + first.In_Sequence + 1;
     const std::uint32_t sequence_bits = DvDif_Scan_Word(S.Held_Bytes) & 0xFC00;
@@ -574,12 +587,18 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     if (!follows(word, data + at)) return at;
 
     // The held unit, whose record is made already.
-    if (!S.Undecided.empty()) S.Undecided.clear(); // every record before it is decided and tallied
+    if (!Told && !S.Undecided.empty()) S.Undecided.clear(); // every record before it is decided and tallied
     std::uint64_t* const digests = Placement.Run_Digests();
     const unsigned channel = first.Channel;
     if (channel + 1u > S.Frame_Channels) S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
     digests[place] = first.Digest;
-    if (first.Timecode != No_Timecode) Placement.Run_Timecode(first.Timecode);
+    const auto run_timecode = [&](std::uint32_t at_place, std::uint32_t timecode) {
+        if (Told)
+            Placement.Told_Timecode(at_place, timecode);
+        else
+            Placement.Run_Timecode(timecode);
+    };
+    if (first.Timecode != No_Timecode) run_timecode(place, first.Timecode);
     Tally_Contents(S.Held_Bytes, place, first.Damaged_Header);
     std::uint32_t placed = 1;
     // The units after it, straight from their bytes; each is placed once the one after it follows it.
@@ -590,7 +609,7 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
     // Read from a file, the bytes come from the read-ahead's buffers, written by another core: asked for a few
     // packets ahead, they are there when the run reaches them.
     const std::uint64_t prefetch_end = size > Run_Prefetch_Bytes ? size - Run_Prefetch_Bytes : 0;
-    while (at + Block_Size <= size) {
+    while (at + Block_Size <= size && (!Told || placed < room)) {
         if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
         const std::uint32_t next = DvDif_Scan_Word(data + at);
         if (!follows(next, data + at)) break;
@@ -600,7 +619,7 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
         } else {
             if (((word >> 5) & 7) == 1) {
                 const std::uint32_t timecode = Unit_Timecode(held);
-                if (timecode != No_Timecode) Placement.Run_Timecode(timecode);
+                if (timecode != No_Timecode) run_timecode(place, timecode);
             }
             Tally_Contents(held, place, false);
         }
@@ -611,7 +630,13 @@ std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) 
         ++place;
         ++expected;
     }
-    Placement.End_Run(placed);
+    if (Told) {
+        Placement.End_Told_Run(first, placed);
+        // The records in doubt before the run keep their numbers: the run's take theirs in the queue.
+        S.Undecided.Skip_To(Placement.Told_From(), Placement.Pushed());
+    } else {
+        Placement.End_Run(placed);
+    }
     if (channel & 1)
         S.Channel1_Block_Count = static_cast<std::uint16_t>(S.Channel1_Block_Count + placed);
     else
@@ -661,7 +686,10 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
         S.Held_Bytes = unit;
         at += Block_Size;
         S.Units_End = view.Stream_Base + at;
-        if (Placement.Run_Start(S.Held.Record) != DvDif_Placement::No_Run) return Read_Run(view, at);
+        std::uint32_t told_room = 0;
+        if (Placement.Run_Start(S.Held.Record) != DvDif_Placement::No_Run ||
+            (Placement.Telling() && Placement.Told_Run_Start(S.Held.Record, told_room) != DvDif_Placement::No_Run))
+            return Read_Run(view, at);
     }
     return at;
 }
@@ -1069,12 +1097,13 @@ constexpr std::array<std::uint8_t, Block_Size> No_Bytes{};
 
 void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
                                       const std::uint8_t* bytes) {
-    if (!Records.empty() && index != Front_Index + Records.size()) clear();
-    if (Records.empty()) Front_Index = index;
+    Ring& ring = Main;
+    if (!ring.Records.empty() && index != ring.Front_Index + ring.Records.size()) ring.clear();
+    if (ring.Records.empty()) ring.Front_Index = index;
     // The queue's slot keeps what it held before: every field is written.
-    DvDif_Undecided_Record& kept = Records.emplace_back();
+    DvDif_Undecided_Record& kept = ring.Records.emplace_back();
     kept.File_Offset = file_offset;
-    kept.Block = static_cast<std::uint32_t>(Blocks_Front + Blocks.size());
+    kept.Block = static_cast<std::uint32_t>(ring.Blocks_Front + ring.Blocks.size());
     kept.Type = record.Type;
     kept.Channel = record.Channel;
     kept.Sequence = record.Sequence;
@@ -1086,7 +1115,7 @@ void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t 
         std::memcpy(kept.Head.data(), bytes, kept.Head.size());
         if (((bytes[0] >> 5) & 7) != 4) { // not a video block
             flags |= 4;
-            std::memcpy(Blocks.emplace_back().data(), bytes, Block_Size);
+            std::memcpy(ring.Blocks.emplace_back().data(), bytes, Block_Size);
         }
     }
     kept.Flags = flags;
@@ -1094,18 +1123,32 @@ void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t 
 
 static_assert(sizeof(DvDif_Undecided_Record) <= 24, "a record in doubt is kept small");
 
-DvDif_Record DvDif_Undecided_Record::Tallied() const {
-    DvDif_Record record;
-    record.Type = Type;
-    record.Channel = Channel;
-    record.Sequence = Sequence;
-    record.In_Sequence = In_Sequence;
-    record.Damaged_Header = (Flags & 1) != 0;
-    record.Shifted = (Flags & 2) != 0;
-    return record;
+void DvDif_Undecided_Queue::Skip_To(std::uint64_t decided, std::uint64_t index) {
+    // Mostly once for a stretch in doubt: later runs find the records before it aside already, and the queue holds
+    // only records decided since. The records aside go on one from the other.
+    if (Aside.Records.empty()) {
+        Aside.clear();
+        Aside.Front_Index = Main.Front_Index;
+    }
+    if (Aside.Front_Index + Aside.Records.size() == Main.Front_Index) {
+        for (std::uint64_t k = Main.Front_Index; k < decided; ++k) {
+            const DvDif_Undecided_Record* const record = Main.Find(k);
+            if (!record) break;
+            DvDif_Undecided_Record& kept = Aside.Records.emplace_back();
+            kept = *record;
+            kept.Flags |= 8;
+            if (record->Whole()) {
+                kept.Block = static_cast<std::uint32_t>(Aside.Blocks_Front + Aside.Blocks.size());
+                Aside.Blocks.emplace_back() =
+                    Main.Blocks[record->Block - static_cast<std::uint32_t>(Main.Blocks_Front)];
+            }
+        }
+    }
+    Main.clear();
+    Main.Front_Index = index;
 }
 
-void DvDif_Undecided_Queue::Erase_Before(std::uint64_t index) {
+void DvDif_Undecided_Queue::Ring::Erase_Before(std::uint64_t index) {
     if (Records.empty() || Front_Index >= index) return;
     if (index - Front_Index >= Records.size()) {
         clear();
@@ -1120,8 +1163,20 @@ void DvDif_Undecided_Queue::Erase_Before(std::uint64_t index) {
 }
 
 const std::uint8_t* DvDif_Undecided_Queue::Bytes(const DvDif_Undecided_Record& record) const {
-    if (record.Whole()) return Blocks[record.Block - static_cast<std::uint32_t>(Blocks_Front)].data();
+    const Ring& ring = (record.Flags & 8) ? Aside : Main;
+    if (record.Whole()) return ring.Blocks[record.Block - static_cast<std::uint32_t>(ring.Blocks_Front)].data();
     return ((record.Head[0] >> 5) & 7) == 4 ? record.Head.data() : No_Bytes.data();
+}
+
+DvDif_Record DvDif_Undecided_Record::Tallied() const {
+    DvDif_Record record;
+    record.Type = Type;
+    record.Channel = Channel;
+    record.Sequence = Sequence;
+    record.In_Sequence = In_Sequence;
+    record.Damaged_Header = (Flags & 1) != 0;
+    record.Shifted = (Flags & 2) != 0;
+    return record;
 }
 
 void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,

@@ -188,7 +188,7 @@ struct DvDif_Undecided_Record {
     std::uint8_t Channel;
     std::uint8_t Sequence;
     std::uint8_t In_Sequence;
-    std::uint8_t Flags; // Damaged_Header, Shifted, Whole: bits 0, 1, 2
+    std::uint8_t Flags; // Damaged_Header, Shifted, Whole, kept aside: bits 0, 1, 2, 3
     bool Whole() const { return (Flags & 4) != 0; }
     // The record as the tally reads it (the fields it does not read as a record's default).
     DvDif_Record Tallied() const;
@@ -197,37 +197,59 @@ struct DvDif_Undecided_Record {
 // The records pushed to the placement from the first one it holds undecided on, oldest first, and the bytes of those
 // that need them whole. Every record pushed while one is kept is kept (the placement numbers them one after the
 // other: a record placed at once in order, which takes a number without being pushed, comes only when none is in
-// doubt), so that a record is found by its number.
+// doubt), so that a record is found by its number; but for the blocks in order that the placement decides as they
+// come while records before them stay in doubt (Told_Run_Start), which are no records: the records before them are
+// kept aside (Skip_To), the queue going on after them.
 class DvDif_Undecided_Queue {
 public:
-    bool empty() const { return Records.empty(); }
-    std::size_t size() const { return Records.size(); }
+    bool empty() const { return Main.Records.empty() && Aside.Records.empty(); }
+    std::size_t size() const { return Main.Records.size() + Aside.Records.size(); }
     // A record pushed, numbered index, of a block's bytes (null: none, a record of no block). A number that does not
-    // follow the last one kept begins the queue anew.
+    // follow the last one kept begins the queue anew (the records kept aside stay).
     void push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
                    const std::uint8_t* bytes);
     // The record numbered index, or null when it is not kept.
     const DvDif_Undecided_Record* Find(std::uint64_t index) const {
-        return index >= Front_Index && index - Front_Index < Records.size()
-                   ? &Records[static_cast<std::size_t>(index - Front_Index)]
-                   : nullptr;
+        if (const DvDif_Undecided_Record* const found = Main.Find(index)) return found;
+        return Aside.Records.empty() ? nullptr : Aside.Find(index);
     }
     // The bytes the tally reads of a kept record: its first four for a video block, else its whole block (zeros for
     // a record of none, which the tally reads nothing of).
     const std::uint8_t* Bytes(const DvDif_Undecided_Record& record) const;
     // The records before the one numbered index are let go of.
-    void Erase_Before(std::uint64_t index);
+    void Erase_Before(std::uint64_t index) {
+        Main.Erase_Before(index);
+        if (!Aside.Records.empty()) Aside.Erase_Before(index);
+    }
+    // The records from the one numbered decided on are decided, and those up to the one numbered index were decided
+    // as they came, without a record: the records kept before decided are kept aside, and the queue goes on at
+    // index.
+    void Skip_To(std::uint64_t decided, std::uint64_t index);
     void clear() {
-        Records.clear();
-        Blocks_Front += Blocks.size();
-        Blocks.clear();
+        Main.clear();
+        Aside.clear();
     }
 
 private:
-    DvDif_Front_Queue<DvDif_Undecided_Record> Records;
-    DvDif_Front_Queue<std::array<std::uint8_t, 80>> Blocks;
-    std::uint64_t Blocks_Front = 0; // the number of the first of Blocks
-    std::uint64_t Front_Index = 0;  // the first record's number
+    struct Ring {
+        DvDif_Front_Queue<DvDif_Undecided_Record> Records;
+        DvDif_Front_Queue<std::array<std::uint8_t, 80>> Blocks;
+        std::uint64_t Blocks_Front = 0; // the number of the first of Blocks
+        std::uint64_t Front_Index = 0;  // the first record's number
+        const DvDif_Undecided_Record* Find(std::uint64_t index) const {
+            return index >= Front_Index && index - Front_Index < Records.size()
+                       ? &Records[static_cast<std::size_t>(index - Front_Index)]
+                       : nullptr;
+        }
+        void Erase_Before(std::uint64_t index);
+        void clear() {
+            Records.clear();
+            Blocks_Front += Blocks.size();
+            Blocks.clear();
+        }
+    };
+    Ring Main;
+    Ring Aside;
 };
 
 struct DvDif_Analysis_State {
@@ -473,6 +495,13 @@ private:
     // The units that go on in order from the held one, each placed and counted straight from its bytes while the
     // placement holds nothing in doubt; answers where the run stopped (the held unit is then the run's last).
     std::uint64_t Read_Run(const Unit_View& view, std::uint64_t at);
+    // Told: a run on blocks the placement decides as they come while records before them stay in doubt (at most
+    // room blocks).
+    // Its own function, on a cache line of its own: the intact stream's loop keeps its place in the code whatever
+    // is added around it (the same loop placed across a line boundary otherwise costs several per cent).
+    template <bool Told>
+    [[gnu::noinline, gnu::aligned(64)]] std::uint64_t Read_Run_Of(const Unit_View& view, std::uint64_t at,
+                                                                  std::uint32_t place, std::uint32_t room);
     // The units that go on in order from the held one while the placement holds records in doubt: each record is
     // made and pushed as the general way does, without its checks; answers where it stopped.
     std::uint64_t Read_Pushed_Run(const Unit_View& view, std::uint64_t at);
