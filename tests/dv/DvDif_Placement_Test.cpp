@@ -1052,7 +1052,9 @@ TEST(DvDifPlacement, AWholeFramesOwnShortRunsGoingBackAfterItAreBytesPutInReadOn
     // places, or bytes put in, or a new frame from there; the runs in turn go on one insertion, so every record is of
     // no frame and the frame they follow is marked. Once the runs repeat, a step of the search is the one two runs
     // before and is not made again: the readings tried over the last 30 runs are fewer than the runs (16 a run were
-    // tried when every step was made).
+    // tried when every step was made). Before that, while the first run is still in doubt (a copy or bytes put in),
+    // each step is the one two runs before with two more runs put in: the readings tried over runs 8 to 20 are fewer
+    // than the runs too (16 a run when every step was made).
     struct Case {
         const char* What;
         bool Still;
@@ -1069,8 +1071,10 @@ TEST(DvDifPlacement, AWholeFramesOwnShortRunsGoingBackAfterItAreBytesPutInReadOn
         run.Frame(0, 0, Pal_Places, c.Still);
         run.Frame(1, 0, Pal_Places, c.Still);
         const std::uint64_t first = run.Placement.Pushed();
-        std::uint64_t tried = 0;
+        std::uint64_t tried = 0, tried_early = 0;
         for (std::uint32_t k = 0; k < 120; ++k) {
+            if (k == 8) tried_early = run.Placement.Readings_Tried();
+            if (k == 20) tried_early = run.Placement.Readings_Tried() - tried_early;
             if (k == 90) tried = run.Placement.Readings_Tried();
             const std::uint32_t from = k == c.Other_Run ? 500 : k % 2 ? 10 : 1700;
             for (std::uint32_t place = from; place < from + 3; ++place)
@@ -1082,6 +1086,7 @@ TEST(DvDifPlacement, AWholeFramesOwnShortRunsGoingBackAfterItAreBytesPutInReadOn
         run.Frame(3, 0, Pal_Places, c.Still);
         run.Finish();
         EXPECT_LT(tried, 30u);
+        EXPECT_LT(tried_early, 12u);
         for (std::uint64_t record = first; record < end; ++record)
             ASSERT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
         EXPECT_EQ(Stretches(run), After_Whole_Frames(4, {}));

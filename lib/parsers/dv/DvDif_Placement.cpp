@@ -184,6 +184,8 @@ bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::R
 } // namespace
 
 void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
+    for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
+        step.Index = ~std::size_t(0);
     if (Taking_Turns) Give_Back_Turns();
     Give_Back_Kept(); // pushed before the system changes, as they came
     Repeat_Count = 0; // a step kept was made on the grid before
@@ -236,6 +238,8 @@ void DvDif_Placement::Push_Again(const DvDif_Record& record, std::uint32_t& room
 }
 
 bool DvDif_Placement::End_System() {
+    for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
+        step.Index = ~std::size_t(0);
     if (Taking_Turns) Give_Back_Turns();
     Give_Back_Kept();
     // The new system's time codes owe nothing to the old one's.
@@ -831,6 +835,8 @@ void DvDif_Placement::Take_Kept_Whole() {
 // Each kept record pushed again as it came: nothing changed while they were kept.
 void DvDif_Placement::Give_Back_Kept() {
     if (!Kept_Count) return;
+    for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
+        step.Index = ~std::size_t(0);
     static thread_local DvDif_Front_Queue<Window_Record> kept; // kept grown, as Configure's
     kept.clear();
     const std::size_t kept_from = Window.size() - Kept_Count;
@@ -2431,6 +2437,121 @@ bool DvDif_Placement::Readings_Afresh() {
     return same;
 }
 
+namespace {
+
+// A reading as the step two fragments on finds it where the window's fragments take turns two by two: two insertions
+// after its first action, the fragments it names from the second on two further on, its cost up by events and blocks.
+std::uint32_t Shifted_Fragment(std::uint32_t fragment) {
+    return fragment == DvDif_Placement::Committed_Ahead || fragment == 0 ? fragment : fragment + 2;
+}
+
+void Shift_State(DvDif_Placement::Reading_State& state, std::int64_t events, std::int64_t blocks) {
+    state.Events += events;
+    state.Score_Events += events;
+    state.Blocks += blocks;
+    state.Score_Blocks += blocks;
+    if (state.Opened_At != DvDif_No_Place) state.Opened_At = Shifted_Fragment(state.Opened_At);
+    state.Copy_Joined = (state.Copy_Joined & 1) | ((state.Copy_Joined & ~std::uint64_t(1)) << 2);
+}
+
+void Shift_Reading(DvDif_Placement::Reading& reading, std::int64_t events, std::int64_t blocks) {
+    reading.Actions.insert(reading.Actions.begin() + 1, 2, DvDif_Placement::Action::Insert);
+    Shift_State(reading, events, blocks);
+    for (auto* segments : {&reading.Open, &reading.Before, &reading.Ahead})
+        for (DvDif_Placement::Segment& segment : *segments)
+            segment.Fragment = Shifted_Fragment(segment.Fragment);
+}
+
+// Whether a reading is another one shifted so (compared in place: nothing is copied but the fields of its state).
+bool Is_Shifted(const DvDif_Placement::Reading& reading, const DvDif_Placement::Reading& from, std::int64_t events,
+                std::int64_t blocks) {
+    using Action = DvDif_Placement::Action;
+    const std::vector<Action>& a = reading.Actions;
+    const std::vector<Action>& b = from.Actions;
+    if (b.empty() || a.size() != b.size() + 2 || a[0] != b[0] || a[1] != Action::Insert || a[2] != Action::Insert ||
+        !std::equal(a.begin() + 3, a.end(), b.begin() + 1))
+        return false;
+    DvDif_Placement::Reading_State state = from;
+    Shift_State(state, events, blocks);
+    if (!(state == static_cast<const DvDif_Placement::Reading_State&>(reading))) return false;
+    const auto same = [](const std::vector<DvDif_Placement::Segment>& x,
+                         const std::vector<DvDif_Placement::Segment>& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                          [](const DvDif_Placement::Segment& shifted, const DvDif_Placement::Segment& segment) {
+                              DvDif_Placement::Segment moved = segment;
+                              moved.Fragment = Shifted_Fragment(segment.Fragment);
+                              return shifted == moved;
+                          });
+    };
+    return same(reading.Open, from.Open) && same(reading.Before, from.Before) && same(reading.Ahead, from.Ahead);
+}
+
+} // namespace
+
+// Whether a fragment is an earlier one again, record for record (but for the records' numbers).
+bool DvDif_Placement::Fragment_Repeats(std::size_t later, std::size_t earlier) const {
+    const Fragment& a = Fragments[later];
+    const Fragment& b = Fragments[earlier];
+    if (a.Type != b.Type || a.Follows != b.Follows || a.Records != b.Records || a.First_Place != b.First_Place ||
+        a.Places != b.Places || a.Timecode != b.Timecode || a.Timecode_Conflict != b.Timecode_Conflict ||
+        a.Told != b.Told)
+        return false;
+    const std::size_t first_a = a.First_Record - Entry_Base, first_b = b.First_Record - Entry_Base;
+    for (std::size_t k = 0; k < a.Records; ++k) {
+        const Window_Record& x = Window[first_a + k];
+        const Window_Record& y = Window[first_b + k];
+        if (x.Digest != y.Digest || x.Place != y.Place || x.Count != y.Count || x.Timecode != y.Timecode ||
+            x.Source_Count != y.Source_Count || x.Type != y.Type || x.Source_Type != y.Source_Type ||
+            x.Channel != y.Channel || x.Sequence != y.Sequence || x.In_Sequence != y.In_Sequence ||
+            x.Source_Flags != y.Source_Flags)
+            return false;
+    }
+    return true;
+}
+
+// The step over a fragment that is the one two before is kept (the window's caps out of reach: the step two
+// fragments on finds every index the same side of them).
+bool DvDif_Placement::Shift_Candidate(std::size_t index) const {
+    return index >= 2 && index < Fragments.size() && Fragments.size() + 2 <= Fragment_Limit && !Taking_Turns &&
+           !Kept_Count && Fragment_Repeats(index, index - 2);
+}
+
+// The step over a fragment, taken from the one kept two fragments before where it is that step shifted (above):
+// the same committed state, every fragment from the window's first the one two before, and the readings the kept
+// step began with shifted, all by the same cost. What the step reads of a fragment it reads of the one two before,
+// and its tests compare costs with one another, so its readings are the kept step's shifted alike.
+bool DvDif_Placement::Shifted_Readings(std::size_t index) {
+    Shifted_Step& step = Shifted_Steps[index % 2];
+    if (index < 3 || step.Index != index - 2 || step.Fragment_Count + 2 != Fragments.size() ||
+        Fragments.size() > Fragment_Limit || step.Version != Base_Version || step.First_Entry != Entry_Base ||
+        step.Places != Places_Per_Frame || step.Sequences != Sequences_Per_Channel || step.Pairs != Pairs ||
+        Readings.empty() || Readings.size() != step.Before.size() || Taking_Turns || Kept_Count)
+        return false;
+    // The fragments up to the one before were found so by the step over it, where that step was taken so too (no
+    // fragment it saw changes without a commit or the window made again).
+    const Shifted_Step& last = Shifted_Steps[(index + 1) % 2];
+    const bool seen =
+        last.Index == index - 1 && last.Taken && last.Version == Base_Version && last.First_Entry == Entry_Base;
+    for (std::size_t k = seen ? index - 2 : 0; k + 2 <= index; ++k)
+        if (!Fragment_Repeats(k + 2, k)) return false;
+    bool same = true;
+    Each_Committed_Field(Base, step.State, [&](const auto& a, const auto& b) { same = same && a == b; });
+    if (!same) return false;
+    const std::int64_t events = Readings.front().Events - step.Before.front().Events;
+    const std::int64_t blocks = Readings.front().Blocks - step.Before.front().Blocks;
+    for (std::size_t k = 0; k < Readings.size(); ++k)
+        if (!Is_Shifted(Readings[k], step.Before[k], events, blocks)) return false;
+    // The readings it began with are the next one's to be compared with; its readings, the kept ones shifted.
+    step.Before.swap(Readings);
+    for (Reading& reading : step.After)
+        Shift_Reading(reading, events, blocks);
+    step.Index = index;
+    step.Taken = true;
+    step.Fragment_Count = Fragments.size();
+    Readings = step.After;
+    return true;
+}
+
 void DvDif_Placement::Evaluate(bool final) {
     if (Taking_Turns && !final) {
         Take_Turns();
@@ -2456,7 +2577,26 @@ void DvDif_Placement::Evaluate(bool final) {
     if (keep) Repeat_Keep(Repeat_Steps[Repeat_Count % 2]);
     const std::uint64_t version = Base_Version;
     while (!Readings.empty() && Readings.front().Actions.size() < closed) {
-        Step_Readings(Readings.front().Actions.size());
+        const std::size_t index = Readings.front().Actions.size();
+        if (!final && Shifted_Readings(index)) continue;
+        Shifted_Step& step = Shifted_Steps[index % 2];
+        const bool shift = !final && Shift_Candidate(index);
+        if (shift) step.Before = Readings;
+        Step_Readings(index);
+        if (shift) {
+            step.Index = index;
+            step.Taken = false;
+            step.Fragment_Count = Fragments.size();
+            step.Version = Base_Version;
+            step.First_Entry = Entry_Base;
+            step.Places = Places_Per_Frame;
+            step.Sequences = Sequences_Per_Channel;
+            step.Pairs = Pairs;
+            Each_Committed_Field(step.State, Base, [](auto& a, const auto& b) { a = b; });
+            step.After = Readings;
+        } else {
+            step.Index = ~std::size_t(0);
+        }
         if (Readings.empty()) break; // cannot happen: Insert is always possible
     }
 
@@ -3152,6 +3292,8 @@ void DvDif_Placement::Take_Turns_Whole() {
 // The window set back to where the first record kept was pushed (nothing was decided since, no reading weighed), and
 // every record from there pushed again the general way.
 void DvDif_Placement::Give_Back_Turns() {
+    for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
+        step.Index = ~std::size_t(0);
     Taking_Turns = false;
     Turns_Given_Back = false;
     Turn_Actions.clear();

@@ -633,6 +633,31 @@ private:
     // DIF sequence, whose subcode blocks are two).
     std::array<std::pair<std::uint32_t, std::uint32_t>, 4> Told_Timecodes{};
     std::size_t Told_Timecode_Count = 0;
+
+    // The same runs in turn before the window's first fragment is decided (a reading that takes the first run as a
+    // copy differs from the cheapest only in what it cost, so nothing is committed until the cap): each fragment is
+    // the one two before, record for record, and every reading takes the two fragments after its first as bytes put
+    // in, as it did two steps before. The step over a fragment is then the one two fragments before with those two
+    // put in: the same readings, two insertions more after their first action, their fragments two further on and
+    // their cost up by as much for every reading. A step is kept where its fragment is the one two before; two steps
+    // later, where the readings are the kept ones so shifted and nothing was committed since, it is not made again:
+    // its readings are the kept ones so shifted.
+    struct Shifted_Step {
+        std::size_t Index = ~std::size_t(0); // the fragment it weighed
+        bool Taken = false;                  // taken from the kept step two fragments before
+        std::size_t Fragment_Count = 0;
+        std::uint64_t Version = 0;
+        std::uint64_t First_Entry = 0;
+        std::uint32_t Places = 0;
+        unsigned Sequences = 0;
+        bool Pairs = false;
+        Committed State; // its fields but the frame's places and digests (nothing is committed meanwhile)
+        std::vector<Reading> Before, After;
+    };
+    std::array<Shifted_Step, 2> Shifted_Steps;
+    bool Fragment_Repeats(std::size_t later, std::size_t earlier) const;
+    bool Shift_Candidate(std::size_t index) const;
+    bool Shifted_Readings(std::size_t index);
 };
 
 // Inline: they run for every block of an intact stream.
