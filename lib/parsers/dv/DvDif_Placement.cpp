@@ -443,7 +443,8 @@ bool DvDif_Placement::Goes_On_Open_Fragment(const DvDif_Record& record) const {
 
 std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const {
     // Push's short way for it, and for the records after it.
-    if (!Goes_On_Open_Fragment(record)) return Kept_Count ? Kept_Run_Room(record) : 0;
+    if (Kept_Count) return Kept_Run_Room(record); // no open fragment goes on while records are kept
+    if (!Goes_On_Open_Fragment(record)) return 0;
     const Fragment& open = Fragments.back();
     if (open.Told) return 0; // each is decided as it comes: Push, or a run (Told_Run_Start)
     std::uint64_t room = Places_Per_Frame - Fragment_Next;
@@ -642,24 +643,28 @@ void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t plac
         Kept_Runs.emplace_back(place, 0);
     }
     ++Kept_Runs.back().second;
-    // The window's last entry, as pushed (taken whole, it is the window's record; given back, pushed again).
-    Append_Entry(record, record.Type, place, record.Count);
     ++Kept_Count;
-    ++Record_Count;
-    Kept_Filled[place] = 1;
     ++Kept_Places;
     ++Kept_Run;
     Kept_Next = place + 1;
-    if (place == Kept_Lowest_Empty) {
-        const std::uint32_t places = Places_Per_Frame;
-        while (Kept_Lowest_Empty < places && Kept_Filled[Kept_Lowest_Empty])
-            ++Kept_Lowest_Empty;
-    }
     if (record.Timecode != DvDif_No_Timecode) {
         if (Kept_Timecode == DvDif_No_Timecode)
             Kept_Timecode = record.Timecode;
         else if (Kept_Timecode != record.Timecode)
             Kept_Broken = true; // two time codes in one frame: the search weighs what that costs
+    }
+    // The window's last entry, as pushed (taken whole, it is the window's record; given back, pushed again), and
+    // the place filled: byte stores, after which every member would be read again, so they come last.
+    Append_Entry(record, record.Type, place, record.Count);
+    ++Record_Count;
+    std::uint8_t* const filled = Kept_Filled.data();
+    filled[place] = 1;
+    if (place == Kept_Lowest_Empty) {
+        const std::uint32_t places = Places_Per_Frame;
+        std::uint32_t lowest = place;
+        while (lowest < places && filled[lowest])
+            ++lowest;
+        Kept_Lowest_Empty = lowest;
     }
 }
 
@@ -762,39 +767,44 @@ bool DvDif_Placement::Kept_Fills_Cheapest() const {
     if (runs.size() <= Chain_Limit) return true;
     // The one-pass count, and the heaviest chain's (by first place, the best chain ending before it: a tree of
     // running maxima over places).
+    // The tree spans the places the runs begin at (the frame's, as a rule), and is cleared whole after: fewer steps
+    // than its span of the largest frame, and one pass of stores rather than a walk per run.
+    std::uint32_t span = 0;
+    for (const auto& run : runs)
+        span = std::max(span, run.first + 1);
     static thread_local std::vector<std::int64_t> best;
     if (best.size() < DvDif_Max_Places + 1) best.assign(DvDif_Max_Places + 1, 0);
+    std::int64_t* const tree = best.data();
     std::uint32_t reach = 0;
     std::int64_t loose = 0, total = 0, chain = 0;
     for (const auto& [first, count] : runs) {
         Loose_Step(reach, loose, first, count);
         std::int64_t before = 0;
         for (std::uint32_t k = first; k > 0; k &= k - 1) // places before first
-            before = std::max(before, best[k]);
+            before = std::max(before, tree[k]);
         const std::int64_t ends = before + weight(count);
-        for (std::uint32_t k = first + 1; k <= DvDif_Max_Places; k += k & (0 - k))
-            best[k] = std::max(best[k], ends);
+        for (std::uint32_t k = first + 1; k <= span; k += k & (0 - k))
+            tree[k] = std::max(tree[k], ends);
         total += weight(count);
         chain = std::max(chain, ends);
     }
-    for (const auto& run : runs)
-        for (std::uint32_t k = run.first + 1; k <= DvDif_Max_Places; k += k & (0 - k))
-            best[k] = 0;
+    std::fill(tree, tree + span + 1, std::int64_t(0));
     return loose == total - chain;
 }
 
 std::uint32_t DvDif_Placement::Kept_Run_Room(const DvDif_Record& record) const {
     const std::uint32_t places = Places_Per_Frame;
     // The blocks that go on the last kept run at places none filled, short of the record that weighs it.
-    if (Hold_From != No_Hold || Kept_Broken || Kept_Places >= places || Kept_Next >= places ||
-        !Plain_Block(record) || Place_Of(record) != Kept_Next || Kept_Filled[Kept_Next])
+    if (Place_Of(record) != Kept_Next || Hold_From != No_Hold || Kept_Broken || Kept_Places >= places ||
+        Kept_Next >= places || !Plain_Block(record) || Kept_Filled[Kept_Next])
         return 0;
+    // Places none filled are looked for no further than the run may take.
+    const std::uint32_t most =
+        std::min(places - Kept_Next,
+                 (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run) - 1 - Kept_Run);
     const std::uint8_t* const filled = Kept_Filled.data();
-    const void* next = std::memchr(filled + Kept_Next, 1, places - Kept_Next);
-    const std::uint32_t empty =
-        next ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(next) - filled) - Kept_Next
-             : places - Kept_Next;
-    return std::min(empty, (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run) - 1 - Kept_Run);
+    const void* next = std::memchr(filled + Kept_Next, 1, most);
+    return next ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(next) - filled) - Kept_Next : most;
 }
 
 // The kept records as the search commits the reading that fills the frame with them: each run a fragment, each
@@ -3456,18 +3466,25 @@ std::size_t DvDif_Placement::Commit_Stretch(std::size_t first, std::size_t end, 
     decision.Frame = Base.Frame;
     decision.Place = opening.Place;
     decision.Count = 1;
+    // Held in locals: each place's store is a byte's, after which every member would be read again.
+    std::uint8_t* const filled = Base.Filled.data();
+    std::uint64_t* const digests = Base.Digests.data();
+    const std::uint64_t first_record = opening.Record;
+    const std::uint32_t first_place = opening.Place;
+    std::uint32_t filled_count = Base.Filled_Count;
     std::uint32_t records = 0;
     for (std::size_t k = first; k < end; ++k, ++records) {
         const Window_Record& record = Window[k];
-        const std::uint32_t place = opening.Place + records;
-        if (record.Record != opening.Record + records || record.Place != place || record.Count != 1 ||
+        const std::uint32_t place = first_place + records;
+        if (record.Record != first_record + records || record.Place != place || record.Count != 1 ||
             !Is_Placed_Kind(record.Type) || place >= DvDif_Max_Places)
             break;
-        Base.Filled_Count += Base.Filled[place] ^ 1;
-        Base.Filled[place] = 1;
-        Base.Digests[place] = record.Digest;
+        filled_count += filled[place] ^ 1;
+        filled[place] = 1;
+        digests[place] = record.Digest;
         if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
     }
+    Base.Filled_Count = filled_count;
     decision.Records = records;
     Base.Max_End = std::max(Base.Max_End, opening.Place + records);
     Base.Last_Was_Insert = false;

@@ -1202,10 +1202,11 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
             // that frame opens; a record is let go of once the placement has decided all before it (a null run
             // across a frame's end has two decisions).
             if (const DvDif_Undecided_Record* const record = held.Find(decision.Record)) {
-                if (r && S.Frame_Open && S.Tally_Frame == decision.Frame &&
+                if (stretch.Records > 1 && S.Frame_Open && S.Tally_Frame == decision.Frame &&
                     record->Type == DvDif_Record::Kind::Block && record->In_Sequence && !record->Whole() &&
                     (record->Head[0] >> 5) == 4) {
-                    // A video block of a stretch, in the frame in progress: as Tally counts it.
+                    // A video block of a stretch (its first one too: none of a stretch is placed as damaged), in
+                    // the frame in progress: as Tally counts it.
                     Tally_Video(DvDif_Scan_Word(record->Head.data()), record->Head.data(), decision.Place);
                     Count_Block(record->Channel);
                     continue;
