@@ -3386,11 +3386,29 @@ void DvDif_Placement::Open_Committed_Frame() {
     }
     if (!Base.Ahead.empty()) {
         // Its blocks delivered early are decided now, in the frame's order of decisions.
+        // Blocks of them that follow one another in order (a packet) are one decision, as a stretch committed.
         std::vector<Window_Record> ahead;
         ahead.swap(Base.Ahead);
-        for (const Window_Record& record : ahead)
-            Commit_Places(Decisions.emplace_back(), record.Record, record.Type, record.Count, record.Timecode,
-                          record.Digest, record.Place);
+        for (std::size_t k = 0; k < ahead.size();) {
+            const Window_Record& record = ahead[k++];
+            DvDif_Decision& decision = Decisions.emplace_back();
+            Commit_Places(decision, record.Record, record.Type, record.Count, record.Timecode, record.Digest,
+                          record.Place);
+            if (record.Count != 1 || !Is_Placed_Kind(record.Type)) continue;
+            for (; k < ahead.size(); ++k) {
+                const Window_Record& next = ahead[k];
+                const std::uint32_t place = record.Place + decision.Records;
+                if (next.Record != record.Record + decision.Records || next.Place != place || next.Count != 1 ||
+                    !Is_Placed_Kind(next.Type) || place >= DvDif_Max_Places)
+                    break;
+                Base.Filled_Count += Base.Filled[place] ^ 1;
+                Base.Filled[place] = 1;
+                Base.Digests[place] = next.Digest;
+                Base.Max_End = std::max(Base.Max_End, place + 1);
+                if (next.Timecode != DvDif_No_Timecode) Run_Timecode(next.Timecode);
+                ++decision.Records;
+            }
+        }
         Base.Ahead_Runs.clear();
         Base.Ahead_Timecode = DvDif_No_Timecode;
         Base.Ahead_Timecode_Conflict = false;
