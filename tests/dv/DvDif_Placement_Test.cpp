@@ -1374,6 +1374,70 @@ TEST(DvDifPlacement, AFrameOfPacketsOutOfOrderIsTakenWholeWithTheSearchsDecision
     }
 }
 
+// The stream's first frame, its packets out of order from its first record on (no frame committed before it, its
+// start free): taken whole where its packets are such a frame, with exactly the search's decisions, the search not
+// run for any of its records; otherwise given back, each record weighed by the search. Against the same records with
+// every one weighed by the search, intact frames after it.
+TEST(DvDifPlacement, TheStreamsFirstFrameOfPacketsOutOfOrderIsTakenWholeWithTheSearchsDecisions) {
+    constexpr std::uint32_t Packets = Pal_Places / 6;
+    struct Case {
+        const char* What;
+        std::vector<std::uint32_t> Order; // frame 0's packets in delivery order
+        bool Whole;                       // taken whole
+        unsigned Channels = 0;            // named after its second packet (its VAUX blocks), where not 0
+    };
+    std::vector<Case> cases{{"every pair swapped", {}, true},
+                            {"reversed", {}, true},
+                            {"its last packet first, the rest in order (a frame begun before the bytes)", {}, false},
+                            {"neighbour pairs swapped, then in order", {}, false},
+                            {"reversed, a packet lost", {}, false},
+                            {"reversed, a packet delivered twice", {}, false},
+                            {"every pair swapped, its one channel named", {}, true, 1},
+                            {"every pair swapped, two channels named", {}, false, 2}};
+    for (std::uint32_t packet = 0; packet < Packets; ++packet) {
+        cases[0].Order.push_back(packet ^ 1);
+        cases[1].Order.push_back(Packets - 1 - packet);
+        cases[2].Order.push_back(packet ? packet - 1 : Packets - 1);
+        cases[3].Order.push_back(packet < 6 ? packet ^ 1 : packet);
+        if (packet != 120) cases[4].Order.push_back(Packets - 1 - packet);
+        cases[5].Order.push_back(Packets - 1 - packet);
+        if (packet == 120) cases[5].Order.push_back(Packets - 1 - 110);
+        cases[6].Order.push_back(packet ^ 1);
+        cases[7].Order.push_back(packet ^ 1);
+    }
+    for (const bool still : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (still ? ", still" : ", moving"));
+            std::uint64_t tried = 0;
+            const auto run_with = [&](bool whole, Placement_Run& run) {
+                run.Placement.Take_Frames_Whole(whole);
+                for (std::size_t k = 0; k < c.Order.size(); ++k) {
+                    run.Frame(0, c.Order[k] * 6, c.Order[k] * 6 + 6, still);
+                    if (k == 1 && c.Channels) run.Placement.Configure(12, false, c.Channels);
+                }
+                run.Frame(1, 0, Pal_Places, still);
+                run.Frame(2, 0, Pal_Places, still);
+                run.Finish();
+                tried = run.Placement.Readings_Tried();
+            };
+            Placement_Run whole, searched;
+            run_with(false, searched);
+            run_with(true, whole);
+            EXPECT_EQ(whole.Kinds, searched.Kinds);
+            EXPECT_EQ(Stretches(whole), Stretches(searched));
+            EXPECT_EQ(whole.Marked, searched.Marked);
+            EXPECT_EQ(whole.Kinds.size(), whole.Placement.Pushed());
+            if (c.Whole) {
+                EXPECT_EQ(tried, 0u);
+                Expect_Placed_As(whole, whole.Truth);
+                EXPECT_EQ(whole.Marked, (std::set<std::uint64_t>{0}));
+            } else {
+                EXPECT_GT(tried, 0u);
+            }
+        }
+    }
+}
+
 // Records kept aside that turn out to be no such frame are given back: pushed again as they came, so every decision
 // is the search's (a packet delivered twice, one lost, a time code that skips frames, bytes of no block, another
 // system's block announced, the end of the bytes, another frame's packets put in ahead of the places the frame's

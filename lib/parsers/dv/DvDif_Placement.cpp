@@ -187,10 +187,16 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
     for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
         step.Index = ~std::size_t(0);
     if (Taking_Turns) Give_Back_Turns();
-    Give_Back_Kept(); // pushed before the system changes, as they came
-    Repeat_Count = 0; // a step kept was made on the grid before
     std::uint32_t had = std::max<std::uint32_t>(1, Places_Per_Frame / (Sequences_Per_Channel * 150));
     had = std::max<std::uint32_t>(had, std::min(channels, 4u));
+    // Kept records are pushed before the system changes, as they came. A stream's first frame learns its system
+    // from its own blocks while they are kept: where that changes nothing, they stay kept, as the search would have
+    // weighed them alike before and after.
+    const unsigned sequences_after = sequences == 10 ? 10 : 12;
+    if (System_Ended || sequences_after != Sequences_Per_Channel || pairs != Pairs ||
+        had * sequences_after * Placement_Sequence_Blocks != Places_Per_Frame)
+        Give_Back_Kept();
+    Repeat_Count = 0; // a step kept was made on the grid before
     const unsigned before = Sequences_Per_Channel;
     Sequences_Per_Channel = sequences == 10 ? 10 : 12;
     Places_Per_Frame = had * Sequences_Per_Channel * Placement_Sequence_Blocks;
@@ -573,15 +579,31 @@ constexpr std::uint32_t Kept_Late_Run = Placement_Sequence_Blocks;
 // places filled so far in Kept_Filled, and their time code in Kept_Timecode.
 bool DvDif_Placement::Keep_Starts(std::uint32_t place) {
     const std::uint32_t places = Places_Per_Frame;
-    // Nothing that marks or holds a frame, and no frame whose start is free.
-    if (!Base.Frame_Exists || Base.Stream_Start || Base.After_Cut_Start || !Base.Ahead.empty() ||
-        Hold_From != No_Hold || After_System_End || System_Ended || Base.Last_Was_Insert || Base.Mark_Next ||
-        Base.Junk_Mark || Base.Junk_From != DvDif_No_Place || Base.Noise_End != DvDif_No_Place ||
+    // Nothing that marks or holds a frame.
+    if (!Base.Ahead.empty() || Hold_From != No_Hold || After_System_End || System_Ended || Base.Last_Was_Insert ||
+        Base.Mark_Next || Base.Junk_Mark || Base.Junk_From != DvDif_No_Place || Base.Noise_End != DvDif_No_Place ||
         Base.Copy_Ahead_End || Base.Passed_Timecode != DvDif_No_Timecode || Base.Open_Timecode_Conflict ||
         place >= places || place % Packet_Blocks)
         return false;
+    if (!Base.Frame_Exists) {
+        // The stream's first frame, from its first record, where that is no frame's first place (a stream that
+        // begins at one goes the way an intact one does): its start is free, and nothing before it is in doubt.
+        // Not the first frame after bytes that do not follow, whose time code the frames before still weigh.
+        if (!Base.Stream_Start || !Window.empty() || place == 0 || Base.Frame || Base.Prev_Exists ||
+            Base.Last_Timecode != DvDif_No_Timecode)
+            return false;
+        if (Kept_Filled.size() < DvDif_Max_Places) Kept_Filled.assign(DvDif_Max_Places, 0);
+        Kept_Next_Frame = true;
+        Kept_First_Frame = true;
+        Kept_Places = 0;
+        Kept_Timecode = DvDif_No_Timecode;
+        return true;
+    }
+    // No frame whose start is free (the stream's first one, whole, is none).
+    if ((Base.Stream_Start && Base.Filled_Count < places) || Base.After_Cut_Start) return false;
     if (Kept_Filled.size() < DvDif_Max_Places) Kept_Filled.assign(DvDif_Max_Places, 0);
     Kept_Next_Frame = false;
+    Kept_First_Frame = false;
     if (Window.empty()) {
         // A packet's first block that does not go on in order (nor across the frame's end).
         if (!Base.In_Order || place == Base.Next_Place ||
@@ -706,9 +728,9 @@ bool DvDif_Placement::Keep(const DvDif_Record& record) {
         Keep_Record(record, place);
         if (Kept_Run < (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run)) return true;
         // A run in order two DIF sequences long, every place before it filled and none after it: the frame goes on
-        // in order from it.
-        if (Kept_Lowest_Empty == Kept_Next && Kept_Places == Kept_Next && Kept_Timecode_Follows() &&
-            Kept_Fills_Cheapest())
+        // in order from it. Not the stream's first frame, whose end may yet tell its channels.
+        if (!Kept_First_Frame && Kept_Lowest_Empty == Kept_Next && Kept_Places == Kept_Next &&
+            Kept_Timecode_Follows() && Kept_Fills_Cheapest())
             Take_Kept_Whole();
         else
             Give_Back_Kept();
@@ -720,6 +742,7 @@ bool DvDif_Placement::Keep(const DvDif_Record& record) {
 
 bool DvDif_Placement::Kept_Timecode_Follows() const {
     if (Kept_Broken || Kept_Timecode == DvDif_No_Timecode) return false;
+    if (Kept_First_Frame) return true; // no frame before it whose time code it could skip
     std::uint32_t last = Base.Last_Timecode;
     if (Kept_Next_Frame) {
         if (Base.Open_Timecode_Conflict) return false;

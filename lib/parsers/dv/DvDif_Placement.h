@@ -598,6 +598,7 @@ private:
     bool Whole_Frames = true;
     std::uint32_t Kept_Count = 0;         // records kept: the window's last entries
     bool Kept_Next_Frame = false;         // the kept frame is the one after the committed open frame (whole)
+    bool Kept_First_Frame = false;        // or the stream's first, no frame committed (its first run opens it)
     bool Kept_Broken = false;             // a record taken in a run breaks the rule: the next Push gives them back
     std::vector<std::uint8_t> Kept_Filled; // the kept frame's places filled, committed and kept
     std::uint32_t Kept_Places = 0;
