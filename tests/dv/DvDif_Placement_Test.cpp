@@ -612,6 +612,49 @@ TEST(DvDifPlacement, FramePairsTakenInTurnAreDecidedWholeWithoutWeighingReadings
     }
 }
 
+// The stream's first two frames' packets taken in turn, from its first record (nothing before them): taken as they
+// come without a reading weighed for them, as any pair after a whole frame, the first packet opening the first
+// frame; each block its own frame's at its own place, the frames marked. Where the second frame's time code is the
+// first one's, they are no such pair: the search weighs them.
+TEST(DvDifPlacement, TheStreamsFirstFramePairTakenInTurnIsDecidedWithoutWeighingReadings) {
+    constexpr std::uint32_t packets = Pal_Places / 6;
+    for (const bool repeated : {false, true}) {
+        for (const bool still : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (repeated ? "the time code repeated" : "frames 0 and 1")
+                                            << (still ? ", still" : ", moving"));
+            Placement_Run run;
+            std::uint64_t tried = 0;
+            for (std::uint32_t k = 0; k < packets; ++k)
+                for (const std::uint32_t frame : {0u, 1u}) {
+                    // Up to the second frame's last packet, which decides them (the last two weighed from there).
+                    if (k + 1 == packets && frame == 1) tried = run.Placement.Readings_Tried();
+                    for (std::uint32_t place = 6 * k; place < 6 * k + 6; ++place) {
+                        run.Truth.push_back({frame, place});
+                        DvDif_Record record = still ? Still_Block(frame, place) : Block(frame, place);
+                        if (repeated && record.Timecode != orbicle::DvDif_No_Timecode) record.Timecode = 0x1000;
+                        run.Push(record);
+                    }
+                }
+            if (repeated) {
+                EXPECT_GT(tried, 0u);
+            } else {
+                EXPECT_EQ(tried, 0u);
+                std::uint32_t placed = 0;
+                for (const auto& [record, place] : run.Places)
+                    placed += place.Frame == 0;
+                EXPECT_EQ(placed, Pal_Places - 6);
+            }
+            run.Frame(2, 0, Pal_Places, still);
+            run.Finish();
+            EXPECT_EQ(run.Kinds.size(), run.Placement.Pushed());
+            if (!repeated) {
+                Expect_Placed_As(run, run.Truth);
+                EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{0, 1}));
+            }
+        }
+    }
+}
+
 // Two frames' packets taken in turn with one of the second frame's packets delivered twice (its places filled a
 // third time), or bytes of no block between two packets: the packets taken so far are given back and weighed the
 // general way, the packet again and the bytes of no frame, every other block its own frame's at its own place.

@@ -3164,13 +3164,13 @@ void DvDif_Placement::Try_Early_Decision() {
 // frame whole with nothing held), every closed fragment in doubt such a packet after the one before. Then the state
 // to set back is kept.
 bool DvDif_Placement::Turns_Begin(const DvDif_Record& record) {
-    if (Pairs || !Base.Frame_Exists || Fragments.size() > Fragment_Limit || record.Type != DvDif_Record::Kind::Block ||
-        record.Count != 1 || record.Damaged_Header || record.Shifted || record.Header_Alone ||
-        record.Sequence >= Sequences_Per_Channel || Hold_From != No_Hold || System_Ended || After_System_End ||
-        Pending_Wild || Base.Stream_Start || Base.Leading_Free || Base.After_Cut_Start ||
-        Base.After_Last_First || Base.Open_Timecode_Conflict || Base.Ahead_Timecode_Conflict || Base.Junk_Mark ||
-        Base.Mark_Next_Gap || Base.Last_Was_Insert || Base.Junk_From != DvDif_No_Place ||
-        Base.Noise_End != DvDif_No_Place || Base.Copy_Ahead_End != 0)
+    if (!Base.Frame_Exists) return Turns_Begin_Stream(record);
+    if (Pairs || Fragments.size() > Fragment_Limit || record.Type != DvDif_Record::Kind::Block || record.Count != 1 ||
+        record.Damaged_Header || record.Shifted || record.Header_Alone || record.Sequence >= Sequences_Per_Channel ||
+        Hold_From != No_Hold || System_Ended || After_System_End || Pending_Wild || Base.Stream_Start ||
+        Base.Leading_Free || Base.After_Cut_Start || Base.After_Last_First || Base.Open_Timecode_Conflict ||
+        Base.Ahead_Timecode_Conflict || Base.Junk_Mark || Base.Mark_Next_Gap || Base.Last_Was_Insert ||
+        Base.Junk_From != DvDif_No_Place || Base.Noise_End != DvDif_No_Place || Base.Copy_Ahead_End != 0)
         return false;
     Turns turns;
     if (Base.Filled_Count >= Places_Per_Frame) {
@@ -3219,6 +3219,36 @@ bool DvDif_Placement::Turns_Begin(const DvDif_Record& record) {
     return true;
 }
 
+// The stream's first two frames taken in turn: nothing before them (no bytes that do not follow, no time code), the
+// first frame's first packet at its first places the sole fragment in doubt, and the record the second frame's first
+// block. The first packet opens the first frame, as the search opens it; from there they go as any two frames do.
+bool DvDif_Placement::Turns_Begin_Stream(const DvDif_Record& record) {
+    if (Pairs || !Base.Stream_Start || Base.Frame || Base.Prev_Exists || Base.Last_Timecode != DvDif_No_Timecode ||
+        !Base.Ahead.empty() || Base.Mark_Next || Base.Junk_Mark || Base.Last_Was_Insert ||
+        Base.Junk_From != DvDif_No_Place || Base.Noise_End != DvDif_No_Place ||
+        Base.Passed_Timecode != DvDif_No_Timecode || Hold_From != No_Hold || System_Ended || After_System_End ||
+        Pending_Wild || !Readings.empty() || Fragments.size() != 1 || !Fragment_Open || !Plain_Block(record) ||
+        Place_Of(record) != 0)
+        return false;
+    const Fragment& open = Fragments.front();
+    if (open.Type != Fragment::Kind::Placed || open.Follows || open.First_Place != 0 || open.Records != Packet_Blocks ||
+        open.Places != Packet_Blocks || Fragment_Next != Packet_Blocks || open.First_Record != Entry_Base ||
+        Window.size() != Packet_Blocks)
+        return false;
+    Turns turns;
+    turns.Opens = true;
+    Turn_State = turns;
+    Turn_Actions.clear();
+    Turns_Given_Back = false;
+    Turns_First_Record = Record_Count;
+    Turns_Window = Window.size();
+    Turns_Fragments = Fragments;
+    Turns_Fragment_Open = Fragment_Open;
+    Turns_Fragment_Next = Fragment_Next;
+    Turns_Outside_Count = Outside_Count;
+    return true;
+}
+
 // The action the search takes a packet taken in turn with, after those before it (turns goes on past it); false
 // where the fragment is no such packet.
 bool DvDif_Placement::Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const {
@@ -3241,6 +3271,15 @@ bool DvDif_Placement::Turn_Action(const Fragment& fragment, Turns& turns, Action
                (value == Next_Timecode(last, rate, false) || value == Next_Timecode(last, rate, true));
     };
     const std::uint32_t timecode = fragment.Timecode;
+    if (turns.Opens) {
+        // The stream's first frame's first packet, its time code the frame's.
+        if (fragment.First_Place != 0 || timecode == DvDif_No_Timecode) return false;
+        turns = Turns();
+        turns.Open_Next = Packet_Blocks;
+        turns.Open_Timecode = timecode;
+        action = Action::New_Frame;
+        return true;
+    }
     if (turns.Both_Whole) {
         // The frame after the two, from its first place, its time code the one after theirs.
         if (fragment.First_Place != 0 || timecode == DvDif_No_Timecode || !follows(turns.Ahead_Timecode, timecode))

@@ -495,9 +495,11 @@ private:
         std::uint32_t Open_Timecode = DvDif_No_Timecode;
         std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
         bool Both_Whole = false; // the next frame opened whole: the frame after it follows on
+        bool Opens = false;      // the stream's first frame: its first packet, at its first places, opens it
     };
     static constexpr std::size_t Turns_Left_Open = 2;
     bool Turns_Begin(const DvDif_Record& record);
+    bool Turns_Begin_Stream(const DvDif_Record& record);
     bool Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const;
     bool Turns_Take(const DvDif_Record& record) const;
     void Take_Turns();
