@@ -707,6 +707,52 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
                                                    (record.Header_Alone ? 4 : 0));
 }
 
+// Inline too: every record kept, and every record of a run in doubt, comes through them.
+inline void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t place) {
+    if (place != Kept_Next) {
+        Kept_Run = 0;
+        Kept_Run_First = place;
+        Kept_Runs.emplace_back(place, 0);
+    }
+    ++Kept_Runs.back().second;
+    ++Kept_Count;
+    ++Kept_Places;
+    ++Kept_Run;
+    Kept_Next = place + 1;
+    if (record.Timecode != DvDif_No_Timecode) {
+        if (Kept_Timecode == DvDif_No_Timecode)
+            Kept_Timecode = record.Timecode;
+        else if (Kept_Timecode != record.Timecode)
+            Kept_Broken = true; // two time codes in one frame: the search weighs what that costs
+    }
+    // The window's last entry, as pushed (taken whole, it is the window's record; given back, pushed again), and
+    // the place filled: byte stores, after which every member would be read again, so they come last.
+    Append_Entry(record, record.Type, place, record.Count);
+    ++Record_Count;
+    std::uint8_t* const filled = Kept_Filled.data();
+    filled[place] = 1;
+    if (place == Kept_Lowest_Empty) {
+        const std::uint32_t places = Places_Per_Frame;
+        std::uint32_t lowest = place;
+        while (lowest < places && filled[lowest])
+            ++lowest;
+        Kept_Lowest_Empty = lowest;
+    }
+}
+
+inline void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
+    if (Kept_Count) {
+        // Kept_Run_Room said it goes on the last kept run, at a place none filled.
+        if (!Plain_Block(record)) Kept_Broken = true;
+        Keep_Record(record, Kept_Next);
+        return;
+    }
+    Outside_Count = 0;
+    Append_Entry(record, record.Type, Fragment_Next, record.Count);
+    ++Record_Count;
+    Grow_Open_Fragment(record.Timecode);
+}
+
 // The window's last record, at the place the open fragment goes on at, is the fragment's next.
 inline void DvDif_Placement::Grow_Open_Fragment(std::uint32_t record_timecode) {
     Fragment& open = Fragments.back();
