@@ -1095,32 +1095,6 @@ namespace {
 constexpr std::array<std::uint8_t, Block_Size> No_Bytes{};
 } // namespace
 
-void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
-                                      const std::uint8_t* bytes) {
-    Ring& ring = Main;
-    if (!ring.Records.empty() && index != ring.Front_Index + ring.Records.size()) ring.clear();
-    if (ring.Records.empty()) ring.Front_Index = index;
-    // The queue's slot keeps what it held before: every field is written.
-    DvDif_Undecided_Record& kept = ring.Records.emplace_back();
-    kept.File_Offset = file_offset;
-    kept.Block = static_cast<std::uint32_t>(ring.Blocks_Front + ring.Blocks.size());
-    kept.Type = record.Type;
-    kept.Channel = record.Channel;
-    kept.Sequence = record.Sequence;
-    kept.In_Sequence = record.In_Sequence;
-    std::uint8_t flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0));
-    if (!bytes) {
-        kept.Head.fill(0);
-    } else {
-        std::memcpy(kept.Head.data(), bytes, kept.Head.size());
-        if (((bytes[0] >> 5) & 7) != 4) { // not a video block
-            flags |= 4;
-            std::memcpy(ring.Blocks.emplace_back().data(), bytes, Block_Size);
-        }
-    }
-    kept.Flags = flags;
-}
-
 static_assert(sizeof(DvDif_Undecided_Record) <= 24, "a record in doubt is kept small");
 
 void DvDif_Undecided_Queue::Skip_To(std::uint64_t decided, std::uint64_t index) {

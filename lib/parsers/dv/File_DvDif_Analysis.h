@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,6 +252,36 @@ private:
     Ring Main;
     Ring Aside;
 };
+
+// Inline, and so in the reader's loop over a run pushed: every record in doubt comes through it, and a call there
+// costs as much again as the record's own stores.
+[[gnu::always_inline]] inline void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t index,
+                                                                    std::uint64_t file_offset,
+                                                                    const std::uint8_t* bytes) {
+    Ring& ring = Main;
+    if (!ring.Records.empty() && index != ring.Front_Index + ring.Records.size()) ring.clear();
+    if (ring.Records.empty()) ring.Front_Index = index;
+    // The queue's slot keeps what it held before: every field is written.
+    DvDif_Undecided_Record& kept = ring.Records.emplace_back();
+    kept.File_Offset = file_offset;
+    kept.Block = static_cast<std::uint32_t>(ring.Blocks_Front + ring.Blocks.size());
+    kept.Type = record.Type;
+    kept.Channel = record.Channel;
+    kept.Sequence = record.Sequence;
+    kept.In_Sequence = record.In_Sequence;
+    std::uint8_t flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0));
+    if (!bytes) {
+        kept.Head.fill(0);
+    } else {
+        std::memcpy(kept.Head.data(), bytes, kept.Head.size());
+        if (((bytes[0] >> 5) & 7) != 4) { // not a video block
+            flags |= 4;
+            std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
+            std::memcpy(block.data(), bytes, block.size());
+        }
+    }
+    kept.Flags = flags;
+}
 
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
