@@ -3163,14 +3163,7 @@ bool DvDif_Placement::Turns_Begin(const DvDif_Record& record) {
             Base.Next_Place != turns.Open_Next)
             return false;
     }
-    Turn_State = turns;
-    Turns_Given_Back = false;
-    Turns_First_Record = Record_Count;
-    Turns_Window = Window.size();
-    Turns_Fragments = Fragments;
-    Turns_Fragment_Open = Fragment_Open;
-    Turns_Fragment_Next = Fragment_Next;
-    Turns_Outside_Count = Outside_Count;
+    Mark_Turns_Start(turns);
     return true;
 }
 
@@ -3192,8 +3185,14 @@ bool DvDif_Placement::Turns_Begin_Stream(const DvDif_Record& record) {
         return false;
     Turns turns;
     turns.Opens = true;
-    Turn_State = turns;
     Turn_Actions.clear();
+    Mark_Turns_Start(turns);
+    return true;
+}
+
+// Where the first record kept is pushed: what giving the records back sets back.
+void DvDif_Placement::Mark_Turns_Start(const Turns& turns) {
+    Turn_State = turns;
     Turns_Given_Back = false;
     Turns_First_Record = Record_Count;
     Turns_Window = Window.size();
@@ -3201,7 +3200,6 @@ bool DvDif_Placement::Turns_Begin_Stream(const DvDif_Record& record) {
     Turns_Fragment_Open = Fragment_Open;
     Turns_Fragment_Next = Fragment_Next;
     Turns_Outside_Count = Outside_Count;
-    return true;
 }
 
 // The action the search takes a packet taken in turn with, after those before it (turns goes on past it); false

@@ -500,6 +500,7 @@ private:
     static constexpr std::size_t Turns_Left_Open = 2;
     bool Turns_Begin(const DvDif_Record& record);
     bool Turns_Begin_Stream(const DvDif_Record& record);
+    void Mark_Turns_Start(const Turns& turns);
     bool Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const;
     bool Turns_Take(const DvDif_Record& record) const;
     void Take_Turns();
