@@ -2367,26 +2367,33 @@ bool DvDif_Placement::Repeat_Candidate(std::size_t closed) const {
                        [](const Reading& reading) { return reading.Actions.size() == 1; });
 }
 
+// Two fragments, or two window records, alike in all a search step reads of them but their records' numbers.
+bool DvDif_Placement::Same_Fragment(const Fragment& a, const Fragment& b) {
+    return a.Type == b.Type && a.Follows == b.Follows && a.Records == b.Records && a.First_Place == b.First_Place &&
+           a.Places == b.Places && a.Timecode == b.Timecode && a.Timecode_Conflict == b.Timecode_Conflict &&
+           a.Told == b.Told;
+}
+
+bool DvDif_Placement::Same_Record(const Window_Record& a, const Window_Record& b) {
+    return a.Digest == b.Digest && a.Place == b.Place && a.Count == b.Count && a.Timecode == b.Timecode &&
+           a.Source_Count == b.Source_Count && a.Type == b.Type && a.Source_Type == b.Source_Type &&
+           a.Channel == b.Channel && a.Sequence == b.Sequence && a.In_Sequence == b.In_Sequence &&
+           a.Source_Flags == b.Source_Flags;
+}
+
 // Whether the step to make is the kept one: the same committed state and the same records, but for their numbers.
 bool DvDif_Placement::Repeat_Matches(const Repeat_Step& step) const {
     if (Window.size() != step.Window_Size) return false;
     for (std::size_t k = 0; k < 2; ++k) {
         const Fragment& a = Fragments[k];
         const Fragment& b = step.Parts[k];
-        if (a.Type != b.Type || a.Follows != b.Follows || a.First_Record - Entry_Base != b.First_Record ||
-            a.Records != b.Records || a.First_Place != b.First_Place || a.Places != b.Places ||
-            a.Timecode != b.Timecode || a.Timecode_Conflict != b.Timecode_Conflict || a.Told != b.Told)
-            return false;
+        if (a.First_Record - Entry_Base != b.First_Record || !Same_Fragment(a, b)) return false;
     }
     const std::uint64_t first = Window[0].Record;
     for (std::size_t k = 0; k < step.Records.size(); ++k) {
         const Window_Record& a = Window[k];
         const Window_Record& b = step.Records[k];
-        if (a.Digest != b.Digest || a.Record - first != b.Record || a.Place != b.Place || a.Count != b.Count ||
-            a.Timecode != b.Timecode || a.Source_Count != b.Source_Count || a.Type != b.Type ||
-            a.Source_Type != b.Source_Type || a.Channel != b.Channel || a.Sequence != b.Sequence ||
-            a.In_Sequence != b.In_Sequence || a.Source_Flags != b.Source_Flags)
-            return false;
+        if (a.Record - first != b.Record || !Same_Record(a, b)) return false;
     }
     bool same = true;
     Each_Committed_Field(Base, step.State, [&](const auto& a, const auto& b) { same = same && a == b; });
@@ -2480,19 +2487,10 @@ bool Is_Shifted(const DvDif_Placement::Reading& reading, const DvDif_Placement::
 bool DvDif_Placement::Fragment_Repeats(std::size_t later, std::size_t earlier) const {
     const Fragment& a = Fragments[later];
     const Fragment& b = Fragments[earlier];
-    if (a.Type != b.Type || a.Follows != b.Follows || a.Records != b.Records || a.First_Place != b.First_Place ||
-        a.Places != b.Places || a.Timecode != b.Timecode || a.Timecode_Conflict != b.Timecode_Conflict ||
-        a.Told != b.Told)
-        return false;
+    if (!Same_Fragment(a, b)) return false;
     const std::size_t first_a = a.First_Record - Entry_Base, first_b = b.First_Record - Entry_Base;
     for (std::size_t k = 0; k < a.Records; ++k) {
-        const Window_Record& x = Window[first_a + k];
-        const Window_Record& y = Window[first_b + k];
-        if (x.Digest != y.Digest || x.Place != y.Place || x.Count != y.Count || x.Timecode != y.Timecode ||
-            x.Source_Count != y.Source_Count || x.Type != y.Type || x.Source_Type != y.Source_Type ||
-            x.Channel != y.Channel || x.Sequence != y.Sequence || x.In_Sequence != y.In_Sequence ||
-            x.Source_Flags != y.Source_Flags)
-            return false;
+        if (!Same_Record(Window[first_a + k], Window[first_b + k])) return false;
     }
     return true;
 }

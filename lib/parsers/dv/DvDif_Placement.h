@@ -631,6 +631,8 @@ private:
     std::uint32_t Repeat_Backoff = 0; // steps that are not kept after a stretch that did not repeat
     bool Repeat_Candidate(std::size_t closed) const;
     bool Repeat_Matches(const Repeat_Step& step) const;
+    static bool Same_Fragment(const Fragment& a, const Fragment& b);
+    static bool Same_Record(const Window_Record& a, const Window_Record& b);
     void Repeat_Keep(Repeat_Step& step) const;
     bool Readings_Afresh();
     // The time codes of a run on a stretch decided as it comes (Told_Timecode): place, time code (a run lies in one
