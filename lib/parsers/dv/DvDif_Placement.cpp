@@ -211,6 +211,7 @@ void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channel
         kept.clear();
         kept.swap(Window);
         Fragments.clear();
+        Readings_At_Step = No_Step_Readings;
         Readings.clear();
         Fragment_Open = false;
         Pending_Wild = 0;
@@ -279,6 +280,7 @@ bool DvDif_Placement::End_System() {
         if (fragment.Told)
             told.emplace_back(fragment.First_Record - Entry_Base, fragment.First_Record - Entry_Base + fragment.Told);
     Fragments.clear();
+    Readings_At_Step = No_Step_Readings;
     Readings.clear();
     Hold_From = No_Hold;
     static thread_local DvDif_Front_Queue<Window_Record> kept; // kept grown, as in Configure
@@ -816,6 +818,7 @@ void DvDif_Placement::Take_Kept_Whole() {
     }
     Fragments.clear();
     Fragment_Open = false;
+    Readings_At_Step = No_Step_Readings;
     Readings.clear();
     Outside_Count = 0;
 }
@@ -2162,6 +2165,7 @@ bool DvDif_Placement::Never_Cheaper(const Reading& reading, const Reading& than)
 // The readings over one more fragment (index): each reading's actions for it, cheapest first, those past the margins
 // dropped.
 void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dropped, std::size_t* dropped_count) {
+    Take_Step_Readings();
     static thread_local std::vector<Reading> next;
     static thread_local std::vector<std::uint32_t> order;
     // A reading made is taken whole into the dropped ones (swapped: the pool's slot is written again when next
@@ -2359,11 +2363,13 @@ constexpr std::uint32_t Repeat_Backoff_Steps = 8;
 // The step Evaluate is to make may repeat an earlier one: after a whole frame, with nothing held, the readings each
 // one action on the window's first fragment, the second closed and a third open.
 bool DvDif_Placement::Repeat_Candidate(std::size_t closed) const {
-    if (closed != 2 || Fragments.size() != 3 || !Fragment_Open || Pending_Wild || Readings.empty() ||
+    const std::vector<Reading>& readings =
+        Readings_At_Step != No_Step_Readings ? Repeat_Steps[Readings_At_Step].After : Readings;
+    if (closed != 2 || Fragments.size() != 3 || !Fragment_Open || Pending_Wild || readings.empty() ||
         !Base.Frame_Exists || Base.Filled_Count < Places_Per_Frame || !Base.Ahead.empty() || Hold_From != No_Hold ||
         System_Ended || Fragments[0].Type != Fragment::Kind::Placed || Fragments[1].Type != Fragment::Kind::Placed)
         return false;
-    return std::all_of(Readings.begin(), Readings.end(),
+    return std::all_of(readings.begin(), readings.end(),
                        [](const Reading& reading) { return reading.Actions.size() == 1; });
 }
 
@@ -2422,6 +2428,7 @@ void DvDif_Placement::Repeat_Keep(Repeat_Step& step) const {
 // (as when nothing was in doubt before it): then what a step makes of them depends on that state and the window's
 // records alone.
 bool DvDif_Placement::Readings_Afresh() {
+    Take_Step_Readings();
     static thread_local std::vector<Reading> held;
     held.swap(Readings);
     Readings.resize(1);
@@ -2507,6 +2514,7 @@ bool DvDif_Placement::Shift_Candidate(std::size_t index) const {
 // step began with shifted, all by the same cost. What the step reads of a fragment it reads of the one two before,
 // and its tests compare costs with one another, so its readings are the kept step's shifted alike.
 bool DvDif_Placement::Shifted_Readings(std::size_t index) {
+    Take_Step_Readings();
     Shifted_Step& step = Shifted_Steps[index % 2];
     if (index < 3 || step.Index != index - 2 || step.Fragment_Count + 2 != Fragments.size() ||
         Fragments.size() > Fragment_Limit || step.Version != Base_Version || step.First_Entry != Entry_Base ||
@@ -2545,19 +2553,21 @@ void DvDif_Placement::Evaluate(bool final) {
     }
     // The fragments that are closed: all but an open last one.
     const std::size_t closed = Fragments.size() - (Fragment_Open && !final ? 1 : 0);
-    if (Readings.empty()) Readings.push_back(Start_Reading());
     // A step made two runs before on the same records from the same committed state (its readings such as a fresh
-    // search makes, and only its own commits since): the same commit, the same readings.
+    // search makes, and only its own commits since): the same commit, the same readings, left where that step
+    // kept them (Take_Step_Readings). With no readings, the search starts afresh below: no step is kept then.
     const bool repeat = !final && Repeat_Candidate(closed) && (!Repeat_Count || Base_Version == Repeat_Version);
     if (!repeat) Repeat_Count = 0;
     if (repeat && Repeat_Count >= 2 && Repeat_Matches(Repeat_Steps[Repeat_Count % 2])) {
         Commit_Fragment(Fragments.front(), Action::Insert, 0);
         Fragments.erase(Fragments.begin());
-        Readings = Repeat_Steps[Repeat_Count % 2].After;
+        Readings_At_Step = static_cast<std::uint8_t>(Repeat_Count % 2);
         ++Repeat_Count;
         Repeat_Version = Base_Version;
         return;
     }
+    Take_Step_Readings();
+    if (Readings.empty()) Readings.push_back(Start_Reading());
     const bool keep = repeat && Repeat_Backoff == 0;
     if (Repeat_Backoff) --Repeat_Backoff;
     if (keep) Repeat_Keep(Repeat_Steps[Repeat_Count % 2]);
@@ -2613,6 +2623,7 @@ void DvDif_Placement::Evaluate(bool final) {
         }
         if (best) {
             const Reading chosen = *best;
+            Readings_At_Step = No_Step_Readings;
             Readings.clear();
             Readings.push_back(chosen);
         }
@@ -2704,6 +2715,7 @@ void DvDif_Placement::Try_Open_Decision() {
         Fragments.back().Type != Fragment::Kind::Placed || Held(Fragments.back()))
         return;
     const std::size_t open = Fragments.size() - 1;
+    Take_Step_Readings();
     if (Readings.empty()) {
         if (open != 0) return; // the fragments before it are weighed already whenever there are any
         Readings.push_back(Start_Reading());
@@ -2863,6 +2875,7 @@ void DvDif_Placement::Try_Open_Decision() {
     Readings.resize(1);
     while (!Readings.empty() && !Readings.front().Actions.empty())
         Commit_First(Readings.front());
+    Readings_At_Step = No_Step_Readings;
     Readings.clear();
     Fragments.clear();
     Fragment_Open = false;
@@ -2875,6 +2888,7 @@ void DvDif_Placement::Try_Open_Decision() {
 // reading loses the action's cost and the segment it made; where the committed state is not what the action left
 // in a reading, the other actions are replayed on it.
 void DvDif_Placement::Commit_First(const Reading& reading) {
+    Take_Step_Readings();
     const Action action = reading.Actions.front();
     // The first action, as applied to the committed state: the copied count of the first fragment, and its cost.
     static thread_local Reading start, after;
@@ -3103,6 +3117,7 @@ void DvDif_Placement::Try_Early_Decision() {
         fragment.Checked = fragment.Records;
         if (!fragment.Differs) return;
     }
+    Readings_At_Step = No_Step_Readings;
     Readings.clear();
     const Fragment taken = fragment;
     Commit_Fragment(taken, action, 0);
@@ -3169,6 +3184,7 @@ bool DvDif_Placement::Turns_Begin(const DvDif_Record& record) {
 // first frame's first packet at its first places the sole fragment in doubt, and the record the second frame's first
 // block. The first packet opens the first frame, as the search opens it; from there they go as any two frames do.
 bool DvDif_Placement::Turns_Begin_Stream(const DvDif_Record& record) {
+    Take_Step_Readings();
     if (Pairs || !Base.Stream_Start || Base.Frame || Base.Prev_Exists || Base.Last_Timecode != DvDif_No_Timecode ||
         !Base.Ahead.empty() || Base.Mark_Next || Base.Junk_Mark || Base.Last_Was_Insert ||
         Base.Junk_From != DvDif_No_Place || Base.Noise_End != DvDif_No_Place ||
@@ -3308,6 +3324,7 @@ void DvDif_Placement::Take_Turns_Whole() {
         Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
     Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided));
     Turn_Actions.clear();
+    Readings_At_Step = No_Step_Readings;
     Readings.clear();
     Evaluate(false);
 }
@@ -3449,6 +3466,7 @@ void DvDif_Placement::Release_Ahead() {
     ++Base_Version;
     Open_Committed_Frame();
     Base.In_Order = false;
+    Readings_At_Step = No_Step_Readings;
     Readings.clear(); // weighed from the new state when the window is next evaluated
 }
 
@@ -3787,6 +3805,7 @@ void DvDif_Placement::Finish(bool end_frame) {
     if (Pending_Wild) Close_Fragment(Window.size());
     Fragment_Open = false;
     if (!Fragments.empty()) Evaluate(true);
+    Readings_At_Step = No_Step_Readings;
     Readings.clear();
     if (!Base.Ahead.empty()) Open_Committed_Frame(); // the next frame's early blocks: the last frame
     if (Base.Mark_Next && Base.Frame_Exists) Emit_Mark(Base.Frame); // bytes of no frame after the last one

@@ -626,6 +626,17 @@ private:
         std::vector<Reading> After;
     };
     std::array<Repeat_Step, 2> Repeat_Steps;
+    // The readings after a step not made again are the kept step's: a run of such steps, one every short run, would
+    // copy them at each. They are left there (the kept step's index) and copied into Readings only when anything
+    // else reads them (dropped where it clears them); nothing changes a kept step's readings meanwhile.
+    static constexpr std::uint8_t No_Step_Readings = 2; // the readings are Readings
+    std::uint8_t Readings_At_Step = No_Step_Readings;
+    void Take_Step_Readings() {
+        if (Readings_At_Step != No_Step_Readings) {
+            Readings = Repeat_Steps[Readings_At_Step].After;
+            Readings_At_Step = No_Step_Readings;
+        }
+    }
     std::uint64_t Repeat_Count = 0;   // steps kept in a row, the committed state changed by their commits alone
     std::uint64_t Repeat_Version = 0; // Base_Version after the last of them
     std::uint32_t Repeat_Backoff = 0; // steps that are not kept after a stretch that did not repeat
