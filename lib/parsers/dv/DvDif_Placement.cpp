@@ -3507,37 +3507,52 @@ std::size_t DvDif_Placement::Commit_Stretch(std::size_t first, std::size_t end, 
         Base.Runs.emplace_back(Window[first].Place, 0);
     }
     const Window_Record& opening = Window[first];
-    DvDif_Decision told_decision;
-    DvDif_Decision& decision = told ? told_decision : Decisions.emplace_back();
-    decision.Type = DvDif_Decision::Kind::Place;
-    decision.Damaged = false;
-    decision.Record = opening.Record;
-    decision.Frame = Base.Frame;
-    decision.Place = opening.Place;
-    decision.Count = 1;
     // Held in locals: each place's store is a byte's, after which every member would be read again.
     std::uint8_t* const filled = Base.Filled.data();
     std::uint64_t* const digests = Base.Digests.data();
     const std::uint64_t first_record = opening.Record;
     const std::uint32_t first_place = opening.Place;
     std::uint32_t filled_count = Base.Filled_Count;
-    std::uint32_t records = 0;
-    for (std::size_t k = first; k < end; ++k, ++records) {
-        const Window_Record& record = Window[k];
-        const std::uint32_t place = first_place + records;
-        if (record.Record != first_record + records || record.Place != place || record.Count != 1 ||
-            !Is_Placed_Kind(record.Type) || place >= DvDif_Max_Places)
-            break;
-        filled_count += filled[place] ^ 1;
-        filled[place] = 1;
-        digests[place] = record.Digest;
-        if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
+    // No place past the largest frame's: the stretch ends before it.
+    end = std::min<std::size_t>(end, first + (first_place < DvDif_Max_Places ? DvDif_Max_Places - first_place : 0));
+    // The window's entries side by side in its array, a run of them at a time.
+    std::size_t k = first;
+    while (k < end) {
+        const std::size_t side_by_side = std::min(end - k, Window.contiguous(k));
+        const Window_Record* const entries = &Window[k];
+        const std::uint64_t record_from = first_record + (k - first);
+        const std::uint32_t place_from = first_place + static_cast<std::uint32_t>(k - first);
+        std::size_t j = 0;
+        for (; j < side_by_side; ++j) {
+            const Window_Record& record = entries[j];
+            const std::uint32_t place = place_from + static_cast<std::uint32_t>(j);
+            if (record.Record != record_from + j || record.Place != place || record.Count != 1 ||
+                !Is_Placed_Kind(record.Type))
+                break;
+            filled_count += filled[place] ^ 1;
+            filled[place] = 1;
+            digests[place] = record.Digest;
+            if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
+        }
+        k += j;
+        if (j < side_by_side) break;
     }
+    const std::uint32_t records = static_cast<std::uint32_t>(k - first);
     Base.Filled_Count = filled_count;
-    decision.Records = records;
-    Base.Max_End = std::max(Base.Max_End, opening.Place + records);
+    Base.Max_End = std::max(Base.Max_End, first_place + records);
     Base.Last_Was_Insert = false;
-    return first + records;
+    if (!told) {
+        DvDif_Decision decision;
+        decision.Type = DvDif_Decision::Kind::Place;
+        decision.Damaged = false;
+        decision.Record = first_record;
+        decision.Frame = Base.Frame;
+        decision.Place = first_place;
+        decision.Count = 1;
+        decision.Records = records;
+        Decisions.push_back(decision);
+    }
+    return k;
 }
 
 void DvDif_Placement::End_Run(std::uint32_t records) {

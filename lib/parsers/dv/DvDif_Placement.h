@@ -34,6 +34,11 @@ public:
     std::size_t size() const { return Count; }
     T& operator[](std::size_t k) { return Items[(Head + k) & (Capacity - 1)]; }
     const T& operator[](std::size_t k) const { return Items[(Head + k) & (Capacity - 1)]; }
+    // The elements from the k-th on that lie one after the other in the array (up to its end or the last element),
+    // for a walk over a stretch of them without an index per element.
+    std::size_t contiguous(std::size_t k) const {
+        return std::min(Count - k, Capacity - ((Head + k) & (Capacity - 1)));
+    }
     T& front() { return Items[Head]; }
     const T& front() const { return Items[Head]; }
     void pop_front() { erase_front(1); }

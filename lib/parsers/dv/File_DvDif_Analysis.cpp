@@ -1153,47 +1153,95 @@ DvDif_Record DvDif_Undecided_Record::Tallied() const {
     return record;
 }
 
+std::size_t DvDif_Undecided_Queue::Find_Stretch(std::uint64_t index, std::size_t count,
+                                               const DvDif_Undecided_Record*& first) const {
+    const Ring* ring = &Main;
+    if (!(index >= Main.Front_Index && index - Main.Front_Index < Main.Records.size())) {
+        if (Aside.Records.empty() || !(index >= Aside.Front_Index && index - Aside.Front_Index < Aside.Records.size()))
+            return 0;
+        ring = &Aside;
+        // Short of the queue's records, which Find looks at first.
+        if (!Main.Records.empty() && Main.Front_Index > index)
+            count = static_cast<std::size_t>(std::min<std::uint64_t>(count, Main.Front_Index - index));
+    }
+    const std::size_t k = static_cast<std::size_t>(index - ring->Front_Index);
+    first = &ring->Records[k];
+    return std::min(count, ring->Records.contiguous(k));
+}
+
 void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
                                      std::uint64_t last_file_offset) {
+    // Called after every record pushed, most often with nothing decided: the tally is a call of its own.
+    if (!Placement.Decisions.empty()) Tally_Decisions(last_record, last_bytes, last_file_offset);
+    State.Undecided.Erase_Before(Placement.First_Undecided());
+}
+
+[[gnu::noinline]] void DvDif_Analysis::Tally_Decisions(const DvDif_Record& last_record,
+                                                       const std::uint8_t* last_bytes,
+                                                       std::uint64_t last_file_offset) {
+    const std::uint64_t last = Placement.Pushed() - 1;
+    const DvDif_Undecided_Queue& held = State.Undecided;
+    for (const DvDif_Decision& decision : Placement.Decisions) {
+        if (decision.Type == DvDif_Decision::Kind::Mark) {
+            Tally(decision, DvDif_Record(), nullptr, 0);
+            continue;
+        }
+        if (decision.Type != DvDif_Decision::Kind::Place) continue; // a copy, of no frame: counted nowhere
+        if (decision.Records > 1) {
+            Tally_Stretch(decision, last_record, last_bytes, last_file_offset);
+            continue;
+        }
+        // Decisions come in record order, but for the next frame's records delivered early, which come when that
+        // frame opens; a record is let go of once the placement has decided all before it (a null run across a
+        // frame's end has two decisions).
+        if (const DvDif_Undecided_Record* const record = held.Find(decision.Record))
+            Tally(decision, record->Tallied(), held.Bytes(*record), record->File_Offset);
+        else if (decision.Record == last) // the record pushed last: its bytes are at hand
+            Tally(decision, last_record, last_bytes, last_file_offset);
+    }
+    Placement.Decisions.clear();
+}
+
+void DvDif_Analysis::Tally_Stretch(const DvDif_Decision& stretch, const DvDif_Record& last_record,
+                                   const std::uint8_t* last_bytes, std::uint64_t last_file_offset) {
     DvDif_Analysis_State& S = State;
     const std::uint64_t last = Placement.Pushed() - 1;
     const DvDif_Undecided_Queue& held = S.Undecided;
-    DvDif_Decision one; // a record of a stretch decided at once
-    for (const DvDif_Decision& stretch : Placement.Decisions) {
-        if (stretch.Type == DvDif_Decision::Kind::Mark) {
-            Tally(stretch, DvDif_Record(), nullptr, 0);
+    DvDif_Decision one = stretch; // a record of the stretch
+    const std::uint64_t end = stretch.Record + stretch.Records;
+    // The stretch's records are numbered one after the other: each run of them kept side by side is walked as one.
+    for (std::uint64_t index = stretch.Record; index < end;) {
+        const DvDif_Undecided_Record* records = nullptr;
+        const std::size_t count = held.Find_Stretch(index, static_cast<std::size_t>(end - index), records);
+        if (!count) {
+            if (index == last) { // the record pushed last: its bytes are at hand
+                one.Record = index;
+                one.Place = stretch.Place + static_cast<std::uint32_t>(index - stretch.Record);
+                Tally(one, last_record, last_bytes, last_file_offset);
+            }
+            ++index;
             continue;
         }
-        if (stretch.Type != DvDif_Decision::Kind::Place) continue; // a copy, of no frame: counted nowhere
-        if (stretch.Records > 1) one = stretch;
-        for (std::uint32_t r = 0; r < stretch.Records; ++r) {
-            if (r) {
-                ++one.Record;
-                ++one.Place;
+        const std::uint32_t first_place = stretch.Place + static_cast<std::uint32_t>(index - stretch.Record);
+        bool open = S.Frame_Open && S.Tally_Frame == stretch.Frame;
+        for (std::size_t k = 0; k < count; ++k) {
+            const DvDif_Undecided_Record& record = records[k];
+            const std::uint32_t place = first_place + static_cast<std::uint32_t>(k);
+            if (open && record.Type == DvDif_Record::Kind::Block && record.In_Sequence && !record.Whole() &&
+                (record.Head[0] >> 5) == 4) {
+                // A video block (the stretch's first one too: none of a stretch is placed as damaged), in the frame
+                // in progress: as Tally counts it.
+                Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
+                Count_Block(record.Channel);
+                continue;
             }
-            const DvDif_Decision& decision = stretch.Records > 1 ? one : stretch;
-            // Decisions come in record order, but for the next frame's records delivered early, which come when
-            // that frame opens; a record is let go of once the placement has decided all before it (a null run
-            // across a frame's end has two decisions).
-            if (const DvDif_Undecided_Record* const record = held.Find(decision.Record)) {
-                if (stretch.Records > 1 && S.Frame_Open && S.Tally_Frame == decision.Frame &&
-                    record->Type == DvDif_Record::Kind::Block && record->In_Sequence && !record->Whole() &&
-                    (record->Head[0] >> 5) == 4) {
-                    // A video block of a stretch (its first one too: none of a stretch is placed as damaged), in
-                    // the frame in progress: as Tally counts it.
-                    Tally_Video(DvDif_Scan_Word(record->Head.data()), record->Head.data(), decision.Place);
-                    Count_Block(record->Channel);
-                    continue;
-                }
-                Tally(decision, record->Tallied(), held.Bytes(*record), record->File_Offset);
-            }
-            else if (decision.Record == last) // the record pushed last: its bytes are at hand
-                Tally(decision, last_record, last_bytes, last_file_offset);
+            one.Record = index + k;
+            one.Place = place;
+            Tally(one, record.Tallied(), held.Bytes(record), record.File_Offset);
+            open = S.Frame_Open && S.Tally_Frame == stretch.Frame;
         }
+        index += count;
     }
-    Placement.Decisions.clear();
-    const std::uint64_t undecided = Placement.First_Undecided();
-    S.Undecided.Erase_Before(undecided);
 }
 
 void DvDif_Analysis::Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset) {

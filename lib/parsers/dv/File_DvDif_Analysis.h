@@ -214,12 +214,15 @@ public:
         if (const DvDif_Undecided_Record* const found = Main.Find(index)) return found;
         return Aside.Records.empty() ? nullptr : Aside.Find(index);
     }
+    // The records numbered index on, up to count of them, that lie one after the other in one of the queue's arrays
+    // (found as Find finds the first one): their number (0: the record numbered index is not kept) and the first.
+    std::size_t Find_Stretch(std::uint64_t index, std::size_t count, const DvDif_Undecided_Record*& first) const;
     // The bytes the tally reads of a kept record: its first four for a video block, else its whole block (zeros for
     // a record of none, which the tally reads nothing of).
     const std::uint8_t* Bytes(const DvDif_Undecided_Record& record) const;
     // The records before the one numbered index are let go of.
     void Erase_Before(std::uint64_t index) {
-        Main.Erase_Before(index);
+        if (Main.Front_Index < index && !Main.Records.empty()) Main.Erase_Before(index);
         if (!Aside.Records.empty()) Aside.Erase_Before(index);
     }
     // The records from the one numbered decided on are decided, and those up to the one numbered index were decided
@@ -550,6 +553,11 @@ private:
     void Push_Record(const DvDif_Record& record, const std::uint8_t* bytes, std::uint64_t file_offset);
     void Apply_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
                          std::uint64_t last_file_offset);
+    void Tally_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
+                         std::uint64_t last_file_offset);
+    // The records of a decision of several, each at the next place.
+    void Tally_Stretch(const DvDif_Decision& stretch, const DvDif_Record& last_record, const std::uint8_t* last_bytes,
+                       std::uint64_t last_file_offset);
     void Tally(const DvDif_Decision& decision, const DvDif_Record& record, const std::uint8_t* bytes,
                std::uint64_t file_offset);
     void Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset);
