@@ -457,9 +457,14 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
     if (open.Told) return 0; // each is decided as it comes: Push, or a run (Told_Run_Start)
     std::uint64_t room = Places_Per_Frame - Fragment_Next;
     if (Taking_Turns) {
-        // Up to the record that ends a packet, which Push takes: the next frame's last one decides them all.
+        // Up to the record that ends a packet where that packet may open a frame (the next frame's last one, which
+        // decides them all, Take_Turns_Whole), else up to the second packet's last record (a third is given back),
+        // within two frames' records: Push takes the next one.
         if (!Turns_Take(record)) return 0;
-        room = std::min<std::uint64_t>(room, Packet_Blocks - 1 - open.Records % Packet_Blocks);
+        const std::uint32_t end =
+            Turns_May_Open() && open.Records < Packet_Blocks ? Packet_Blocks - 1 : 2 * Packet_Blocks;
+        room = std::min<std::uint64_t>(room, end - open.Records);
+        room = std::min<std::uint64_t>(room, Turns_First_Record + 2 * std::uint64_t(Places_Per_Frame) - Record_Count);
     }
     if (!Base.Ahead.empty()) room = std::min(room, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
     // The open fragment is weighed once at two DIF sequences (Extend_Open_Fragment): that record goes by Push.
@@ -849,9 +854,15 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
     if (open.Type != Fragment::Kind::Placed || place <= open.First_Place || place >= Fragment_Next) return;
     if (place < open.First_Place + open.Told) return; // decided already as the fill they are
     const std::size_t first = open.First_Record - Entry_Base;
-    std::size_t k = first;
-    while (k < first + open.Records && Window[k].Place < place)
-        ++k;
+    // One record a place, each at the next (two packets taken in turn, the commonest split): the record at the
+    // place is found at once.
+    std::size_t k = first + (place - open.First_Place);
+    if (open.Records != open.Places || place - open.First_Place >= open.Records || Window[k].Place != place ||
+        Window[k - 1].Place >= place) {
+        k = first;
+        while (k < first + open.Records && Window[k].Place < place)
+            ++k;
+    }
     if (k == first || k == first + open.Records || Window[k].Place != place || !Is_Placed_Kind(Window[k].Type))
         return;
     Fragment tail;
@@ -865,10 +876,12 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
     open.Checked_Version = ~std::uint64_t(0);
     open.Differs = false;
     open.Repeats_Version = ~std::uint64_t(0);
-    // The time codes of the two parts.
+    // The time codes of the two parts (where no record of the fragment had one, neither part has).
+    const bool timecodes = open.Timecode != DvDif_No_Timecode || open.Timecode_Conflict;
     const auto timecode_of = [&](Fragment& part) {
         part.Timecode = DvDif_No_Timecode;
         part.Timecode_Conflict = false;
+        if (!timecodes) return;
         const std::size_t from = part.First_Record - Entry_Base;
         for (std::size_t r = from; r < from + part.Records; ++r) {
             const std::uint32_t timecode = Window[r].Timecode;
@@ -3296,6 +3309,10 @@ bool DvDif_Placement::Turns_Take(const DvDif_Record& record) const {
     return !(Fragment_Open && place == Fragment_Next && Fragments.back().Records >= 2 * Packet_Blocks);
 }
 
+bool DvDif_Placement::Turns_May_Open() const {
+    return Turn_State.Opens || Turn_State.Both_Whole || Turn_State.Ahead_Next + Packet_Blocks >= Places_Per_Frame;
+}
+
 // The fragments closed since the last step: each must be a packet taken in turn.
 void DvDif_Placement::Take_Turns() {
     const std::size_t closed = Fragments.size() - (Fragment_Open ? 1 : 0);
@@ -3313,7 +3330,7 @@ void DvDif_Placement::Take_Turns() {
 // two is decided, those two weighed from there.
 void DvDif_Placement::Take_Turns_Whole() {
     if (Turns_Given_Back || !Fragment_Open || Fragments.back().Records != Packet_Blocks ||
-        Turn_Actions.size() + 1 != Fragments.size())
+        Turn_Actions.size() + 1 != Fragments.size() || !Turns_May_Open())
         return;
     Turns turns = Turn_State;
     Action last = Action::Fill;
@@ -3417,28 +3434,38 @@ void DvDif_Placement::Open_Committed_Frame() {
     if (!Base.Ahead.empty()) {
         // Its blocks delivered early are decided now, in the frame's order of decisions.
         // Blocks of them that follow one another in order (a packet) are one decision, as a stretch committed.
-        std::vector<Window_Record> ahead;
-        ahead.swap(Base.Ahead);
-        for (std::size_t k = 0; k < ahead.size();) {
+        // Read where they are and let go of after, so that the array stays grown for the next frame's (two frames
+        // taken in turn hold a frame's worth at each pair); the places' arrays and count in locals, as a stretch's.
+        const Window_Record* const ahead = Base.Ahead.data();
+        const std::size_t count = Base.Ahead.size();
+        std::uint8_t* const filled = Base.Filled.data();
+        std::uint64_t* const digests = Base.Digests.data();
+        for (std::size_t k = 0; k < count;) {
             const Window_Record& record = ahead[k++];
             DvDif_Decision& decision = Decisions.emplace_back();
             Commit_Places(decision, record.Record, record.Type, record.Count, record.Timecode, record.Digest,
                           record.Place);
             if (record.Count != 1 || !Is_Placed_Kind(record.Type)) continue;
-            for (; k < ahead.size(); ++k) {
+            const std::uint64_t first_record = record.Record;
+            const std::uint32_t first_place = record.Place;
+            std::uint32_t filled_count = Base.Filled_Count;
+            std::uint32_t records = 1;
+            for (; k < count; ++k, ++records) {
                 const Window_Record& next = ahead[k];
-                const std::uint32_t place = record.Place + decision.Records;
-                if (next.Record != record.Record + decision.Records || next.Place != place || next.Count != 1 ||
+                const std::uint32_t place = first_place + records;
+                if (next.Record != first_record + records || next.Place != place || next.Count != 1 ||
                     !Is_Placed_Kind(next.Type) || place >= DvDif_Max_Places)
                     break;
-                Base.Filled_Count += Base.Filled[place] ^ 1;
-                Base.Filled[place] = 1;
-                Base.Digests[place] = next.Digest;
-                Base.Max_End = std::max(Base.Max_End, place + 1);
+                filled_count += filled[place] ^ 1;
+                filled[place] = 1;
+                digests[place] = next.Digest;
                 if (next.Timecode != DvDif_No_Timecode) Run_Timecode(next.Timecode);
-                ++decision.Records;
             }
+            Base.Filled_Count = filled_count;
+            decision.Records = records;
+            Base.Max_End = std::max(Base.Max_End, first_place + records);
         }
+        Base.Ahead.clear();
         Base.Ahead_Runs.clear();
         Base.Ahead_Timecode = DvDif_No_Timecode;
         Base.Ahead_Timecode_Conflict = false;

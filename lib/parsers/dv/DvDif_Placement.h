@@ -508,6 +508,9 @@ private:
     void Mark_Turns_Start(const Turns& turns);
     bool Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const;
     bool Turns_Take(const DvDif_Record& record) const;
+    // Whether the open fragment, once a packet, may open a frame (Turn_Action's new frame): the next frame's last
+    // packet, or the frame after the two. Any other packet is decided only when a later one is.
+    bool Turns_May_Open() const;
     void Take_Turns();
     void Take_Turns_Whole();
     void Give_Back_Turns();
