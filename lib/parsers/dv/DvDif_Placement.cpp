@@ -750,6 +750,28 @@ bool DvDif_Placement::Kept_Fills_Cheapest() const {
         }
     }
     if (runs.size() <= Chain_Limit) return true;
+    if (std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run.second - 1 < Packet_Blocks; })) {
+        // Runs of one packet each (every pair swapped, a frame's packets reversed): the heaviest chain is the longest
+        // one, which one pass tells from the lowest place a chain of each length can end at (the run goes on the
+        // longest chain, or in place of its last run, or begins one, most often: those are looked at first).
+        static thread_local std::vector<std::uint32_t> ends; // k: the lowest first place a chain of k + 1 runs ends at
+        ends.clear();
+        std::uint32_t reach = 0;
+        std::int64_t loose = 0;
+        for (const auto& [first, count] : runs) {
+            Loose_Step(reach, loose, first, count);
+            if (ends.empty() || first > ends.back()) {
+                ends.push_back(first);
+            } else if (first <= ends.front()) {
+                ends.front() = first;
+            } else if (first > ends[ends.size() - 2]) {
+                ends.back() = first;
+            } else {
+                *std::lower_bound(ends.begin(), ends.end(), first) = first;
+            }
+        }
+        return loose == std::int64_t(runs.size()) - std::int64_t(ends.size());
+    }
     // The one-pass count, and the heaviest chain's (by first place, the best chain ending before it: a tree of
     // running maxima over places).
     // The tree spans the places the runs begin at (the frame's, as a rule), and is cleared whole after: fewer steps
@@ -807,21 +829,26 @@ void DvDif_Placement::Take_Kept_Whole() {
     }
     std::memset(Kept_Filled.data(), 0, Places_Per_Frame);
     Kept_Count = 0;
+    // The search's fragments, then each kept run as a fragment of its own, committed as it is made.
     std::uint64_t entry = Entry_Base + kept_from;
+    bool opens = Kept_Next_Frame;
+    for (std::size_t k = 0; k < Fragments.size(); ++k) {
+        const Fragment fragment = Fragments[k];
+        Commit_Fragment(fragment, opens ? Action::New_Frame : Action::Fill, 0);
+        opens = false;
+    }
+    Fragments.clear();
     for (const auto& [first, places] : Kept_Runs) {
-        Fragment& run = Fragments.emplace_back();
+        Fragment run;
         run.First_Record = entry;
         run.Records = places;
         run.First_Place = first;
         run.Places = places;
         run.Timecode = Kept_Timecode;
         entry += places;
+        Commit_Fragment(run, opens ? Action::New_Frame : Action::Fill, 0);
+        opens = false;
     }
-    for (std::size_t k = 0; k < Fragments.size(); ++k) {
-        const Fragment fragment = Fragments[k];
-        Commit_Fragment(fragment, k == 0 && Kept_Next_Frame ? Action::New_Frame : Action::Fill, 0);
-    }
-    Fragments.clear();
     Fragment_Open = false;
     Readings_At_Step = No_Step_Readings;
     Readings.clear();
@@ -3527,7 +3554,9 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
     Base.Last_Was_Insert = false;
 }
 
-std::size_t DvDif_Placement::Commit_Stretch(std::size_t first, std::size_t end, bool told) {
+// Inline in the commit of a fill, which calls it once for each of a frame's kept packets.
+[[gnu::always_inline]] inline std::size_t DvDif_Placement::Commit_Stretch(std::size_t first, std::size_t end,
+                                                                          bool told) {
     // As Commit_Record for each, in their order: one place each, every one with its digest.
     if (!Base.Frame_Exists) {
         Open_Committed_Frame();

@@ -286,6 +286,23 @@ private:
     kept.Flags = flags;
 }
 
+// Inline: it is asked once a stretch, which is often a packet's few records.
+inline std::size_t DvDif_Undecided_Queue::Find_Stretch(std::uint64_t index, std::size_t count,
+                                                      const DvDif_Undecided_Record*& first) const {
+    const Ring* ring = &Main;
+    if (!(index >= Main.Front_Index && index - Main.Front_Index < Main.Records.size())) {
+        if (Aside.Records.empty() || !(index >= Aside.Front_Index && index - Aside.Front_Index < Aside.Records.size()))
+            return 0;
+        ring = &Aside;
+        // Short of the queue's records, which Find looks at first.
+        if (!Main.Records.empty() && Main.Front_Index > index)
+            count = static_cast<std::size_t>(std::min<std::uint64_t>(count, Main.Front_Index - index));
+    }
+    const std::size_t k = static_cast<std::size_t>(index - ring->Front_Index);
+    first = &ring->Records[k];
+    return std::min(count, ring->Records.contiguous(k));
+}
+
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
     bool Analysis_Enabled = false;
