@@ -3101,7 +3101,8 @@ bool DvDif_Placement::Held(const Fragment& fragment) const {
 // that costs nothing is taken at once.
 void DvDif_Placement::Try_Early_Decision() {
     if (Taking_Turns) {
-        Take_Turns_Whole();
+        // Only the record that makes the open fragment a packet may end the pair: asked of each record pushed.
+        if (Fragment_Open && Fragments.back().Records == Packet_Blocks) Take_Turns_Whole();
         return;
     }
     if (Fragments.size() != 1 || !Fragment_Open) return;
