@@ -801,10 +801,20 @@ bool DvDif_Placement::Kept_Fills_Cheapest() const {
 
 std::uint32_t DvDif_Placement::Kept_Run_Room(const DvDif_Record& record) const {
     const std::uint32_t places = Places_Per_Frame;
+    if (Hold_From != No_Hold || Kept_Broken || Kept_Places >= places || !Plain_Block(record)) return 0;
+    const std::uint32_t place = Place_Of(record);
+    if (place != Kept_Next) {
+        // A packet that begins a run of its own at a place none filled, where Keep only keeps it: it alone, the
+        // blocks after it asked for again once it is kept.
+        const bool timecode_fits = record.Timecode == DvDif_No_Timecode || Kept_Timecode == DvDif_No_Timecode ||
+                                   record.Timecode == Kept_Timecode;
+        return !Taking_Turns && place < places && place % Packet_Blocks == 0 && Kept_Next % Packet_Blocks == 0 &&
+                       !Kept_Filled[place] && timecode_fits
+                   ? 1
+                   : 0;
+    }
     // The blocks that go on the last kept run at places none filled, short of the record that weighs it.
-    if (Place_Of(record) != Kept_Next || Hold_From != No_Hold || Kept_Broken || Kept_Places >= places ||
-        Kept_Next >= places || !Plain_Block(record) || Kept_Filled[Kept_Next])
-        return 0;
+    if (Kept_Next >= places || Kept_Filled[Kept_Next]) return 0;
     // Places none filled are looked for no further than the run may take.
     const std::uint32_t most =
         std::min(places - Kept_Next,

@@ -200,6 +200,8 @@ public:
     }
     // Whether the records pushed now go on such a stretch (Told_Run_Start may take them).
     bool Telling() const { return Fragment_Open && !Fragments.empty() && Fragments.back().Told; }
+    // Whether records are kept for a frame taken whole (Pushed_Run_Room may take a packet's last block alone).
+    bool Keeping() const { return Kept_Count != 0; }
     // The frame the blocks placed in order go to.
     std::uint64_t Open_Frame() const { return Base.Frame; }
     // The end of the bytes (or bytes that do not follow, after a jump): every record is decided.
@@ -764,9 +766,14 @@ inline void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32
 
 inline void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
     if (Kept_Count) {
-        // Kept_Run_Room said it goes on the last kept run, at a place none filled.
-        if (!Plain_Block(record)) Kept_Broken = true;
-        Keep_Record(record, Kept_Next);
+        // Kept_Run_Room said it goes on the last kept run, or begins a run, at a place none filled.
+        if (!Plain_Block(record)) {
+            Kept_Broken = true;
+            Keep_Record(record, Kept_Next);
+            return;
+        }
+        Keep_Record(record, (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * 150 +
+                                record.In_Sequence);
         return;
     }
     Outside_Count = 0;

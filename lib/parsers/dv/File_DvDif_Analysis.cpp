@@ -810,7 +810,19 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                                                                              channel < channels && sequence == 0 &&
                                                                              before_sequence + 1 == sequences;
                         }
-                        if (S.Holding) Emit_Held();
+                        if (S.Holding) {
+                            // The held unit as it came, whatever this one is: where the placement keeps it straight
+                            // on a run (a packet's last block, for a frame taken whole), with no decision to apply.
+                            // Only while records are kept: elsewhere the short way seldom holds here.
+                            if (Placement.Keeping() && Placement.Pushed_Run_Room(S.Held.Record)) {
+                                S.Holding = false;
+                                S.Undecided.push_back(S.Held.Record, Placement.Pushed(), S.Held.File_Offset,
+                                                      S.Held_Bytes);
+                                Placement.Push_In_Run(S.Held.Record);
+                            } else {
+                                Emit_Held();
+                            }
+                        }
                         if (S.Null_Units) Emit_Null_Units();
                         // The signal type the concealment counts need, from the first VAUX block read (blocks
                         // before it in the stream's first frame are counted after it).
