@@ -803,25 +803,27 @@ std::uint32_t DvDif_Placement::Kept_Run_Room(const DvDif_Record& record) const {
     const std::uint32_t places = Places_Per_Frame;
     if (Hold_From != No_Hold || Kept_Broken || Kept_Places >= places || !Plain_Block(record)) return 0;
     const std::uint32_t place = Place_Of(record);
+    const std::uint8_t* const filled = Kept_Filled.data();
+    // Places none filled are looked for no further than the run may take: short of the record that weighs it.
+    const auto run_room = [&](std::uint32_t from, std::uint32_t most) {
+        most = std::min(places - from, most);
+        const void* next = std::memchr(filled + from, 1, most);
+        return next ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(next) - filled) - from : most;
+    };
     if (place != Kept_Next) {
-        // A packet that begins a run of its own at a place none filled, where Keep only keeps it: it alone, the
-        // blocks after it asked for again once it is kept.
+        // A packet that begins a run of its own at a place none filled, where Keep only keeps it, and the blocks
+        // that go on that run after it (its place filled, the lowest place none filled is past it, or before it).
         const bool timecode_fits = record.Timecode == DvDif_No_Timecode || Kept_Timecode == DvDif_No_Timecode ||
                                    record.Timecode == Kept_Timecode;
-        return !Taking_Turns && place < places && place % Packet_Blocks == 0 && Kept_Next % Packet_Blocks == 0 &&
-                       !Kept_Filled[place] && timecode_fits
-                   ? 1
-                   : 0;
+        if (Taking_Turns || place >= places || place % Packet_Blocks || Kept_Next % Packet_Blocks || filled[place] ||
+            !timecode_fits)
+            return 0;
+        if (Kept_Places + 1 >= places || place + 1 >= places) return 1;
+        return 1 + run_room(place + 1, (Kept_Lowest_Empty < place ? Kept_Late_Run : Kept_Decide_Run) - 2);
     }
-    // The blocks that go on the last kept run at places none filled, short of the record that weighs it.
-    if (Kept_Next >= places || Kept_Filled[Kept_Next]) return 0;
-    // Places none filled are looked for no further than the run may take.
-    const std::uint32_t most =
-        std::min(places - Kept_Next,
-                 (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run) - 1 - Kept_Run);
-    const std::uint8_t* const filled = Kept_Filled.data();
-    const void* next = std::memchr(filled + Kept_Next, 1, most);
-    return next ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(next) - filled) - Kept_Next : most;
+    // The blocks that go on the last kept run at places none filled.
+    if (Kept_Next >= places || filled[Kept_Next]) return 0;
+    return run_room(Kept_Next, (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run) - 1 - Kept_Run);
 }
 
 // The kept records as the search commits the reading that fills the frame with them: each run a fragment, each

@@ -672,13 +672,38 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             break;
         if (!room) room = Placement.Pushed_Run_Room(held);
         if (room) {
-            --room;
-            S.Holding = false;
-            S.Undecided.push_back(held, Placement.Pushed(), S.Held.File_Offset, S.Held_Bytes);
-            Placement.Push_In_Run(held);
-        } else {
-            Emit_Held();
+            // Straight in: the held unit, then each unit after it that follows it, as far as room goes; the last one
+            // read stays held, the reader's state written once for it. Each leaves records in doubt on a fragment
+            // that no run decides as it comes (or kept): no run of blocks placed at once begins at the next one.
+            DvDif_Record& record = S.Held.Record;
+            const std::uint32_t sequence_bits = DvDif_Scan_Word(S.Held_Bytes) & 0xFC00;
+            const std::uint8_t* bytes = S.Held_Bytes;
+            std::uint64_t file_offset = S.Held.File_Offset;
+            const std::uint8_t* next = unit;
+            for (;;) {
+                --room;
+                S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
+                Placement.Push_In_Run(record);
+                Fill_Unit_Record(record, next);
+                bytes = next;
+                file_offset = view.File_Offset(at);
+                at += Block_Size;
+                if (!room || at + Block_Size > size || record.In_Sequence + 1u >= Sequence_Blocks) break;
+                if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
+                next = data + at;
+                const std::uint32_t next_word = DvDif_Scan_Word(next);
+                if ((next_word & Run_Id_Mask) != (Run_Ids.Ids[record.In_Sequence + 1] | sequence_bits) ||
+                    ((next_word >> 5) & 7) == 2)
+                    break;
+            }
+            S.Holding = true;
+            S.Held.File_Offset = file_offset;
+            S.Held_Position = view.Stream_Base + at - Block_Size;
+            S.Held_Bytes = bytes;
+            S.Units_End = view.Stream_Base + at;
+            continue;
         }
+        Emit_Held();
         Fill_Unit_Record(S.Held.Record, unit);
         S.Holding = true;
         S.Held.File_Offset = view.File_Offset(at);
@@ -691,6 +716,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             (Placement.Telling() && Placement.Told_Run_Start(S.Held.Record, told_room) != DvDif_Placement::No_Run))
             return Read_Run(view, at);
     }
+    S.Held_Run_Room = room;
     return at;
 }
 
@@ -704,8 +730,12 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
             at = S.Unit_Position - base;
             bool lost = false;
             while (at + Block_Size <= size) {
+                // What room a run that ended at the held unit left for it, good until anything else is pushed.
+                std::uint32_t held_room = 0;
                 if (S.Holding && S.Sequences_Known && !S.Null_Units && S.Held_Position + Block_Size == base + at) {
+                    S.Held_Run_Room = 0;
                     at = Read_Run(view, at);
+                    held_room = S.Held_Run_Room;
                     if (at + Block_Size > size) break;
                 }
                 const std::uint8_t* const unit = data + at;
@@ -814,7 +844,7 @@ std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at
                             // The held unit as it came, whatever this one is: where the placement keeps it straight
                             // on a run (a packet's last block, for a frame taken whole), with no decision to apply.
                             // Only while records are kept: elsewhere the short way seldom holds here.
-                            if (Placement.Keeping() && Placement.Pushed_Run_Room(S.Held.Record)) {
+                            if (held_room || (Placement.Keeping() && Placement.Pushed_Run_Room(S.Held.Record))) {
                                 S.Holding = false;
                                 S.Undecided.push_back(S.Held.Record, Placement.Pushed(), S.Held.File_Offset,
                                                       S.Held_Bytes);

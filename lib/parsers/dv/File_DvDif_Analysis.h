@@ -322,6 +322,9 @@ struct DvDif_Analysis_State {
     DvDif_Held_Record Held;
     std::uint64_t Held_Position = 0;
     const std::uint8_t* Held_Bytes = nullptr; // the held unit's bytes (in the buffer, or Held.Bytes)
+    // The room the placement gave a run that ended at the held unit, left for it (0: none), as Read_Pushed_Run
+    // returns; good only until anything else is pushed.
+    std::uint32_t Held_Run_Room = 0;
     std::uint32_t Null_Units = 0;  // null units in a row not yet given as a record
     // Not synced: the units at the lost grid's positions from Units_End to Gap_Next that the search passed, in runs
     // of null units (zero IDs) and of other units, so that a grid found again in place gives each its kind.
