@@ -360,6 +360,15 @@ inline bool Goes_On_After(const DvDif_Record& before, const std::uint8_t* unit, 
     return Unit_Frame_Place(unit, sequences) > Frame_Place(before, sequences);
 }
 
+// The held record made the record of the unit after it, where that unit follows it in order inside its DIF sequence
+// (Run_Id_Mask): a block of the same channel and DIF sequence at the next place, whose digest and time code are its
+// own; the rest is as Fill_Unit_Record left it.
+inline void Fill_Following_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
+    ++record.In_Sequence;
+    record.Digest = Unit_Digest(unit);
+    record.Timecode = (unit[0] >> 5) == 1 ? Unit_Timecode(unit) : No_Timecode;
+}
+
 DvDif_Record Make_Unit_Record(const std::uint8_t* unit) {
     DvDif_Record record;
     Fill_Unit_Record(record, unit);
@@ -684,7 +693,10 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 --room;
                 S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
                 Placement.Push_In_Run(record);
-                Fill_Unit_Record(record, next);
+                if (next == unit)
+                    Fill_Unit_Record(record, next);
+                else
+                    Fill_Following_Unit_Record(record, next);
                 bytes = next;
                 file_offset = view.File_Offset(at);
                 at += Block_Size;
