@@ -321,12 +321,6 @@ DvDif_Record DvDif_Placement::Window_Record::Source() const {
     return record;
 }
 
-std::uint32_t DvDif_Placement::Place_Of(const DvDif_Record& record) const {
-    if (record.Sequence >= Sequences_Per_Channel) return ~std::uint32_t(0);
-    return (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * Placement_Sequence_Blocks +
-           record.In_Sequence;
-}
-
 void DvDif_Placement::Grow_Places(std::uint32_t place) {
     const std::uint32_t channel_places = Sequences_Per_Channel * Placement_Sequence_Blocks;
     if (place >= Places_Per_Frame) Places_Per_Frame = (place / channel_places + 1) * channel_places;

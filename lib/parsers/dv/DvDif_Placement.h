@@ -400,7 +400,11 @@ private:
     static constexpr std::uint32_t Single_Step_Proof = 2;
     // Whether a frame may repeat the time code of the frame before as the second of a pair.
     bool Counts_Pairs() const { return Pairs && Base.Single_Steps < Single_Step_Proof; }
-    std::uint32_t Place_Of(const DvDif_Record& record) const;
+    // Inline: every record kept, and every record pushed, is placed by it.
+    std::uint32_t Place_Of(const DvDif_Record& record) const {
+        if (record.Sequence >= Sequences_Per_Channel) return ~std::uint32_t(0);
+        return (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * 150 + record.In_Sequence;
+    }
     // The record pushed last (the window's last entry), at the place its ID names, with its time code.
     void Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts, bool follows);
     bool Goes_On_Open_Fragment(const DvDif_Record& record) const;
@@ -772,8 +776,7 @@ inline void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
             Keep_Record(record, Kept_Next);
             return;
         }
-        Keep_Record(record, (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * 150 +
-                                record.In_Sequence);
+        Keep_Record(record, Place_Of(record));
         return;
     }
     Outside_Count = 0;
