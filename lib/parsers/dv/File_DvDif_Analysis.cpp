@@ -1221,7 +1221,7 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
     const DvDif_Undecided_Queue& held = State.Undecided;
     for (const DvDif_Decision& decision : Placement.Decisions) {
         if (decision.Type == DvDif_Decision::Kind::Mark) {
-            Tally(decision, DvDif_Record(), nullptr, 0);
+            Tally_Mark(decision);
             continue;
         }
         if (decision.Type != DvDif_Decision::Kind::Place) continue; // a copy, of no frame: counted nowhere
@@ -1265,8 +1265,8 @@ void DvDif_Analysis::Tally_Stretch(const DvDif_Decision& stretch, const DvDif_Re
         for (std::size_t k = 0; k < count; ++k) {
             const DvDif_Undecided_Record& record = records[k];
             const std::uint32_t place = first_place + static_cast<std::uint32_t>(k);
-            if (open && record.Type == DvDif_Record::Kind::Block && record.In_Sequence && !record.Whole() &&
-                (record.Head[0] >> 5) == 4) {
+            // A video block's record is never kept whole.
+            if (open && record.Type == DvDif_Record::Kind::Block && record.In_Sequence && (record.Head[0] >> 5) == 4) {
                 // A video block (the stretch's first one too: none of a stretch is placed as damaged), in the frame
                 // in progress: as Tally counts it.
                 Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
@@ -1312,10 +1312,7 @@ void DvDif_Analysis::Tally(const DvDif_Decision& decision, const DvDif_Record& r
     DvDif_Analysis_State& S = State;
     switch (decision.Type) {
     case DvDif_Decision::Kind::Mark:
-        if (S.Frame_Open && decision.Frame == S.Tally_Frame)
-            S.Frame_Misaligned = true;
-        else if (!S.Frame_Open || decision.Frame > S.Tally_Frame)
-            S.Marked_Frame = decision.Frame;
+        Tally_Mark(decision);
         return;
     case DvDif_Decision::Kind::Copy:
     case DvDif_Decision::Kind::None:

@@ -581,6 +581,14 @@ private:
     void Tally(const DvDif_Decision& decision, const DvDif_Record& record, const std::uint8_t* bytes,
                std::uint64_t file_offset);
     void Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset);
+    // A frame an event touched: the frame in progress, or one the tally opens later.
+    void Tally_Mark(const DvDif_Decision& decision) {
+        DvDif_Analysis_State& S = State;
+        if (S.Frame_Open && decision.Frame == S.Tally_Frame)
+            S.Frame_Misaligned = true;
+        else if (!S.Frame_Open || decision.Frame > S.Tally_Frame)
+            S.Marked_Frame = decision.Frame;
+    }
     // The counts of a placed block's contents, at a place of the open frame (word: its first four bytes).
     void Tally_Contents(const std::uint8_t* bytes, std::uint64_t place, bool damaged_header,
                         bool packs = true);
