@@ -233,8 +233,10 @@ void DvDif_Placement::Push_Again(const DvDif_Front_Queue<Window_Record>& kept) {
 }
 
 void DvDif_Placement::Push_Again(const DvDif_Record& record, std::uint32_t& room) {
-    // Records in order that go straight into the open fragment (Pushed_Run_Room), as the reader gives them.
-    if (room && (!Is_Placed_Kind(record.Type) || Place_Of(record) != Fragment_Next)) room = 0;
+    // Records in order that go straight into the open fragment, or onto the last kept run (Pushed_Run_Room), as the
+    // reader gives them: the room holds only for the record at the place that run goes on at.
+    if (room && (!Is_Placed_Kind(record.Type) || Place_Of(record) != (Kept_Count ? Kept_Next : Fragment_Next)))
+        room = 0;
     if (!room) room = Pushed_Run_Room(record);
     if (room) {
         --room;
