@@ -685,34 +685,65 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             // read stays held, the reader's state written once for it. Each leaves records in doubt on a fragment
             // that no run decides as it comes (or kept): no run of blocks placed at once begins at the next one.
             DvDif_Record& record = S.Held.Record;
-            const std::uint32_t sequence_bits = DvDif_Scan_Word(S.Held_Bytes) & 0xFC00;
+            std::uint32_t sequence_bits = DvDif_Scan_Word(S.Held_Bytes) & 0xFC00;
             const std::uint8_t* bytes = S.Held_Bytes;
             std::uint64_t file_offset = S.Held.File_Offset;
             const std::uint8_t* next = unit;
+            // The next unit's record is made anew where the general way marked the held one (a DIF sequence's
+            // header whose bits the block after it contradicts, or that stands alone), and where a run begins at a
+            // unit that does not follow it; else it is made from the held one.
+            bool anew = record.Damaged_Header || record.Header_Alone || record.Shifted;
+            bool begins = false, told = false;
             for (;;) {
                 --room;
                 S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
                 Placement.Push_In_Run(record);
-                if (next == unit)
+                if (anew)
                     Fill_Unit_Record(record, next);
                 else
                     Fill_Following_Unit_Record(record, next);
+                anew = false;
                 bytes = next;
                 file_offset = view.File_Offset(at);
                 at += Block_Size;
-                if (!room || at + Block_Size > size || record.In_Sequence + 1u >= Sequence_Blocks) break;
+                if (begins) {
+                    // The room held for the run the pushed unit ended; the run the held one begins is asked anew.
+                    // After a record pushed straight in no run of blocks placed at once can begin, but one told can.
+                    begins = false;
+                    room = 0;
+                    sequence_bits = DvDif_Scan_Word(bytes) & 0xFC00;
+                    told = Placement.Telling();
+                    if (told) break;
+                }
+                if (at + Block_Size > size) break;
                 if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
                 next = data + at;
                 const std::uint32_t next_word = DvDif_Scan_Word(next);
-                if ((next_word & Run_Id_Mask) != (Run_Ids.Ids[record.In_Sequence + 1] | sequence_bits) ||
-                    ((next_word >> 5) & 7) == 2)
+                if (record.In_Sequence + 1u < Sequence_Blocks &&
+                    (next_word & Run_Id_Mask) == (Run_Ids.Ids[record.In_Sequence + 1] | sequence_bits) &&
+                    ((next_word >> 5) & 7) != 2) {
+                    if (!room) room = Placement.Pushed_Run_Room(record);
+                    if (room) continue;
                     break;
+                }
+                // It does not follow (a packet delivered out of its order begins there). Where the general way would
+                // only push the held unit straight in and take this one, in order with the unit after it, so it is
+                // here: a block of another place, not a null unit, a DIF sequence's header or a VAUX block (their
+                // checks are the general way's), its next unit at hand.
+                if (at + 2 * Block_Size > size || Is_Null_Unit(next) || Unit_Place(next) == 0 ||
+                    Unit_Place(next) == 255 || ((next_word >> 5) & 7) == 2 ||
+                    !(Units_In_Order(bytes, next) || Units_In_Order(next, next + Block_Size)))
+                    break;
+                if (!room && !(Placement.Keeping() && (room = Placement.Pushed_Run_Room(record)) != 0)) break;
+                anew = true;
+                begins = true;
             }
             S.Holding = true;
             S.Held.File_Offset = file_offset;
             S.Held_Position = view.Stream_Base + at - Block_Size;
             S.Held_Bytes = bytes;
             S.Units_End = view.Stream_Base + at;
+            if (told) return Read_Run(view, at);
             continue;
         }
         Emit_Held();
