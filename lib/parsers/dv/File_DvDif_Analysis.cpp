@@ -694,17 +694,28 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             // unit that does not follow it; else it is made from the held one.
             bool anew = record.Damaged_Header || record.Header_Alone || record.Shifted;
             bool begins = false, told = false;
+            const std::uint32_t* expected = Run_Ids.Ids + record.In_Sequence + 1; // of the place after the held one
+            // The units' file offsets as the view gives them (the buffer's after the carry's), at hand.
+            const std::uint64_t joined = view.Joined, carry_file = view.Carry_File,
+                                buffer_file = view.Buffer_File - view.Joined;
+            // The held unit is numbered as pushed; each record after it, the next number.
+            S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
+            bool numbered = true;
             for (;;) {
                 --room;
-                S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
+                if (!numbered) S.Undecided.Push_Next(record, file_offset, bytes);
+                numbered = false;
                 Placement.Push_In_Run(record);
-                if (anew)
+                if (anew) {
                     Fill_Unit_Record(record, next);
-                else
+                    expected = Run_Ids.Ids + record.In_Sequence + 1;
+                } else {
                     Fill_Following_Unit_Record(record, next);
+                    ++expected;
+                }
                 anew = false;
                 bytes = next;
-                file_offset = view.File_Offset(at);
+                file_offset = at < joined ? carry_file + at : buffer_file + at;
                 at += Block_Size;
                 if (begins) {
                     // The room held for the run the pushed unit ended; the run the held one begins is asked anew.
@@ -719,9 +730,8 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
                 next = data + at;
                 const std::uint32_t next_word = DvDif_Scan_Word(next);
-                if (record.In_Sequence + 1u < Sequence_Blocks &&
-                    (next_word & Run_Id_Mask) == (Run_Ids.Ids[record.In_Sequence + 1] | sequence_bits) &&
-                    ((next_word >> 5) & 7) != 2) {
+                // Past a DIF sequence's last place the grid's ID is one no unit has.
+                if ((next_word & Run_Id_Mask) == (*expected | sequence_bits) && ((next_word >> 5) & 7) != 2) {
                     if (!room) room = Placement.Pushed_Run_Room(record);
                     if (room) continue;
                     break;

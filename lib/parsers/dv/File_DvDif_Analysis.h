@@ -209,6 +209,8 @@ public:
     // follow the last one kept begins the queue anew (the records kept aside stay).
     void push_back(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
                    const std::uint8_t* bytes);
+    // As push_back, the record numbered after the last one pushed (a run pushed straight in, after its first).
+    void Push_Next(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
     // The record numbered index, or null when it is not kept.
     const DvDif_Undecided_Record* Find(std::uint64_t index) const {
         if (const DvDif_Undecided_Record* const found = Main.Find(index)) return found;
@@ -264,6 +266,13 @@ private:
     Ring& ring = Main;
     if (!ring.Records.empty() && index != ring.Front_Index + ring.Records.size()) ring.clear();
     if (ring.Records.empty()) ring.Front_Index = index;
+    Push_Next(record, file_offset, bytes);
+}
+
+[[gnu::always_inline]] inline void DvDif_Undecided_Queue::Push_Next(const DvDif_Record& record,
+                                                                    std::uint64_t file_offset,
+                                                                    const std::uint8_t* bytes) {
+    Ring& ring = Main;
     // The queue's slot keeps what it held before: every field is written.
     DvDif_Undecided_Record& kept = ring.Records.emplace_back();
     kept.File_Offset = file_offset;
