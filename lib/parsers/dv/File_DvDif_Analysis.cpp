@@ -1302,22 +1302,36 @@ void DvDif_Analysis::Tally_Stretch(const DvDif_Decision& stretch, const DvDif_Re
             continue;
         }
         const std::uint32_t first_place = stretch.Place + static_cast<std::uint32_t>(index - stretch.Record);
-        bool open = S.Frame_Open && S.Tally_Frame == stretch.Frame;
-        for (std::size_t k = 0; k < count; ++k) {
-            const DvDif_Undecided_Record& record = records[k];
-            const std::uint32_t place = first_place + static_cast<std::uint32_t>(k);
-            // A video block's record is never kept whole.
-            if (open && record.Type == DvDif_Record::Kind::Block && record.In_Sequence && (record.Head[0] >> 5) == 4) {
-                // A video block (the stretch's first one too: none of a stretch is placed as damaged), in the frame
-                // in progress: as Tally counts it.
-                Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
-                Count_Block(record.Channel);
-                continue;
+        std::size_t k = 0;
+        while (k < count) {
+            if (!stretch.Damaged && S.Frame_Open && S.Tally_Frame == stretch.Frame) {
+                // In the frame in progress, the blocks of a DIF sequence's body (a header's place is checked against
+                // its ID) are counted as Tally counts them, as a run does: no decision made for each, and their
+                // channels' blocks added once for the lot (nothing between reads them).
+                std::array<std::uint32_t, 2> blocks{};
+                unsigned channels = S.Frame_Channels;
+                for (; k < count; ++k) {
+                    const DvDif_Undecided_Record& record = records[k];
+                    if (record.Type != DvDif_Record::Kind::Block || !record.In_Sequence) break;
+                    const std::uint32_t place = first_place + static_cast<std::uint32_t>(k);
+                    if ((record.Head[0] >> 5) == 4) // a video block, whose record is never kept whole
+                        Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
+                    else
+                        Tally_Contents(held.Bytes(record), place, (record.Flags & 1) != 0, (record.Flags & 2) == 0);
+                    ++blocks[record.Channel & 1];
+                    channels = std::max(channels, record.Channel + 1u);
+                }
+                S.Frame_Channels = static_cast<std::uint8_t>(channels);
+                S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + blocks[0]);
+                S.Channel1_Block_Count = static_cast<std::uint16_t>(S.Channel1_Block_Count + blocks[1]);
+                if (k == count) break;
             }
+            // Any other record, or one that opens its frame.
+            const DvDif_Undecided_Record& record = records[k];
             one.Record = index + k;
-            one.Place = place;
+            one.Place = first_place + static_cast<std::uint32_t>(k);
             Tally(one, record.Tallied(), held.Bytes(record), record.File_Offset);
-            open = S.Frame_Open && S.Tally_Frame == stretch.Frame;
+            ++k;
         }
         index += count;
     }
