@@ -3409,6 +3409,11 @@ void DvDif_Placement::Give_Back_Turns() {
 }
 
 void DvDif_Placement::Emit_Mark(std::uint64_t frame) {
+    // The frame the last mark was made for is marked already, whatever was decided since (the tally marks the frame
+    // in progress, or the next one it opens): a frame taken whole is marked by each of its packets out of place,
+    // some hundreds of them, and needs it once.
+    if (frame == Last_Mark) return;
+    Last_Mark = frame;
     DvDif_Decision decision;
     decision.Type = DvDif_Decision::Kind::Mark;
     decision.Record = Decided_Until;
@@ -3871,6 +3876,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
 }
 
 void DvDif_Placement::Finish(bool end_frame) {
+    Last_Mark = ~std::uint64_t(0);
     if (Taking_Turns) Give_Back_Turns();
     // Every place of the kept frame filled, the last run ends with the bytes as surely as where a record after it
     // goes elsewhere: the frame is taken whole on the same terms.

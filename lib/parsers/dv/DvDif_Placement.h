@@ -575,6 +575,8 @@ private:
     std::uint32_t Places_Per_Frame = 1800;
     std::uint64_t Record_Count = 0;
     std::uint64_t Decided_Until = 0;
+    // The frame the last mark was made for (all ones: none since Finish).
+    std::uint64_t Last_Mark = ~std::uint64_t(0);
     // Undecided records from Decided_Until, and the fragments they make (the last one may grow).
     DvDif_Front_Queue<Window_Record> Window;
     std::uint64_t Entry_Base = 0; // entry number of the window's first record
