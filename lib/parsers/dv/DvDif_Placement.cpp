@@ -1313,6 +1313,7 @@ void Loose_Step(std::uint32_t& reach, std::int64_t& events, std::uint32_t first,
 // The reading's open frame's stretches and chain, for the readings made from it in this step.
 void DvDif_Placement::Shape_From(const Reading& reading) const {
     Frame_Shape& shape = Parent_Shape;
+    shape.Alike_Known = false;
     shape.Valid = reading.Frame_Exists;
     if (!shape.Valid) return;
     const std::uint32_t places = Places_Per_Frame;
@@ -1384,6 +1385,13 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
                                    : nullptr;
     if (base && !shape) Refresh_Summary();
     const Segment* added = shape && reading.Open.size() > shape->Segments ? &reading.Open.back() : nullptr;
+    // With no stretch added and no gap that may be pending, the cost reads of the reading only where it reached and
+    // how the frame began.
+    const bool alike = shape && !added && tail && !at_end &&
+                       (reading.After_Cut_Start || reading.Last_Was_Insert || reading.Last_Was_Copy);
+    if (alike && shape->Alike_Known && shape->Alike_Max_End == reading.Max_End &&
+        shape->Alike_Stream_Start == reading.Stream_Start && shape->Alike_Leading_Free == reading.Leading_Free)
+        return shape->Alike;
     const bool with_tail = tail && reading.Max_End < places;
     // The reading's own stretches in place order (from a shape: the places it filled with the committed ones, and
     // those the reading adds).
@@ -1534,6 +1542,13 @@ DvDif_Placement::Frame_Cost DvDif_Placement::Open_Frame_Cost(const Reading& read
         if (with_tail) append(reading.Max_End, places - reading.Max_End);
         cost.Displaced = total - chain;
         cost.Events += cost.Displaced;
+    }
+    if (alike) {
+        Parent_Shape.Alike_Known = true;
+        Parent_Shape.Alike_Max_End = reading.Max_End;
+        Parent_Shape.Alike_Stream_Start = reading.Stream_Start;
+        Parent_Shape.Alike_Leading_Free = reading.Leading_Free;
+        Parent_Shape.Alike = cost;
     }
     return cost;
 }
@@ -2212,8 +2227,9 @@ bool DvDif_Placement::Never_Cheaper(const Reading& reading, const Reading& than)
 
 // The readings over one more fragment (index): each reading's actions for it, cheapest first, those past the margins
 // dropped.
-void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dropped, std::size_t* dropped_count) {
-    Take_Step_Readings();
+void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dropped, std::size_t* dropped_count,
+                                    const std::vector<Reading>* from) {
+    if (!from) Take_Step_Readings();
     static thread_local std::vector<Reading> next;
     static thread_local std::vector<std::uint32_t> order;
     // A reading made is taken whole into the dropped ones (swapped: the pool's slot is written again when next
@@ -2225,7 +2241,7 @@ void DvDif_Placement::Step_Readings(std::size_t index, std::vector<Reading>* dro
     };
     if (dropped_count) *dropped_count = 0;
     std::size_t made = 0;
-    for (const Reading& reading : Readings)
+    for (const Reading& reading : from ? *from : Readings)
         Expand(reading, index, next, made);
     // By cost, the order of expansion kept among equals (few: an insertion sort of their numbers, on their costs
     // kept side by side).
@@ -2625,8 +2641,13 @@ void DvDif_Placement::Evaluate(bool final) {
         if (!final && Shifted_Readings(index)) continue;
         Shifted_Step& step = Shifted_Steps[index % 2];
         const bool shift = !final && Shift_Candidate(index);
-        if (shift) step.Before = Readings;
-        Step_Readings(index);
+        // A step kept keeps the readings it began with: they are taken whole, and the step made from them there.
+        if (shift) {
+            step.Before.swap(Readings);
+            Step_Readings(index, nullptr, nullptr, &step.Before);
+        } else {
+            Step_Readings(index);
+        }
         if (shift) {
             step.Index = index;
             step.Taken = false;

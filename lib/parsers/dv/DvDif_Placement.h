@@ -420,7 +420,9 @@ private:
     void Try_Open_Decision();
     void Tell_Record();
     // dropped: where given, each reading made and not kept is moved there (count of them in dropped_count).
-    void Step_Readings(std::size_t index, std::vector<Reading>* dropped = nullptr, std::size_t* dropped_count = nullptr);
+    // from: where given, the readings the step is made from (left as they are; Readings then holds nothing read).
+    void Step_Readings(std::size_t index, std::vector<Reading>* dropped = nullptr, std::size_t* dropped_count = nullptr,
+                       const std::vector<Reading>* from = nullptr);
     void Expand(const Reading& from, std::size_t fragment_index, std::vector<Reading>& out, std::size_t& made) const;
     bool Apply(Reading& reading, std::size_t fragment_index, Action action) const;
     bool Holes_Dominated(const Reading& reading, const Reading& other) const;
@@ -452,6 +454,13 @@ private:
         std::int64_t Total = 0, Chain = 0;                        // with the committed runs'
         std::uint32_t Reach = 0;                                  // the one-pass count, with the committed runs'
         std::int64_t Loose = 0;
+        // What its open frame costs a reading made from it that adds no stretch and leaves no gap pending (a copy,
+        // bytes put in: most of them), found for the first one and the same for the others alike in what it reads.
+        bool Alike_Known = false;
+        std::uint32_t Alike_Max_End = 0;
+        bool Alike_Stream_Start = false;
+        bool Alike_Leading_Free = false;
+        Frame_Cost Alike;
     };
     void Shape_From(const Reading& reading) const;
     // The heaviest chain of the committed open frame's runs that begin before a place.
