@@ -1255,34 +1255,11 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
     State.Undecided.Erase_Before(Placement.First_Undecided());
 }
 
-[[gnu::noinline]] void DvDif_Analysis::Tally_Decisions(const DvDif_Record& last_record,
-                                                       const std::uint8_t* last_bytes,
-                                                       std::uint64_t last_file_offset) {
-    const std::uint64_t last = Placement.Pushed() - 1;
-    const DvDif_Undecided_Queue& held = State.Undecided;
-    for (const DvDif_Decision& decision : Placement.Decisions) {
-        if (decision.Type == DvDif_Decision::Kind::Mark) {
-            Tally_Mark(decision);
-            continue;
-        }
-        if (decision.Type != DvDif_Decision::Kind::Place) continue; // a copy, of no frame: counted nowhere
-        if (decision.Records > 1) {
-            Tally_Stretch(decision, last_record, last_bytes, last_file_offset);
-            continue;
-        }
-        // Decisions come in record order, but for the next frame's records delivered early, which come when that
-        // frame opens; a record is let go of once the placement has decided all before it (a null run across a
-        // frame's end has two decisions).
-        if (const DvDif_Undecided_Record* const record = held.Find(decision.Record))
-            Tally(decision, record->Tallied(), held.Bytes(*record), record->File_Offset);
-        else if (decision.Record == last) // the record pushed last: its bytes are at hand
-            Tally(decision, last_record, last_bytes, last_file_offset);
-    }
-    Placement.Decisions.clear();
-}
-
-void DvDif_Analysis::Tally_Stretch(const DvDif_Decision& stretch, const DvDif_Record& last_record,
-                                   const std::uint8_t* last_bytes, std::uint64_t last_file_offset) {
+// Inline in the loop over decisions: a frame taken whole is some three hundred stretches of a packet each.
+[[gnu::always_inline]] inline void DvDif_Analysis::Tally_Stretch(const DvDif_Decision& stretch,
+                                                                 const DvDif_Record& last_record,
+                                                                 const std::uint8_t* last_bytes,
+                                                                 std::uint64_t last_file_offset) {
     DvDif_Analysis_State& S = State;
     const std::uint64_t last = Placement.Pushed() - 1;
     const DvDif_Undecided_Queue& held = S.Undecided;
@@ -1335,6 +1312,31 @@ void DvDif_Analysis::Tally_Stretch(const DvDif_Decision& stretch, const DvDif_Re
         }
         index += count;
     }
+}
+
+[[gnu::noinline]] void DvDif_Analysis::Tally_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
+                                                       std::uint64_t last_file_offset) {
+    const std::uint64_t last = Placement.Pushed() - 1;
+    const DvDif_Undecided_Queue& held = State.Undecided;
+    for (const DvDif_Decision& decision : Placement.Decisions) {
+        if (decision.Type == DvDif_Decision::Kind::Mark) {
+            Tally_Mark(decision);
+            continue;
+        }
+        if (decision.Type != DvDif_Decision::Kind::Place) continue; // a copy, of no frame: counted nowhere
+        if (decision.Records > 1) {
+            Tally_Stretch(decision, last_record, last_bytes, last_file_offset);
+            continue;
+        }
+        // Decisions come in record order, but for the next frame's records delivered early, which come when that
+        // frame opens; a record is let go of once the placement has decided all before it (a null run across a
+        // frame's end has two decisions).
+        if (const DvDif_Undecided_Record* const record = held.Find(decision.Record))
+            Tally(decision, record->Tallied(), held.Bytes(*record), record->File_Offset);
+        else if (decision.Record == last) // the record pushed last: its bytes are at hand
+            Tally(decision, last_record, last_bytes, last_file_offset);
+    }
+    Placement.Decisions.clear();
 }
 
 void DvDif_Analysis::Open_Tally_Frame(const DvDif_Decision& decision, std::uint64_t file_offset) {
