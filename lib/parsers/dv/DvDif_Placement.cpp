@@ -3512,11 +3512,15 @@ void DvDif_Placement::Open_Committed_Frame() {
             const std::uint32_t first_place = record.Place;
             std::uint32_t filled_count = Base.Filled_Count;
             std::uint32_t records = 1;
-            for (; k < count; ++k, ++records) {
+            // No place past the largest frame's: the stretch ends before it.
+            const std::size_t stop = first_place < DvDif_Max_Places
+                                         ? std::min<std::size_t>(count, k - 1 + (DvDif_Max_Places - first_place))
+                                         : k;
+            for (; k < stop; ++k, ++records) {
                 const Window_Record& next = ahead[k];
                 const std::uint32_t place = first_place + records;
                 if (next.Record != first_record + records || next.Place != place || next.Count != 1 ||
-                    !Is_Placed_Kind(next.Type) || place >= DvDif_Max_Places)
+                    !Is_Placed_Kind(next.Type))
                     break;
                 filled_count += filled[place] ^ 1;
                 filled[place] = 1;
@@ -3754,18 +3758,27 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         // Held for the next frame: it marks the frame it was delivered in and its own. Past the place the open
         // frame has reached, the fragment goes on in it.
         const std::uint32_t split = std::min(fragment.First_Place + fragment.Places, Base.Max_End);
-        for (std::size_t k = first; k < first + fragment.Records; ++k) {
-            const Window_Record& record = Window[k];
-            if (record.Place >= split) {
-                Commit_Record(record.Record, record, record.Place);
+        const std::size_t end = first + fragment.Records;
+        for (std::size_t k = first; k < end;) {
+            if (Window[k].Place >= split) {
+                Commit_Record(Window[k].Record, Window[k], Window[k].Place);
+                ++k;
                 continue;
             }
-            Base.Ahead.push_back(record);
-            if (!Is_Placed_Kind(record.Type) || record.Timecode == DvDif_No_Timecode) continue;
-            if (Base.Ahead_Timecode == DvDif_No_Timecode)
-                Base.Ahead_Timecode = record.Timecode;
-            else if (Base.Ahead_Timecode != record.Timecode)
-                Base.Ahead_Timecode_Conflict = true;
+            // The entries held from it on that lie side by side in the window's array go in with one copy.
+            const Window_Record* const entries = &Window[k];
+            const std::size_t side_by_side = std::min(end - k, Window.contiguous(k));
+            std::size_t held = 0;
+            for (; held < side_by_side && entries[held].Place < split; ++held) {
+                const Window_Record& record = entries[held];
+                if (!Is_Placed_Kind(record.Type) || record.Timecode == DvDif_No_Timecode) continue;
+                if (Base.Ahead_Timecode == DvDif_No_Timecode)
+                    Base.Ahead_Timecode = record.Timecode;
+                else if (Base.Ahead_Timecode != record.Timecode)
+                    Base.Ahead_Timecode_Conflict = true;
+            }
+            Base.Ahead.insert(Base.Ahead.end(), entries, entries + held);
+            k += held;
         }
         // Held runs that go on one from the other are one (so that every reading holds them in as few segments).
         if (!Base.Ahead_Runs.empty() && Base.Ahead_Runs.back().first + Base.Ahead_Runs.back().second == fragment.First_Place)
