@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -277,10 +278,14 @@ private:
     DvDif_Undecided_Record& kept = ring.Records.emplace_back();
     kept.File_Offset = file_offset;
     kept.Block = static_cast<std::uint32_t>(ring.Blocks_Front + ring.Blocks.size());
-    kept.Type = record.Type;
-    kept.Channel = record.Channel;
-    kept.Sequence = record.Sequence;
-    kept.In_Sequence = record.In_Sequence;
+    // The kind and the place lie side by side in both, in the same order: one copy.
+    static_assert(offsetof(DvDif_Record, Channel) == offsetof(DvDif_Record, Type) + 1 &&
+                  offsetof(DvDif_Record, Sequence) == offsetof(DvDif_Record, Type) + 2 &&
+                  offsetof(DvDif_Record, In_Sequence) == offsetof(DvDif_Record, Type) + 3 &&
+                  offsetof(DvDif_Undecided_Record, Channel) == offsetof(DvDif_Undecided_Record, Type) + 1 &&
+                  offsetof(DvDif_Undecided_Record, Sequence) == offsetof(DvDif_Undecided_Record, Type) + 2 &&
+                  offsetof(DvDif_Undecided_Record, In_Sequence) == offsetof(DvDif_Undecided_Record, Type) + 3);
+    std::memcpy(&kept.Type, &record.Type, 4);
     std::uint8_t flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0));
     if (!bytes) {
         kept.Head.fill(0);
