@@ -272,8 +272,8 @@ inline std::uint32_t Unit_Timecode(const std::uint8_t* unit) {
 }
 
 // Built in place, field by field (the held record of every unit read): a record built whole and copied stalls on its
-// stores.
-void Fill_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
+// stores. Inline: every packet out of its order in a run pushed straight in begins with one.
+[[gnu::always_inline]] inline void Fill_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
     record.Type = DvDif_Record::Kind::Block;
     record.Count = 1;
     record.Timecode = No_Timecode;
