@@ -329,7 +329,12 @@ void DvDif_Placement::Grow_Places(std::uint32_t place) {
 }
 
 void DvDif_Placement::Push(const DvDif_Record& record) {
-    if (Taking_Turns && !Turns_Take(record)) Give_Back_Turns();
+    if (Taking_Turns) {
+        if (!Turns_Take(record))
+            Give_Back_Turns();
+        else if (Push_Turn_Start(record))
+            return;
+    }
     // The commonest record while records are in doubt: the block at the place the open fragment goes on at, which
     // only extends it (as the general way below does for it, without its other tests).
     if (Goes_On_Open_Fragment(record)) {
@@ -434,6 +439,34 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     }
     if (Fragment_Open && !Pending_Wild) Split_Open_Fragment(place);
     Add_To_Fragment(place, record.Timecode, true, false);
+}
+
+// While packets are taken in turn, the record that begins the next one (Turns_Take said it may be one) jumps from
+// the open fragment's end: back inside it (the other frame's packet, at places the fragment went on over) or to a
+// place it never reached. It is taken as the way below takes such a record, split and closed fragments and all,
+// without the tests none of them can meet (no kept records, no wild ones, a plain block of the frame's places):
+// true where it is one, else the way below takes it.
+bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
+    static_assert(Packet_Blocks > 1, "a record alone is no packet: the pair's end is not looked for at it");
+    const std::uint32_t place = Place_Of(record);
+    const std::uint32_t places = Places_Per_Frame;
+    if (!Fragment_Open || Pending_Wild || place == Fragment_Next ||
+        (Fragment_Next >= places && place == Fragment_Next - places) ||
+        (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()))
+        return false;
+    Outside_Count = 0;
+    Append_Entry(record, DvDif_Record::Kind::Block, place, 1);
+    ++Record_Count;
+    Split_Open_Fragment(place);
+    Fragment& fragment = Fragments.emplace_back();
+    fragment.First_Record = Entry_Base + Window.size() - 1;
+    fragment.Records = 1;
+    fragment.First_Place = place;
+    fragment.Places = 1;
+    fragment.Timecode = record.Timecode;
+    Fragment_Next = place + 1;
+    Take_Turns();
+    return true;
 }
 
 // Whether a record is the block at the place the open fragment goes on at, one that only extends it (no packets
@@ -900,23 +933,26 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
     }
     if (k == first || k == first + open.Records || Window[k].Place != place || !Is_Placed_Kind(Window[k].Type))
         return;
-    Fragment tail;
-    tail.First_Record = Entry_Base + k;
-    tail.Records = static_cast<std::uint32_t>(first + open.Records - k);
-    tail.First_Place = place;
-    tail.Places = open.First_Place + open.Places - place;
-    open.Records -= tail.Records;
-    open.Places -= tail.Places;
+    const std::uint32_t tail_records = static_cast<std::uint32_t>(first + open.Records - k);
+    const std::uint32_t tail_places = open.First_Place + open.Places - place;
+    open.Records -= tail_records;
+    open.Places -= tail_places;
     open.Checked = 0;
     open.Checked_Version = ~std::uint64_t(0);
     open.Differs = false;
     open.Repeats_Version = ~std::uint64_t(0);
     // The time codes of the two parts (where no record of the fragment had one, neither part has).
     const bool timecodes = open.Timecode != DvDif_No_Timecode || open.Timecode_Conflict;
+    open.Timecode = DvDif_No_Timecode;
+    open.Timecode_Conflict = false;
+    // Made in its slot; the open fragment is found again by its index after it (the vector may have grown).
+    Fragment& tail = Fragments.emplace_back();
+    tail.First_Record = Entry_Base + k;
+    tail.Records = tail_records;
+    tail.First_Place = place;
+    tail.Places = tail_places;
+    if (!timecodes) return;
     const auto timecode_of = [&](Fragment& part) {
-        part.Timecode = DvDif_No_Timecode;
-        part.Timecode_Conflict = false;
-        if (!timecodes) return;
         const std::size_t from = part.First_Record - Entry_Base;
         for (std::size_t r = from; r < from + part.Records; ++r) {
             const std::uint32_t timecode = Window[r].Timecode;
@@ -927,9 +963,8 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
                 part.Timecode_Conflict = true;
         }
     };
-    timecode_of(open);
+    timecode_of(Fragments[Fragments.size() - 2]);
     timecode_of(tail);
-    Fragments.push_back(tail);
 }
 
 // The record just pushed (the last of the window) goes on the open fragment, or starts a new one; wild records

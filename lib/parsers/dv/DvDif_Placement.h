@@ -523,6 +523,7 @@ private:
     void Mark_Turns_Start(const Turns& turns);
     bool Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const;
     bool Turns_Take(const DvDif_Record& record) const;
+    bool Push_Turn_Start(const DvDif_Record& record);
     // Whether the open fragment, once a packet, may open a frame (Turn_Action's new frame): the next frame's last
     // packet, or the frame after the two. Any other packet is decided only when a later one is.
     bool Turns_May_Open() const;
