@@ -328,6 +328,28 @@ void DvDif_Placement::Grow_Places(std::uint32_t place) {
     if (place >= Places_Per_Frame) Places_Per_Frame = (place / channel_places + 1) * channel_places;
 }
 
+// Whether a record is the block at the place the open fragment goes on at, one that only extends it (no packets
+// held for the next frame due to be let go of). Inline, as Turns_Take: asked of every record Push takes and of every
+// run pushed in.
+[[gnu::always_inline]] inline bool DvDif_Placement::Goes_On_Open_Fragment(const DvDif_Record& record) const {
+    return Fragment_Open && !Pending_Wild && !Kept_Count && Is_Placed_Kind(record.Type) &&
+           record.Sequence < Sequences_Per_Channel &&
+           (Base.Ahead.empty() || Record_Count - Base.Ahead.front().Record < Ahead_Limit()) &&
+           Place_Of(record) == Fragment_Next && Fragment_Next < Places_Per_Frame;
+}
+
+// Whether a record pushed while packets are taken in turn may be one of them: a block of a place, at most the second
+// packet of the fragment it goes on, within two frames' records.
+[[gnu::always_inline]] inline bool DvDif_Placement::Turns_Take(const DvDif_Record& record) const {
+    if (Turns_Given_Back || Hold_From != No_Hold || record.Type != DvDif_Record::Kind::Block || record.Count != 1 ||
+        record.Damaged_Header || record.Shifted || record.Header_Alone || record.Sequence >= Sequences_Per_Channel ||
+        Record_Count - Turns_First_Record >= 2 * std::uint64_t(Places_Per_Frame))
+        return false;
+    const std::uint32_t place = Place_Of(record);
+    if (place >= Places_Per_Frame) return false;
+    return !(Fragment_Open && place == Fragment_Next && Fragments.back().Records >= 2 * Packet_Blocks);
+}
+
 void DvDif_Placement::Push(const DvDif_Record& record) {
     if (Taking_Turns) {
         if (!Turns_Take(record))
@@ -467,15 +489,6 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     Fragment_Next = place + 1;
     Take_Turns();
     return true;
-}
-
-// Whether a record is the block at the place the open fragment goes on at, one that only extends it (no packets
-// held for the next frame due to be let go of).
-bool DvDif_Placement::Goes_On_Open_Fragment(const DvDif_Record& record) const {
-    return Fragment_Open && !Pending_Wild && !Kept_Count && Is_Placed_Kind(record.Type) &&
-           record.Sequence < Sequences_Per_Channel &&
-           (Base.Ahead.empty() || Record_Count - Base.Ahead.front().Record < Ahead_Limit()) &&
-           Place_Of(record) == Fragment_Next && Fragment_Next < Places_Per_Frame;
 }
 
 std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const {
@@ -3328,12 +3341,16 @@ bool DvDif_Placement::Turn_Action(const Fragment& fragment, Turns& turns, Action
     if (fragment.Type != Fragment::Kind::Placed || fragment.Follows != turns.Both_Whole ||
         fragment.Records != Packet_Blocks || fragment.Places != Packet_Blocks || fragment.Timecode_Conflict)
         return false;
+    // Every record a plain block. Those pushed while packets are taken in turn are: Push gives back any other
+    // (Turns_Take), and a run pushed in is blocks each the next one of the one before, its first one so taken.
     const std::size_t first = fragment.First_Record - Entry_Base;
-    for (std::size_t k = first; k < first + Packet_Blocks; ++k) {
-        const Window_Record& record = Window[k];
-        if (record.Type != DvDif_Record::Kind::Block || record.Source_Type != DvDif_Record::Kind::Block ||
-            record.Count != 1 || record.Source_Flags)
-            return false;
+    if (!Taking_Turns || first < Turns_Window) {
+        for (std::size_t k = first; k < first + Packet_Blocks; ++k) {
+            const Window_Record& record = Window[k];
+            if (record.Type != DvDif_Record::Kind::Block || record.Source_Type != DvDif_Record::Kind::Block ||
+                record.Count != 1 || record.Source_Flags)
+                return false;
+        }
     }
     // A time code one frame on from the one before.
     const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
@@ -3387,18 +3404,6 @@ bool DvDif_Placement::Turn_Action(const Fragment& fragment, Turns& turns, Action
     turns.Both_Whole = true;
     action = Action::New_Frame;
     return true;
-}
-
-// Whether a record pushed while packets are taken in turn may be one of them: a block of a place, at most the second
-// packet of the fragment it goes on, within two frames' records.
-bool DvDif_Placement::Turns_Take(const DvDif_Record& record) const {
-    if (Turns_Given_Back || Hold_From != No_Hold || record.Type != DvDif_Record::Kind::Block || record.Count != 1 ||
-        record.Damaged_Header || record.Shifted || record.Header_Alone || record.Sequence >= Sequences_Per_Channel ||
-        Record_Count - Turns_First_Record >= 2 * std::uint64_t(Places_Per_Frame))
-        return false;
-    const std::uint32_t place = Place_Of(record);
-    if (place >= Places_Per_Frame) return false;
-    return !(Fragment_Open && place == Fragment_Next && Fragments.back().Records >= 2 * Packet_Blocks);
 }
 
 bool DvDif_Placement::Turns_May_Open() const {
