@@ -3543,20 +3543,25 @@ void DvDif_Placement::Open_Committed_Frame() {
         std::uint8_t* const filled = Base.Filled.data();
         std::uint64_t* const digests = Base.Digests.data();
         for (std::size_t k = 0; k < count;) {
-            const Window_Record& record = ahead[k++];
+            const Window_Record& record = ahead[k];
             DvDif_Decision& decision = Decisions.emplace_back();
-            Commit_Places(decision, record.Record, record.Type, record.Count, record.Timecode, record.Digest,
-                          record.Place);
-            if (record.Count != 1 || !Is_Placed_Kind(record.Type)) continue;
+            if (record.Count != 1 || !Is_Placed_Kind(record.Type) || record.Place >= DvDif_Max_Places) {
+                Commit_Places(decision, record.Record, record.Type, record.Count, record.Timecode, record.Digest,
+                              record.Place);
+                ++k;
+                continue;
+            }
+            // A block, as Commit_Places places it, and the blocks in order after it, within the largest frame's
+            // places (a packet in a call, not a call for its first block).
             const std::uint64_t first_record = record.Record;
             const std::uint32_t first_place = record.Place;
-            std::uint32_t filled_count = Base.Filled_Count;
+            const std::size_t end = k + std::min<std::size_t>(count - k, DvDif_Max_Places - first_place);
+            std::uint32_t filled_count = Base.Filled_Count + (filled[first_place] ^ 1);
+            filled[first_place] = 1;
+            digests[first_place] = record.Digest;
+            if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
             std::uint32_t records = 1;
-            // No place past the largest frame's: the stretch ends before it.
-            const std::size_t stop = first_place < DvDif_Max_Places
-                                         ? std::min<std::size_t>(count, k - 1 + (DvDif_Max_Places - first_place))
-                                         : k;
-            for (; k < stop; ++k, ++records) {
+            for (++k; k < end; ++k, ++records) {
                 const Window_Record& next = ahead[k];
                 const std::uint32_t place = first_place + records;
                 if (next.Record != first_record + records || next.Place != place || next.Count != 1 ||
@@ -3567,9 +3572,16 @@ void DvDif_Placement::Open_Committed_Frame() {
                 digests[place] = next.Digest;
                 if (next.Timecode != DvDif_No_Timecode) Run_Timecode(next.Timecode);
             }
-            Base.Filled_Count = filled_count;
+            decision.Type = DvDif_Decision::Kind::Place;
+            decision.Damaged = false;
+            decision.Record = first_record;
+            decision.Frame = Base.Frame;
+            decision.Place = first_place;
+            decision.Count = 1;
             decision.Records = records;
+            Base.Filled_Count = filled_count;
             Base.Max_End = std::max(Base.Max_End, first_place + records);
+            Base.Last_Was_Insert = false;
         }
         Base.Ahead.clear();
         Base.Ahead_Runs.clear();
