@@ -54,7 +54,26 @@ public:
     explicit Placement_Run(bool pairs = false) { Placement.Configure(12, pairs); }
 
     void Push(const DvDif_Record& record) {
-        Placement.Push(record);
+        // As the reader pushes them: a block that follows the one before in its DIF sequence goes straight in while
+        // the room the placement gave holds.
+        const bool follows = record.Type == DvDif_Record::Kind::Block && Last.Type == DvDif_Record::Kind::Block &&
+                             record.Channel == Last.Channel && record.Sequence == Last.Sequence &&
+                             record.In_Sequence == Last.In_Sequence + 1;
+        Last = record;
+        if (!In_Runs) {
+            Placement.Push(record);
+            Take();
+            return;
+        }
+        if (!follows) Room = 0;
+        if (!Room) Room = Placement.Pushed_Run_Room(record);
+        if (Room) {
+            --Room;
+            Placement.Push_In_Run(record);
+            EXPECT_TRUE(Placement.Decisions.empty());
+        } else {
+            Placement.Push(record);
+        }
         Take();
     }
     void Frame(std::uint32_t frame, std::uint32_t from = 0, std::uint32_t to = Pal_Places, bool still = false) {
@@ -78,12 +97,15 @@ public:
     }
 
     DvDif_Placement Placement;
+    bool In_Runs = false; // records pushed as the reader pushes them (Push_In_Run where the placement gives room)
     std::vector<Placed> Truth;               // per record pushed by Frame: its frame and place
     std::vector<DvDif_Decision::Kind> Kinds; // per record
     std::map<std::uint64_t, Placed> Places;  // per record placed
     std::set<std::uint64_t> Marked;          // frames an event touched
 
 private:
+    DvDif_Record Last;
+    std::uint32_t Room = 0;
     void Take() {
         for (const DvDif_Decision& decision : Placement.Decisions) {
             if (decision.Type == DvDif_Decision::Kind::Mark) {
@@ -1403,15 +1425,20 @@ TEST(DvDifPlacement, AFrameOfPacketsOutOfOrderIsTakenWholeWithTheSearchsDecision
                     run.Finish();
                     tried = run.Placement.Readings_Tried() - before;
                 };
-                Placement_Run whole, searched;
+                Placement_Run searched;
                 run_with(false, searched);
-                run_with(true, whole);
-                EXPECT_EQ(tried, 0u);
-                Expect_Placed_As(whole, whole.Truth);
-                EXPECT_EQ(whole.Kinds, searched.Kinds);
-                EXPECT_EQ(Stretches(whole), Stretches(searched));
-                EXPECT_EQ(whole.Marked, searched.Marked);
-                EXPECT_EQ(whole.Marked, (std::set<std::uint64_t>{2, 3}));
+                for (const bool in_runs : {false, true}) {
+                    SCOPED_TRACE(in_runs ? "pushed in runs" : "pushed one by one");
+                    Placement_Run whole;
+                    whole.In_Runs = in_runs;
+                    run_with(true, whole);
+                    EXPECT_EQ(tried, 0u);
+                    Expect_Placed_As(whole, whole.Truth);
+                    EXPECT_EQ(whole.Kinds, searched.Kinds);
+                    EXPECT_EQ(Stretches(whole), Stretches(searched));
+                    EXPECT_EQ(whole.Marked, searched.Marked);
+                    EXPECT_EQ(whole.Marked, (std::set<std::uint64_t>{2, 3}));
+                }
             }
         }
     }
@@ -1484,8 +1511,8 @@ TEST(DvDifPlacement, TheStreamsFirstFrameOfPacketsOutOfOrderIsTakenWholeWithTheS
 // Records kept aside that turn out to be no such frame are given back: pushed again as they came, so every decision
 // is the search's (a packet delivered twice, one lost, a time code that skips frames, bytes of no block, another
 // system's block announced, the end of the bytes, another frame's packets put in ahead of the places the frame's
-// run in order reaches, runs of ten packets swapped in pairs). Compared with the same records, every one
-// weighed by the search.
+// run in order reaches, runs of ten packets swapped in pairs, a second time code half way). Compared with the same
+// records, every one weighed by the search; pushed one by one, and as the reader pushes them.
 TEST(DvDifPlacement, RecordsKeptForAFrameTakenWholeAreGivenBackAsTheyCame) {
     constexpr std::uint32_t Packets = Pal_Places / 6;
     constexpr std::uint32_t Junk = Packets, Earlier = Packets + 1; // Earlier + k: frame 0's packet k
@@ -1496,6 +1523,7 @@ TEST(DvDifPlacement, RecordsKeptForAFrameTakenWholeAreGivenBackAsTheyCame) {
         bool Hold = false;                // another system's block announced after packet 100
         bool Ends = false;                // the bytes end after packet 100
         bool Still = false;
+        std::uint32_t Later_Shown = 0; // the time code from packet 150 on, where not 0
     };
     std::vector<Case> cases{{"a packet delivered twice", {}},
                             {"a packet lost", {}},
@@ -1504,9 +1532,10 @@ TEST(DvDifPlacement, RecordsKeptForAFrameTakenWholeAreGivenBackAsTheyCame) {
                             {"another system announced", {}, 2, true},
                             {"the end of the bytes", {}, 2, false, true},
                             {"an earlier frame's packets put in ahead", {}, 2, false, false, true},
-                            {"runs of ten packets swapped", {}}};
+                            {"runs of ten packets swapped", {}},
+                            {"a second time code", {}, 2, false, false, false, 7}};
     for (std::uint32_t packet = 0; packet < Packets; ++packet) {
-        for (std::size_t k = 0; k < 6; ++k)
+        for (const std::size_t k : {0, 1, 2, 3, 4, 5, 8})
             if (k != 1 || packet != 101) cases[k].Order.push_back(packet ^ 1);
         if (packet == 100) {
             cases[0].Order.push_back(98);
@@ -1537,7 +1566,7 @@ TEST(DvDifPlacement, RecordsKeptForAFrameTakenWholeAreGivenBackAsTheyCame) {
                 for (std::uint32_t place = first; place < first + 6; ++place) {
                     DvDif_Record record = c.Still ? Still_Block(frame, place) : Block(frame, place);
                     if (frame == 2 && record.Timecode != orbicle::DvDif_No_Timecode)
-                        record.Timecode = 0x1000 + c.Frame_Shown;
+                        record.Timecode = 0x1000 + (c.Later_Shown && packet >= 150 ? c.Later_Shown : c.Frame_Shown);
                     run.Push(record);
                 }
                 if (packet == 100 && c.Hold) run.Placement.Hold(run.Placement.Pushed());
@@ -1549,13 +1578,18 @@ TEST(DvDifPlacement, RecordsKeptForAFrameTakenWholeAreGivenBackAsTheyCame) {
             run.Frame(3, 0, Pal_Places, c.Still);
             run.Finish();
         };
-        Placement_Run whole, searched;
+        Placement_Run searched;
         run_with(false, searched);
-        run_with(true, whole);
-        EXPECT_EQ(whole.Kinds, searched.Kinds);
-        EXPECT_EQ(Stretches(whole), Stretches(searched));
-        EXPECT_EQ(whole.Marked, searched.Marked);
-        EXPECT_EQ(whole.Kinds.size(), whole.Placement.Pushed());
+        for (const bool in_runs : {false, true}) {
+            SCOPED_TRACE(in_runs ? "pushed in runs" : "pushed one by one");
+            Placement_Run whole;
+            whole.In_Runs = in_runs;
+            run_with(true, whole);
+            EXPECT_EQ(whole.Kinds, searched.Kinds);
+            EXPECT_EQ(Stretches(whole), Stretches(searched));
+            EXPECT_EQ(whole.Marked, searched.Marked);
+            EXPECT_EQ(whole.Kinds.size(), whole.Placement.Pushed());
+        }
     }
 }
 

@@ -706,6 +706,10 @@ bool DvDif_Placement::Keep(const DvDif_Record& record) {
         Kept_Next = DvDif_No_Place;
         Kept_Run = 0;
         Kept_Runs.clear();
+        Kept_Timecode_Places.clear();
+        Kept_As_Pushed.clear();
+        if (Kept_Digests.size() < DvDif_Max_Places) Kept_Digests.resize(DvDif_Max_Places);
+        Kept_First_Record = Record_Count;
         const void* empty = std::memchr(Kept_Filled.data(), 0, places);
         Kept_Lowest_Empty = empty ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(empty) -
                                                                Kept_Filled.data())
@@ -730,11 +734,11 @@ bool DvDif_Placement::Keep(const DvDif_Record& record) {
         Give_Back_Kept();
     } else {
         Keep_Record(record, place);
-        if (Kept_Run < (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run)) return true;
+        if (Kept_Run < (Kept_Lowest() < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run)) return true;
         // A run in order two DIF sequences long, every place before it filled and none after it: the frame goes on
         // in order from it. Not the stream's first frame, whose end may yet tell its channels.
-        if (!Kept_First_Frame && Kept_Lowest_Empty == Kept_Next && Kept_Places == Kept_Next &&
-            Kept_Timecode_Follows() && Kept_Fills_Cheapest())
+        if (!Kept_First_Frame && Kept_Lowest() == Kept_Next && Kept_Places == Kept_Next && Kept_Timecode_Follows() &&
+            Kept_Fills_Cheapest())
             Take_Kept_Whole();
         else
             Give_Back_Kept();
@@ -742,6 +746,50 @@ bool DvDif_Placement::Keep(const DvDif_Record& record) {
     }
     Push(record);
     return true;
+}
+
+void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t place) {
+    const bool run_starts = place != Kept_Next;
+    if (run_starts) {
+        Kept_Run = 0;
+        Kept_Run_First = place;
+    }
+    ++Kept_Count;
+    ++Kept_Places;
+    ++Kept_Run;
+    Kept_Next = place + 1;
+    ++Record_Count;
+    if (record.Timecode != DvDif_No_Timecode) {
+        if (Kept_Timecode == DvDif_No_Timecode)
+            Kept_Timecode = record.Timecode;
+        else if (Kept_Timecode != record.Timecode)
+            Kept_Broken = true; // two time codes in one frame: the search weighs what that costs
+    }
+    // Once the rule is broken the records are only given back: each is kept as it came, nothing by its place.
+    if (Kept_Broken) {
+        Kept_As_Pushed.push_back(record);
+        return;
+    }
+    // A block whose number in its DIF sequence its place would not give again is kept as it came too, and every
+    // one after it, so that they are given back in their order.
+    if (record.In_Sequence >= 150 || !Kept_As_Pushed.empty()) Kept_As_Pushed.push_back(record);
+    if (run_starts)
+        Kept_Runs.emplace_back(place, 1);
+    else
+        ++Kept_Runs.back().second;
+    if (record.Timecode != DvDif_No_Timecode) Kept_Timecode_Places.push_back(place);
+    // Byte stores, after which every member would be read again, come last.
+    Kept_Digests[place] = record.Digest;
+    Kept_Filled[place] = 1;
+}
+
+void DvDif_Placement::Keep_In_Run(const DvDif_Record& record) {
+    if (!Plain_Block(record)) {
+        Kept_Broken = true;
+        Keep_Record(record, Kept_Next);
+        return;
+    }
+    Keep_Record(record, Place_Of(record));
 }
 
 bool DvDif_Placement::Kept_Timecode_Follows() const {
@@ -861,20 +909,19 @@ std::uint32_t DvDif_Placement::Kept_Run_Room(const DvDif_Record& record) const {
             !timecode_fits)
             return 0;
         if (Kept_Places + 1 >= places || place + 1 >= places) return 1;
-        return 1 + run_room(place + 1, (Kept_Lowest_Empty < place ? Kept_Late_Run : Kept_Decide_Run) - 2);
+        return 1 + run_room(place + 1, (Kept_Lowest() < place ? Kept_Late_Run : Kept_Decide_Run) - 2);
     }
     // The blocks that go on the last kept run at places none filled.
     if (Kept_Next >= places || filled[Kept_Next]) return 0;
-    return run_room(Kept_Next, (Kept_Lowest_Empty < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run) - 1 - Kept_Run);
+    return run_room(Kept_Next, (Kept_Lowest() < Kept_Run_First ? Kept_Late_Run : Kept_Decide_Run) - 1 - Kept_Run);
 }
 
-// The kept records as the search commits the reading that fills the frame with them: each run a fragment, each
-// fragment a fill (the first one opening the frame after a whole one), through the same commit.
+// The kept records as the search commits the reading that fills the frame with them: each run a fill (the first one
+// opening the frame after a whole one), committed as a fragment of its own is, by place, from what was kept of it.
 void DvDif_Placement::Take_Kept_Whole() {
     // The records in doubt before them, each a block (their fragments are runs of places none filled).
-    const std::size_t kept_from = Window.size() - Kept_Count;
     bool blocks = true;
-    for (std::size_t k = 0; k < kept_from && blocks; ++k)
+    for (std::size_t k = 0; k < Window.size() && blocks; ++k)
         blocks = Window[k].Type == DvDif_Record::Kind::Block && Window[k].Source_Type == DvDif_Record::Kind::Block &&
                  Window[k].Source_Flags == 0 && Window[k].Count == 1;
     if (!blocks) {
@@ -882,31 +929,107 @@ void DvDif_Placement::Take_Kept_Whole() {
         return;
     }
     std::memset(Kept_Filled.data(), 0, Places_Per_Frame);
+    const std::uint32_t kept = Kept_Count;
     Kept_Count = 0;
-    // The search's fragments, then each kept run as a fragment of its own, committed as it is made.
-    std::uint64_t entry = Entry_Base + kept_from;
+    // The search's fragments first.
     bool opens = Kept_Next_Frame;
+    const bool committed = !Fragments.empty();
     for (std::size_t k = 0; k < Fragments.size(); ++k) {
         const Fragment fragment = Fragments[k];
         Commit_Fragment(fragment, opens ? Action::New_Frame : Action::Fill, 0);
         opens = false;
     }
     Fragments.clear();
-    for (const auto& [first, places] : Kept_Runs) {
-        Fragment run;
-        run.First_Record = entry;
-        run.Records = places;
-        run.First_Place = first;
-        run.Places = places;
-        run.Timecode = Kept_Timecode;
-        entry += places;
-        Commit_Fragment(run, opens ? Action::New_Frame : Action::Fill, 0);
-        opens = false;
-    }
     Fragment_Open = false;
     Readings_At_Step = No_Step_Readings;
     Readings.clear();
     Outside_Count = 0;
+    // The kept records' entry numbers are taken, as if they had been the window's.
+    Entry_Base += kept;
+    if (Kept_Runs.empty()) return;
+    // Then each kept run, as Commit_Fragment commits a fill of blocks in order: the same state and decisions.
+    Base_Version += Kept_Runs.size();
+    Base.Junk_From = DvDif_No_Place;
+    Base.Junk_Long = false;
+    Base.Noise_End = DvDif_No_Place;
+    bool junk_mark = Base.Junk_Mark;
+    Base.Junk_Mark = false;
+    const std::uint32_t opening = Kept_Runs.front().first;
+    if (junk_mark && opens && opening == 0) {
+        Emit_Mark(Base.Frame);
+        junk_mark = false;
+    }
+    if (opens) {
+        const std::uint32_t end = opening + Kept_Runs.front().second;
+        if (std::any_of(Base.Ahead_Runs.begin(), Base.Ahead_Runs.end(),
+                        [&](const auto& run) { return opening < run.first + run.second && run.first < end; }))
+            Drop_Ahead();
+        if (Base.Mark_Next && Base.Mark_Next_Gap && opening == 0 &&
+            !(Base.Mark_Next_Block && Base.Mark_Next_Place == opening &&
+              Base.Mark_Next_Digest == Kept_Digests[opening])) {
+            Base.Mark_Next = false;
+            Emit_Mark(Base.Frame);
+        }
+        Base.Mark_Next_Block = false;
+        Base.Mark_Next_Gap = false;
+        Open_Committed_Frame();
+    }
+    // A new frame every place of which is kept (the commonest): its places filled and its digests at once, the
+    // kept ones taking the place of the frame's (no place past the frame's is filled, so none is read).
+    const bool whole = opens && Kept_Places >= Places_Per_Frame;
+    if (whole) {
+        std::memset(Base.Filled.data(), 1, Places_Per_Frame);
+        Base.Filled_Count = Places_Per_Frame;
+        Base.Digests.swap(Kept_Digests);
+    }
+    // Held in locals: each place's store is a byte's, after which every member would be read again.
+    std::uint8_t* const filled = Base.Filled.data();
+    std::uint64_t* const digests = Base.Digests.data();
+    const std::uint64_t* const kept_digests = Kept_Digests.data();
+    std::uint32_t filled_count = Base.Filled_Count;
+    std::uint32_t max_end = Base.Max_End;
+    std::uint64_t record = Kept_First_Record;
+    for (const auto& [first, places] : Kept_Runs) {
+        if (first < max_end) {
+            // A run out of order marks its frame, at the first record not decided (the run's own, once a
+            // fragment before it is committed).
+            if (record != Kept_First_Record || committed) Decided_Until = record;
+            Emit_Mark(Base.Frame);
+        }
+        const std::uint32_t end = std::min(first + places, DvDif_Max_Places);
+        if (!whole)
+            for (std::uint32_t p = first; p < end; ++p) {
+                filled_count += filled[p] ^ 1;
+                filled[p] = 1;
+                digests[p] = kept_digests[p];
+            }
+        max_end = std::max(max_end, end);
+        DvDif_Decision& decision = Decisions.emplace_back();
+        decision.Type = DvDif_Decision::Kind::Place;
+        decision.Damaged = false;
+        decision.Record = record;
+        decision.Frame = Base.Frame;
+        decision.Place = first;
+        decision.Count = 1;
+        decision.Records = places;
+        if (junk_mark) { // the first run's, before its records are let go of
+            junk_mark = false;
+            if (Base.Frame_Exists) {
+                if (committed) Decided_Until = record;
+                Emit_Mark(Base.Frame);
+            }
+        }
+        record += places;
+    }
+    Base.Filled_Count = filled_count;
+    Base.Max_End = max_end;
+    // Every kept time code is the frame's one: given once, it leaves what giving each in turn leaves.
+    if (!Kept_Timecode_Places.empty()) Run_Timecode(Kept_Timecode);
+    Base.Runs.insert(Base.Runs.end(), Kept_Runs.begin(), Kept_Runs.end());
+    Base.Last_Was_Insert = false;
+    Base.In_Order = true;
+    Base.Next_Place = Kept_Runs.back().first + Kept_Runs.back().second;
+    Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
 }
 
 // Each kept record pushed again as it came: nothing changed while they were kept.
@@ -914,17 +1037,43 @@ void DvDif_Placement::Give_Back_Kept() {
     if (!Kept_Count) return;
     for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
         step.Index = ~std::size_t(0);
-    static thread_local DvDif_Front_Queue<Window_Record> kept; // kept grown, as Configure's
-    kept.clear();
-    const std::size_t kept_from = Window.size() - Kept_Count;
-    for (std::size_t k = kept_from; k < Window.size(); ++k)
-        kept.push_back(Window[k]);
-    Window.truncate(kept_from);
+    // Read from arrays of their own while they are pushed (kept grown for the next frame's, swapped back after).
+    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    static thread_local std::vector<std::uint32_t> timecode_places;
+    static thread_local std::vector<DvDif_Record> as_pushed;
+    runs.swap(Kept_Runs);
+    timecode_places.swap(Kept_Timecode_Places);
+    as_pushed.swap(Kept_As_Pushed);
+    std::uint32_t by_place = Kept_Count - static_cast<std::uint32_t>(as_pushed.size());
     Kept_Count = 0;
     std::memset(Kept_Filled.data(), 0, Places_Per_Frame);
     Giving_Back = true;
-    Push_Again(kept); // from the first kept record's number on
+    Record_Count = Kept_First_Record; // from the first kept record's number on
+    std::uint32_t room = 0;
+    DvDif_Record record;
+    const std::uint32_t channel_places = Sequences_Per_Channel * Placement_Sequence_Blocks;
+    const std::uint32_t kept_timecode = Kept_Timecode;
+    std::size_t timecode = 0;
+    for (const auto& [first, places] : runs) {
+        for (std::uint32_t place = first; place < first + places && by_place; ++place, --by_place) {
+            record.Channel = static_cast<std::uint8_t>(place / channel_places);
+            record.Sequence = static_cast<std::uint8_t>(place % channel_places / Placement_Sequence_Blocks);
+            record.In_Sequence = static_cast<std::uint8_t>(place % Placement_Sequence_Blocks);
+            record.Digest = Kept_Digests[place];
+            record.Timecode = DvDif_No_Timecode;
+            if (timecode < timecode_places.size() && timecode_places[timecode] == place) {
+                record.Timecode = kept_timecode;
+                ++timecode;
+            }
+            Push_Again(record, room);
+        }
+    }
+    for (const DvDif_Record& pushed : as_pushed)
+        Push_Again(pushed, room);
     Giving_Back = false;
+    runs.swap(Kept_Runs);
+    timecode_places.swap(Kept_Timecode_Places);
+    as_pushed.swap(Kept_As_Pushed);
 }
 
 // A record that jumps back to a place inside the open fragment: the fragment's records from that place on may be

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -557,6 +558,20 @@ private:
     bool Keep_Starts(std::uint32_t place);
     std::uint64_t Keep_Looked_At = 0; // the record at which the records in doubt were last looked at
     void Keep_Record(const DvDif_Record& record, std::uint32_t place);
+    void Keep_In_Run(const DvDif_Record& record); // Push_In_Run's way for a record kept but the commonest
+    // The kept frame's first place none filled from a place on (Places_Per_Frame: none). The next few places are
+    // looked at one by one (packets swapped in pairs leave a place empty a packet or two on), the rest at once (a
+    // frame's packets reversed fill its first place last).
+    std::uint32_t Kept_Empty_From(std::uint32_t place) const {
+        const std::uint8_t* const filled = Kept_Filled.data();
+        const std::uint32_t places = Places_Per_Frame;
+        const std::uint32_t near = std::min(places, place + 16);
+        while (place < near && filled[place])
+            ++place;
+        if (place < near || place >= places) return place;
+        const void* empty = std::memchr(filled + place, 0, places - place);
+        return empty ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(empty) - filled) : places;
+    }
     bool Plain_Block(const DvDif_Record& record) const {
         return record.Type == DvDif_Record::Kind::Block && record.Count == 1 && !record.Damaged_Header &&
                !record.Shifted && !record.Header_Alone && record.Sequence < Sequences_Per_Channel;
@@ -625,7 +640,9 @@ private:
     mutable std::uint64_t Tried = 0;
     // The frame kept aside to be taken whole (Keep).
     bool Whole_Frames = true;
-    std::uint32_t Kept_Count = 0;         // records kept: the window's last entries
+    // Records kept are in no window entry: what a commit or a give-back needs of each is written once, by place.
+    std::uint32_t Kept_Count = 0; // records kept, numbered from Kept_First_Record on
+    std::uint64_t Kept_First_Record = 0;
     bool Kept_Next_Frame = false;         // the kept frame is the one after the committed open frame (whole)
     bool Kept_First_Frame = false;        // or the stream's first, no frame committed (its first run opens it)
     bool Kept_Broken = false;             // a record taken in a run breaks the rule: the next Push gives them back
@@ -634,8 +651,18 @@ private:
     std::uint32_t Kept_Next = 0;          // the place the last kept run goes on at
     std::uint32_t Kept_Run_First = 0;     // and where it began
     std::uint32_t Kept_Run = 0;           // its records
-    std::uint32_t Kept_Lowest_Empty = 0;  // the kept frame's first place none filled
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> Kept_Runs; // (first place, places) in delivery order
+    // The kept frame's first place none filled, or a place before it none filled then: brought up to date where it
+    // is read (Kept_Lowest), not at every place filled.
+    mutable std::uint32_t Kept_Lowest_Empty = 0;
+    std::uint32_t Kept_Lowest() const { return Kept_Lowest_Empty = Kept_Empty_From(Kept_Lowest_Empty); }
+    // The kept records but those kept as they came after the rule broke: (first place, places) in delivery order,
+    // each run's records one after the other; each one's digest at its place; the places of those with a time code
+    // (which is Kept_Timecode), in delivery order. A record kept is a plain block: its place tells the rest.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Kept_Runs;
+    std::vector<std::uint64_t> Kept_Digests;
+    std::vector<std::uint32_t> Kept_Timecode_Places;
+    // The last kept records as they came (from the one that broke the rule, or whose place does not tell its ID).
+    std::vector<DvDif_Record> Kept_As_Pushed;
     std::uint32_t Kept_Timecode = DvDif_No_Timecode;
 
     // Blocks of a whole frame delivered again and again after it in a few short runs that take turns (a capture
@@ -747,48 +774,37 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
                                                    (record.Header_Alone ? 4 : 0));
 }
 
-// Inline too: every record kept, and every record of a run in doubt, comes through them.
-inline void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t place) {
-    if (place != Kept_Next) {
-        Kept_Run = 0;
-        Kept_Run_First = place;
-        Kept_Runs.emplace_back(place, 0);
-    }
-    ++Kept_Runs.back().second;
-    ++Kept_Count;
-    ++Kept_Places;
-    ++Kept_Run;
-    Kept_Next = place + 1;
-    if (record.Timecode != DvDif_No_Timecode) {
-        if (Kept_Timecode == DvDif_No_Timecode)
-            Kept_Timecode = record.Timecode;
-        else if (Kept_Timecode != record.Timecode)
-            Kept_Broken = true; // two time codes in one frame: the search weighs what that costs
-    }
-    // The window's last entry, as pushed (taken whole, it is the window's record; given back, pushed again), and
-    // the place filled: byte stores, after which every member would be read again, so they come last.
-    Append_Entry(record, record.Type, place, record.Count);
-    ++Record_Count;
-    std::uint8_t* const filled = Kept_Filled.data();
-    filled[place] = 1;
-    if (place == Kept_Lowest_Empty) {
-        const std::uint32_t places = Places_Per_Frame;
-        std::uint32_t lowest = place;
-        while (lowest < places && filled[lowest])
-            ++lowest;
-        Kept_Lowest_Empty = lowest;
-    }
-}
-
-inline void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
+// Inline, into the reader's loop too: every record of a run in doubt, and every record kept, comes through it.
+[[gnu::always_inline]] inline void DvDif_Placement::Push_In_Run(const DvDif_Record& record) {
     if (Kept_Count) {
-        // Kept_Run_Room said it goes on the last kept run, or begins a run, at a place none filled.
-        if (!Plain_Block(record)) {
-            Kept_Broken = true;
-            Keep_Record(record, Kept_Next);
+        // Kept_Run_Room said it goes on the last kept run, or begins a run, at a place none filled. The commonest,
+        // a plain block with no time code, only counts and writes its digest at its place; any other (or one whose
+        // run would grow the list of runs) goes the whole way (Keep_In_Run).
+        const std::uint32_t place = Place_Of(record);
+        const bool goes_on = place == Kept_Next;
+        // Tested together, not one after the other: each holds for nearly every record.
+        const bool plain = (record.Type == DvDif_Record::Kind::Block) & (record.Count == 1) &
+                           !(record.Damaged_Header | record.Shifted | record.Header_Alone) &
+                           (record.In_Sequence < 150) & (record.Timecode == DvDif_No_Timecode) &
+                           (place < Places_Per_Frame);
+        if (plain && (goes_on || Kept_Runs.size() < Kept_Runs.capacity()) && Kept_As_Pushed.empty()) {
+            if (goes_on) {
+                ++Kept_Run;
+                ++Kept_Runs.back().second;
+            } else {
+                Kept_Run = 1;
+                Kept_Run_First = place;
+                Kept_Runs.emplace_back(place, 1);
+            }
+            ++Kept_Count;
+            ++Kept_Places;
+            Kept_Next = place + 1;
+            ++Record_Count;
+            Kept_Digests[place] = record.Digest;
+            Kept_Filled[place] = 1;
             return;
         }
-        Keep_Record(record, Place_Of(record));
+        Keep_In_Run(record);
         return;
     }
     Outside_Count = 0;
