@@ -894,10 +894,22 @@ std::uint32_t DvDif_Placement::Kept_Run_Room(const DvDif_Record& record) const {
     if (Hold_From != No_Hold || Kept_Broken || Kept_Places >= places || !Plain_Block(record)) return 0;
     const std::uint32_t place = Place_Of(record);
     const std::uint8_t* const filled = Kept_Filled.data();
-    // Places none filled are looked for no further than the run may take: short of the record that weighs it.
+    // Places none filled are looked for no further than the run may take: short of the record that weighs it. The
+    // next eight first, one word (a packet's last block most often has a filled place right after the run).
     const auto run_room = [&](std::uint32_t from, std::uint32_t most) {
         most = std::min(places - from, most);
-        const void* next = std::memchr(filled + from, 1, most);
+        std::uint32_t near = 0;
+        if (most >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, filled + from, 8);
+            if (word) {
+                while (!filled[from + near])
+                    ++near;
+                return near;
+            }
+            near = 8;
+        }
+        const void* next = std::memchr(filled + from + near, 1, most - near);
         return next ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(next) - filled) - from : most;
     };
     if (place != Kept_Next) {
@@ -989,13 +1001,7 @@ void DvDif_Placement::Take_Kept_Whole() {
     std::uint32_t filled_count = Base.Filled_Count;
     std::uint32_t max_end = Base.Max_End;
     std::uint64_t record = Kept_First_Record;
-    for (const auto& [first, places] : Kept_Runs) {
-        if (first < max_end) {
-            // A run out of order marks its frame, at the first record not decided (the run's own, once a
-            // fragment before it is committed).
-            if (record != Kept_First_Record || committed) Decided_Until = record;
-            Emit_Mark(Base.Frame);
-        }
+    const auto commit_run = [&](std::uint32_t first, std::uint32_t places, DvDif_Decision& decision) {
         const std::uint32_t end = std::min(first + places, DvDif_Max_Places);
         if (!whole)
             for (std::uint32_t p = first; p < end; ++p) {
@@ -1004,7 +1010,6 @@ void DvDif_Placement::Take_Kept_Whole() {
                 digests[p] = kept_digests[p];
             }
         max_end = std::max(max_end, end);
-        DvDif_Decision& decision = Decisions.emplace_back();
         decision.Type = DvDif_Decision::Kind::Place;
         decision.Damaged = false;
         decision.Record = record;
@@ -1012,6 +1017,18 @@ void DvDif_Placement::Take_Kept_Whole() {
         decision.Place = first;
         decision.Count = 1;
         decision.Records = places;
+    };
+    const std::size_t runs = Kept_Runs.size();
+    std::size_t k = 0;
+    for (; k < runs && (Last_Mark != Base.Frame || junk_mark); ++k) {
+        const auto [first, places] = Kept_Runs[k];
+        if (first < max_end) {
+            // A run out of order marks its frame, at the first record not decided (the run's own, once a
+            // fragment before it is committed).
+            if (record != Kept_First_Record || committed) Decided_Until = record;
+            Emit_Mark(Base.Frame);
+        }
+        commit_run(first, places, Decisions.emplace_back());
         if (junk_mark) { // the first run's, before its records are let go of
             junk_mark = false;
             if (Base.Frame_Exists) {
@@ -1020,6 +1037,18 @@ void DvDif_Placement::Take_Kept_Whole() {
             }
         }
         record += places;
+    }
+    // Once the frame is marked no run marks it again (marks in a row that name a frame are one): the other runs'
+    // decisions are made side by side.
+    if (k < runs) {
+        const std::size_t at = Decisions.size();
+        Decisions.resize(at + (runs - k));
+        DvDif_Decision* decision = Decisions.data() + at;
+        for (; k < runs; ++k, ++decision) {
+            const auto [first, places] = Kept_Runs[k];
+            commit_run(first, places, *decision);
+            record += places;
+        }
     }
     Base.Filled_Count = filled_count;
     Base.Max_End = max_end;

@@ -559,18 +559,19 @@ private:
     std::uint64_t Keep_Looked_At = 0; // the record at which the records in doubt were last looked at
     void Keep_Record(const DvDif_Record& record, std::uint32_t place);
     void Keep_In_Run(const DvDif_Record& record); // Push_In_Run's way for a record kept but the commonest
-    // The kept frame's first place none filled from a place on (Places_Per_Frame: none). The next few places are
-    // looked at one by one (packets swapped in pairs leave a place empty a packet or two on), the rest at once (a
-    // frame's packets reversed fill its first place last).
+    // The kept frame's first place none filled from a place on (Places_Per_Frame: none): eight places at a time
+    // while all are filled (a byte is 1 where its place is), then one by one.
     std::uint32_t Kept_Empty_From(std::uint32_t place) const {
         const std::uint8_t* const filled = Kept_Filled.data();
         const std::uint32_t places = Places_Per_Frame;
-        const std::uint32_t near = std::min(places, place + 16);
-        while (place < near && filled[place])
+        constexpr std::uint64_t All_Filled = 0x0101010101010101ull;
+        for (std::uint64_t word; place < places && places - place >= 8; place += 8) {
+            std::memcpy(&word, filled + place, 8);
+            if (word != All_Filled) break;
+        }
+        while (place < places && filled[place])
             ++place;
-        if (place < near || place >= places) return place;
-        const void* empty = std::memchr(filled + place, 0, places - place);
-        return empty ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(empty) - filled) : places;
+        return place;
     }
     bool Plain_Block(const DvDif_Record& record) const {
         return record.Type == DvDif_Record::Kind::Block && record.Count == 1 && !record.Damaged_Header &&
