@@ -708,6 +708,7 @@ bool DvDif_Placement::Keep(const DvDif_Record& record) {
         Kept_Runs.clear();
         Kept_Timecode_Places.clear();
         Kept_As_Pushed.clear();
+        Kept_By_Place = true;
         if (Kept_Digests.size() < DvDif_Max_Places) Kept_Digests.resize(DvDif_Max_Places);
         Kept_First_Record = Record_Count;
         const void* empty = std::memchr(Kept_Filled.data(), 0, places);
@@ -768,11 +769,15 @@ void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t plac
     // Once the rule is broken the records are only given back: each is kept as it came, nothing by its place.
     if (Kept_Broken) {
         Kept_As_Pushed.push_back(record);
+        Kept_By_Place = false;
         return;
     }
     // A block whose number in its DIF sequence its place would not give again is kept as it came too, and every
     // one after it, so that they are given back in their order.
-    if (record.In_Sequence >= 150 || !Kept_As_Pushed.empty()) Kept_As_Pushed.push_back(record);
+    if (record.In_Sequence >= 150 || !Kept_By_Place) {
+        Kept_As_Pushed.push_back(record);
+        Kept_By_Place = false;
+    }
     if (run_starts)
         Kept_Runs.emplace_back(place, 1);
     else
@@ -818,14 +823,20 @@ bool DvDif_Placement::Kept_Timecode_Follows() const {
 // counted for exactly, the count of packets out of order is a bound (those that begin before one delivered earlier
 // ends): it must be the heaviest chain's too.
 bool DvDif_Placement::Kept_Fills_Cheapest() const {
-    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> runs; // (first place, places)
-    runs.clear();
-    if (!Kept_Next_Frame)
-        for (const auto& run : Base.Runs)
-            if (run.second) runs.push_back(run);
-    for (const Fragment& fragment : Fragments)
-        runs.emplace_back(fragment.First_Place, fragment.Places);
-    runs.insert(runs.end(), Kept_Runs.begin(), Kept_Runs.end());
+    // (first place, places): the kept runs alone where they are all the frame's (not copied), else after the
+    // committed frame's and the search's fragments'.
+    static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> joined;
+    const bool kept_only = Kept_Next_Frame && Fragments.empty();
+    if (!kept_only) {
+        joined.clear();
+        if (!Kept_Next_Frame)
+            for (const auto& run : Base.Runs)
+                if (run.second) joined.push_back(run);
+        for (const Fragment& fragment : Fragments)
+            joined.emplace_back(fragment.First_Place, fragment.Places);
+        joined.insert(joined.end(), Kept_Runs.begin(), Kept_Runs.end());
+    }
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs = kept_only ? Kept_Runs : joined;
     const auto weight = [](std::uint32_t count) { return std::int64_t((count + Packet_Blocks - 1) / Packet_Blocks); };
     constexpr std::size_t Long_Runs_Limit = 64; // bounded work: a frame of more such runs goes to the search
     std::size_t long_runs = 0;

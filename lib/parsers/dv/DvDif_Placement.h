@@ -664,6 +664,7 @@ private:
     std::vector<std::uint32_t> Kept_Timecode_Places;
     // The last kept records as they came (from the one that broke the rule, or whose place does not tell its ID).
     std::vector<DvDif_Record> Kept_As_Pushed;
+    bool Kept_By_Place = true; // none is kept as it came yet
     std::uint32_t Kept_Timecode = DvDif_No_Timecode;
 
     // Blocks of a whole frame delivered again and again after it in a few short runs that take turns (a capture
@@ -788,7 +789,7 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
                            !(record.Damaged_Header | record.Shifted | record.Header_Alone) &
                            (record.In_Sequence < 150) & (record.Timecode == DvDif_No_Timecode) &
                            (place < Places_Per_Frame);
-        if (plain && (goes_on || Kept_Runs.size() < Kept_Runs.capacity()) && Kept_As_Pushed.empty()) {
+        if (plain && Kept_By_Place && (goes_on || Kept_Runs.size() < Kept_Runs.capacity())) {
             if (goes_on) {
                 ++Kept_Run;
                 ++Kept_Runs.back().second;
