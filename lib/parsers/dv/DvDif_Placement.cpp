@@ -1021,13 +1021,7 @@ void DvDif_Placement::Take_Kept_Whole() {
                 digests[p] = kept_digests[p];
             }
         max_end = std::max(max_end, end);
-        decision.Type = DvDif_Decision::Kind::Place;
-        decision.Damaged = false;
-        decision.Record = record;
-        decision.Frame = Base.Frame;
-        decision.Place = first;
-        decision.Count = 1;
-        decision.Records = places;
+        Set_Stretch(decision, record, first, places);
     };
     const std::size_t runs = Kept_Runs.size();
     std::size_t k = 0;
@@ -3761,13 +3755,7 @@ void DvDif_Placement::Open_Committed_Frame() {
                 digests[place] = next.Digest;
                 if (next.Timecode != DvDif_No_Timecode) Run_Timecode(next.Timecode);
             }
-            decision.Type = DvDif_Decision::Kind::Place;
-            decision.Damaged = false;
-            decision.Record = first_record;
-            decision.Frame = Base.Frame;
-            decision.Place = first_place;
-            decision.Count = 1;
-            decision.Records = records;
+            Set_Stretch(decision, first_record, first_place, records);
             Base.Filled_Count = filled_count;
             Base.Max_End = std::max(Base.Max_End, first_place + records);
             Base.Last_Was_Insert = false;
@@ -3879,13 +3867,7 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
     Base.Last_Was_Insert = false;
     if (!told) {
         DvDif_Decision decision;
-        decision.Type = DvDif_Decision::Kind::Place;
-        decision.Damaged = false;
-        decision.Record = first_record;
-        decision.Frame = Base.Frame;
-        decision.Place = first_place;
-        decision.Count = 1;
-        decision.Records = records;
+        Set_Stretch(decision, first_record, first_place, records);
         Decisions.push_back(decision);
     }
     return k;

@@ -493,6 +493,17 @@ private:
     std::size_t Commit_Stretch(std::size_t first, std::size_t end, bool told = false);
     void Commit_Places(DvDif_Decision& decision, std::uint64_t index, DvDif_Record::Kind type, std::uint32_t count,
                        std::uint32_t timecode, std::uint64_t digest, std::uint32_t place);
+    // Records in a row from record, the blocks at places from place on of the committed open frame.
+    void Set_Stretch(DvDif_Decision& decision, std::uint64_t record, std::uint32_t place,
+                     std::uint32_t records) const {
+        decision.Type = DvDif_Decision::Kind::Place;
+        decision.Damaged = false;
+        decision.Record = record;
+        decision.Frame = Base.Frame;
+        decision.Place = place;
+        decision.Count = 1;
+        decision.Records = records;
+    }
     void Open_Committed_Frame();
     void Release_Ahead();
     void Drop_Ahead();
