@@ -982,21 +982,7 @@ void DvDif_Placement::Take_Kept_Whole() {
         Emit_Mark(Base.Frame);
         junk_mark = false;
     }
-    if (opens) {
-        const std::uint32_t end = opening + Kept_Runs.front().second;
-        if (std::any_of(Base.Ahead_Runs.begin(), Base.Ahead_Runs.end(),
-                        [&](const auto& run) { return opening < run.first + run.second && run.first < end; }))
-            Drop_Ahead();
-        if (Base.Mark_Next && Base.Mark_Next_Gap && opening == 0 &&
-            !(Base.Mark_Next_Block && Base.Mark_Next_Place == opening &&
-              Base.Mark_Next_Digest == Kept_Digests[opening])) {
-            Base.Mark_Next = false;
-            Emit_Mark(Base.Frame);
-        }
-        Base.Mark_Next_Block = false;
-        Base.Mark_Next_Gap = false;
-        Open_Committed_Frame();
-    }
+    if (opens) Open_Frame_With(opening, opening + Kept_Runs.front().second, true, opening, Kept_Digests[opening]);
     // A new frame every place of which is kept (the commonest): its places filled and its digests at once, the
     // kept ones taking the place of the frame's (no place past the frame's is filled, so none is read).
     const bool whole = opens && Kept_Places >= Places_Per_Frame;
@@ -3889,6 +3875,27 @@ void DvDif_Placement::End_Run(std::uint32_t records) {
     Base.Last_Was_Insert = false;
 }
 
+// A new frame opened by a fill of places first to end, whose first record (a block when placed) is at
+// opening_place with opening_digest.
+void DvDif_Placement::Open_Frame_With(std::uint32_t first, std::uint32_t end, bool placed, std::uint32_t opening_place,
+                                      std::uint64_t opening_digest) {
+    if (std::any_of(Base.Ahead_Runs.begin(), Base.Ahead_Runs.end(),
+                    [&](const auto& run) { return first < run.first + run.second && run.first < end; }))
+        Drop_Ahead();
+    // Bytes of no frame after a whole frame, then the next frame from its first place: nothing of the next frame is
+    // missing, so they are no rest of its first blocks; they mark the frame they follow (bytes put inside its last
+    // block could not be told from bytes after it), unless the last block among them is the next frame's first one
+    // again (a header block written more than once).
+    if (Base.Mark_Next && Base.Mark_Next_Gap && first == 0 && placed &&
+        !(Base.Mark_Next_Block && Base.Mark_Next_Place == opening_place && Base.Mark_Next_Digest == opening_digest)) {
+        Base.Mark_Next = false;
+        Emit_Mark(Base.Frame);
+    }
+    Base.Mark_Next_Block = false;
+    Base.Mark_Next_Gap = false;
+    Open_Committed_Frame();
+}
+
 void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in,
                                        std::uint32_t tail, bool tail_put_in) {
     ++Base_Version;
@@ -4046,26 +4053,9 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     case Action::Fill:
     case Action::New_Frame: {
         if (action == Action::New_Frame) {
-            const std::uint32_t end = fragment.First_Place + fragment.Places;
-            if (std::any_of(Base.Ahead_Runs.begin(), Base.Ahead_Runs.end(), [&](const auto& run) {
-                    return fragment.First_Place < run.first + run.second && run.first < end;
-                }))
-                Drop_Ahead();
-            // Bytes of no frame after a whole frame, then the next frame from its first place: nothing of the next
-            // frame is missing, so they are no rest of its first blocks; they mark the frame they follow (bytes put
-            // inside its last block could not be told from bytes after it), unless the last block among them is
-            // the next frame's first one again (a header block written more than once).
             const Window_Record& opening = Window[first];
-            if (Base.Mark_Next && Base.Mark_Next_Gap && fragment.First_Place == 0 &&
-                Is_Placed_Kind(opening.Type) &&
-                !(Base.Mark_Next_Block && Base.Mark_Next_Place == opening.Place &&
-                  Base.Mark_Next_Digest == opening.Digest)) {
-                Base.Mark_Next = false;
-                Emit_Mark(Base.Frame);
-            }
-            Base.Mark_Next_Block = false;
-            Base.Mark_Next_Gap = false;
-            Open_Committed_Frame();
+            Open_Frame_With(fragment.First_Place, fragment.First_Place + fragment.Places,
+                            Is_Placed_Kind(opening.Type), opening.Place, opening.Digest);
         }
         const bool displaced = fragment.First_Place + copied < Base.Max_End;
         if (copied || displaced || tail) Emit_Mark(Base.Frame);

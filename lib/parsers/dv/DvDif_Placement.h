@@ -505,6 +505,8 @@ private:
         decision.Records = records;
     }
     void Open_Committed_Frame();
+    void Open_Frame_With(std::uint32_t first, std::uint32_t end, bool placed, std::uint32_t opening_place,
+                         std::uint64_t opening_digest);
     void Release_Ahead();
     void Drop_Ahead();
     bool Overlaps_Ahead(const Reading& reading, std::uint32_t first, std::uint32_t end) const;
