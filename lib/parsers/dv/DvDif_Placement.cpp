@@ -3604,7 +3604,7 @@ void DvDif_Placement::Take_Turns_Whole() {
     Taking_Turns = false;
     const std::size_t decided = Fragments.size() - std::min(Fragments.size(), Turns_Left_Open);
     for (std::size_t k = 0; k < decided; ++k)
-        Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
+        if (!Commit_Turn(Fragments[k], Turn_Actions[k])) Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
     Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided));
     Turn_Actions.clear();
     Readings_At_Step = No_Step_Readings;
@@ -4120,6 +4120,70 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     Window.erase_front(count);
     Entry_Base += count;
     Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
+}
+
+// A packet taken in turn, committed as Commit_Fragment commits it (a fill of the open frame from the place it reached,
+// or the next frame's blocks delivered early at places the open frame has filled) where nothing else Commit_Fragment
+// weighs applies: no bytes of no block before it, no record of it decided as it came. A pair's end commits some
+// hundreds of them. False where it is not such a packet: Commit_Fragment takes it.
+bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action) {
+    const std::uint32_t end_place = fragment.First_Place + fragment.Places;
+    if ((action != Action::Fill && action != Action::Early) || fragment.Type != Fragment::Kind::Placed ||
+        fragment.Told || !Base.Frame_Exists || Base.Junk_Mark || Base.Junk_Long || Base.Junk_From != DvDif_No_Place ||
+        Base.Noise_End != DvDif_No_Place || (action == Action::Early && end_place > Base.Max_End))
+        return false;
+    ++Base_Version;
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    const std::size_t end = first + fragment.Records;
+    if (action == Action::Fill) {
+        if (fragment.First_Place < Base.Max_End) Emit_Mark(Base.Frame);
+        Base.Runs.emplace_back(fragment.First_Place, fragment.Places);
+        for (std::size_t k = first; k < end;) {
+            const Window_Record& record = Window[k];
+            if (record.Count != 1 || !Is_Placed_Kind(record.Type) || record.Place >= DvDif_Max_Places) {
+                Commit_Record(record.Record, record, record.Place);
+                ++k;
+                continue;
+            }
+            k = Commit_Stretch(k, end);
+        }
+        Base.In_Order = true;
+        Base.Next_Place = end_place;
+    } else {
+        // Every record of it held: the entries that lie side by side in the window's array go in with one copy. The
+        // time code its blocks name, where they name one alone, is the fragment's: its records are not read for it.
+        const auto take_timecode = [&](std::uint32_t timecode) {
+            if (Base.Ahead_Timecode == DvDif_No_Timecode)
+                Base.Ahead_Timecode = timecode;
+            else if (Base.Ahead_Timecode != timecode)
+                Base.Ahead_Timecode_Conflict = true;
+        };
+        if (!fragment.Timecode_Conflict && fragment.Timecode != DvDif_No_Timecode) take_timecode(fragment.Timecode);
+        for (std::size_t k = first; k < end;) {
+            const Window_Record* const entries = &Window[k];
+            const std::size_t side_by_side = std::min(end - k, Window.contiguous(k));
+            if (fragment.Timecode_Conflict)
+                for (std::size_t held = 0; held < side_by_side; ++held)
+                    if (Is_Placed_Kind(entries[held].Type) && entries[held].Timecode != DvDif_No_Timecode)
+                        take_timecode(entries[held].Timecode);
+            Base.Ahead.insert(Base.Ahead.end(), entries, entries + side_by_side);
+            k += side_by_side;
+        }
+        if (!Base.Ahead_Runs.empty() &&
+            Base.Ahead_Runs.back().first + Base.Ahead_Runs.back().second == fragment.First_Place)
+            Base.Ahead_Runs.back().second += fragment.Places;
+        else
+            Base.Ahead_Runs.emplace_back(fragment.First_Place, fragment.Places);
+        Emit_Mark(Base.Frame);
+        Base.Mark_Next = true;
+        Base.Mark_Next_Gap = false;
+        Base.Last_Was_Insert = false;
+        Base.In_Order = false;
+    }
+    Window.erase_front(end);
+    Entry_Base += end;
+    Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
+    return true;
 }
 
 void DvDif_Placement::Finish(bool end_frame) {

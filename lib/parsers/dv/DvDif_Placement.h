@@ -486,6 +486,7 @@ private:
     void Start_Reading(Reading& start) const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
                          std::uint32_t tail = 0, bool tail_put_in = false);
+    bool Commit_Turn(const Fragment& fragment, Action action);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
     // The window's blocks from entry first on that follow one another in order, up to entry end, as one decision;
     // answers the entry after them.
