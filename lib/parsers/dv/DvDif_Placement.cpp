@@ -3504,8 +3504,9 @@ void DvDif_Placement::Mark_Turns_Start(const Turns& turns) {
 }
 
 // The action the search takes a packet taken in turn with, after those before it (turns goes on past it); false
-// where the fragment is no such packet.
-bool DvDif_Placement::Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const {
+// where the fragment is no such packet. Inline: asked of every packet taken in turn.
+[[gnu::always_inline]] inline bool DvDif_Placement::Turn_Action(const Fragment& fragment, Turns& turns,
+                                                                Action& action) const {
     const std::uint32_t places = Places_Per_Frame;
     if (fragment.Type != Fragment::Kind::Placed || fragment.Follows != turns.Both_Whole ||
         fragment.Records != Packet_Blocks || fragment.Places != Packet_Blocks || fragment.Timecode_Conflict)
@@ -4138,14 +4139,42 @@ bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action) {
     if (action == Action::Fill) {
         if (fragment.First_Place < Base.Max_End) Emit_Mark(Base.Frame);
         Base.Runs.emplace_back(fragment.First_Place, fragment.Places);
-        for (std::size_t k = first; k < end;) {
-            const Window_Record& record = Window[k];
-            if (record.Count != 1 || !Is_Placed_Kind(record.Type) || record.Place >= DvDif_Max_Places) {
-                Commit_Record(record.Record, record, record.Place);
-                ++k;
-                continue;
+        // Its records are plain blocks (Turn_Action found them so, or Push took them so while packets were taken in
+        // turn) at its places in order: where they lie side by side in the window's array, numbered in a row as far
+        // as its last one, they are one stretch, committed as Commit_Stretch commits it without asking that of each.
+        const Window_Record* const entries = &Window[first];
+        const std::size_t records = end - first;
+        if (records && records == fragment.Places && Window.contiguous(first) >= records &&
+            entries[records - 1].Record == entries[0].Record + (records - 1) &&
+            entries[records - 1].Place == end_place - 1 && entries[0].Place == fragment.First_Place &&
+            end_place <= DvDif_Max_Places) {
+            std::uint8_t* const filled = Base.Filled.data();
+            std::uint64_t* const digests = Base.Digests.data();
+            std::uint32_t filled_count = Base.Filled_Count;
+            for (std::size_t j = 0; j < records; ++j) {
+                const Window_Record& record = entries[j];
+                const std::uint32_t place = fragment.First_Place + static_cast<std::uint32_t>(j);
+                filled_count += filled[place] ^ 1;
+                filled[place] = 1;
+                digests[place] = record.Digest;
+                if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
             }
-            k = Commit_Stretch(k, end);
+            Base.Filled_Count = filled_count;
+            Base.Max_End = std::max(Base.Max_End, end_place);
+            Base.Last_Was_Insert = false;
+            DvDif_Decision decision;
+            Set_Stretch(decision, entries[0].Record, fragment.First_Place, static_cast<std::uint32_t>(records));
+            Decisions.push_back(decision);
+        } else {
+            for (std::size_t k = first; k < end;) {
+                const Window_Record& record = Window[k];
+                if (record.Count != 1 || !Is_Placed_Kind(record.Type) || record.Place >= DvDif_Max_Places) {
+                    Commit_Record(record.Record, record, record.Place);
+                    ++k;
+                    continue;
+                }
+                k = Commit_Stretch(k, end);
+            }
         }
         Base.In_Order = true;
         Base.Next_Place = end_place;
