@@ -1159,6 +1159,44 @@ TEST(DvDifPlacement, AWholeFramesOwnShortRunsGoingBackAfterItAreBytesPutInReadOn
     }
 }
 
+TEST(DvDifPlacement, TheSameShortRunsGoingBackAfterEachFrameAreReadAsAfterTheFrameBefore) {
+    // After each of frames 1 to 5, its own blocks again: 3 of place 1700 and 3 of place 10 in turn, 40 runs. Once
+    // the committed state after a frame is the one after the frame before (the time code stepping by one frame for
+    // a few frames, the frame before's runs put in), the steps of the search over the first runs after a frame are
+    // those over the frame before's but for the frame's blocks and time codes: they are not made again, and the
+    // readings tried over the first 8 runs after frame 5 are fewer than after frame 1. Every run is of no frame and
+    // each frame they follow is marked, as where every step is made.
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "a still picture" : "moving pictures");
+        Placement_Run run;
+        run.Frame(0, 0, Pal_Places, still);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> runs; // the records of each frame's runs
+        std::vector<std::uint64_t> tried;                          // over each frame's first 8 runs
+        for (std::uint32_t frame = 1; frame <= 5; ++frame) {
+            run.Frame(frame, 0, Pal_Places, still);
+            const std::uint64_t first = run.Placement.Pushed();
+            std::uint64_t before = 0;
+            for (std::uint32_t k = 0; k < 40; ++k) {
+                if (k == 0) before = run.Placement.Readings_Tried();
+                if (k == 8) tried.push_back(run.Placement.Readings_Tried() - before);
+                const std::uint32_t from = k % 2 ? 10 : 1700;
+                for (std::uint32_t place = from; place < from + 3; ++place)
+                    run.Push(still ? Still_Block(frame, place) : Block(frame, place));
+            }
+            runs.emplace_back(first, run.Placement.Pushed());
+        }
+        run.Frame(6, 0, Pal_Places, still);
+        run.Finish();
+        ASSERT_EQ(tried.size(), 5u);
+        EXPECT_LT(tried.back(), tried.front());
+        for (const auto& [first, end] : runs)
+            for (std::uint64_t record = first; record < end; ++record)
+                ASSERT_EQ(run.Kinds[record], DvDif_Decision::Kind::None) << record;
+        EXPECT_EQ(Stretches(run), After_Whole_Frames(7, {}));
+        EXPECT_EQ(run.Marked, (std::set<std::uint64_t>{1, 2, 3, 4, 5}));
+    }
+}
+
 TEST(DvDifPlacement, BytesOfNoFrameAfterTheLastFrameMarkIt) {
     Placement_Run run;
     run.Frame(0);

@@ -2827,6 +2827,197 @@ bool DvDif_Placement::Shifted_Readings(std::size_t index) {
     return true;
 }
 
+namespace {
+
+// How two time codes stand against each other, in all a step weighs of them: which follows which and how far, and
+// which comes first (neither of them drop frame, the two apart).
+std::array<std::int64_t, 8> Frame_Timecode_Key(std::uint32_t a, std::uint32_t b, std::uint32_t rate) {
+    return {Timecode_Follows(a, b),
+            Timecode_Follows(b, a),
+            Timecode_Distance(a, b, rate),
+            Next_Timecode(a, rate, false) == b,
+            Next_Timecode(a, rate, true) == b,
+            Next_Timecode(b, rate, false) == a,
+            Next_Timecode(b, rate, true) == a,
+            a < b};
+}
+
+// Whether each time code of a reading is none or one of the two.
+bool Frame_Timecodes_Only(const DvDif_Placement::Reading_State& reading, std::uint32_t a, std::uint32_t b) {
+    const auto known = [&](std::uint32_t timecode) {
+        return timecode == DvDif_No_Timecode || timecode == a || timecode == b;
+    };
+    return known(reading.Open_Timecode) && known(reading.Ahead_Timecode) && known(reading.Last_Timecode) &&
+           known(reading.Passed_Timecode);
+}
+
+// A reading's time codes, each of the two put for another.
+void Frame_Timecodes_Put(DvDif_Placement::Reading_State& reading, std::uint32_t last_from, std::uint32_t open_from,
+                         std::uint32_t last_to, std::uint32_t open_to) {
+    const auto put = [&](std::uint32_t& timecode) {
+        if (timecode == last_from)
+            timecode = last_to;
+        else if (timecode == open_from)
+            timecode = open_to;
+    };
+    put(reading.Open_Timecode);
+    put(reading.Ahead_Timecode);
+    put(reading.Last_Timecode);
+    put(reading.Passed_Timecode);
+}
+
+} // namespace
+
+// Whether the step to make may be one the frame before made: after a whole frame (the frame before it known),
+// nothing held or kept, the frame before's and the open frame's time codes known (neither drop frame), and every
+// window record a plain block with no time code that repeats the open frame's block at its place.
+bool DvDif_Placement::Frame_Step_Open() const {
+    const std::uint32_t last = Base.Last_Timecode, open = Base.Open_Timecode;
+    if (Taking_Turns || Kept_Count || Hold_From != No_Hold || System_Ended || Pending_Wild || !Base.Frame_Exists ||
+        !Base.Prev_Exists || Base.Filled_Count != Places_Per_Frame || !Base.Ahead.empty() ||
+        Base.Passed_Timecode != DvDif_No_Timecode || Base.Ahead_Timecode != DvDif_No_Timecode ||
+        last == DvDif_No_Timecode || open == DvDif_No_Timecode || last == open || ((last | open) & 0x80000000u) ||
+        Window.empty() || Window.size() > Frame_Step_Records || Fragments.size() > Fragment_Limit)
+        return false;
+    for (const Fragment& fragment : Fragments)
+        if (fragment.Type != Fragment::Kind::Placed || fragment.Timecode != DvDif_No_Timecode || fragment.Told)
+            return false;
+    for (std::size_t k = 0; k < Window.size(); ++k) {
+        const Window_Record& record = Window[k];
+        if (record.Type != DvDif_Record::Kind::Block || record.Count != 1 || record.Timecode != DvDif_No_Timecode ||
+            record.Place >= Places_Per_Frame || record.Digest != Base.Digests[record.Place])
+            return false;
+    }
+    return true;
+}
+
+// How each record's digest stands against the digests a step may compare it with: the frame before's block at its
+// place (the open frame's is its own), and the open frame's and the frame before's at each place where a reading's
+// run delivered again would go on (a unit whose ID was damaged goes on such a run); a block in the window at either
+// place repeats the open frame's there.
+bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint8_t>& key) const {
+    std::array<std::uint32_t, 2 * Reading_Limit> goes_on;
+    std::size_t count = 0;
+    for (const Reading& reading : start) {
+        if (std::find(goes_on.begin(), goes_on.begin() + static_cast<std::ptrdiff_t>(count), reading.Copy_Next) !=
+            goes_on.begin() + static_cast<std::ptrdiff_t>(count))
+            continue;
+        if (count == goes_on.size() || reading.Copy_Next >= Places_Per_Frame) return false;
+        goes_on[count++] = reading.Copy_Next;
+    }
+    key.clear();
+    for (std::size_t k = 0; k < Window.size(); ++k) {
+        const std::uint64_t digest = Window[k].Digest;
+        const std::uint32_t place = Window[k].Place;
+        key.push_back(static_cast<std::uint8_t>((digest == Base.Prev_Digests[place] ? 1 : 0) |
+                                                (Base.Prev_Filled[place] ? 2 : 0) | (digest == 0 ? 4 : 0)));
+        for (std::size_t c = 0; c < count; ++c) {
+            const std::uint32_t at = goes_on[c];
+            key.push_back(static_cast<std::uint8_t>((digest == Base.Digests[at] ? 1 : 0) |
+                                                    (digest == Base.Prev_Digests[at] ? 2 : 0) |
+                                                    (Base.Prev_Filled[at] ? 4 : 0)));
+        }
+    }
+    return true;
+}
+
+// Whether the step to make is the kept one of the frame before, in the terms above.
+bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, const std::vector<Reading>& start) const {
+    if (!step.Valid || step.Index != index || step.Places != Places_Per_Frame ||
+        step.Sequences != Sequences_Per_Channel || step.Pairs != Pairs || step.Parts.size() != Fragments.size() ||
+        step.Records.size() != Window.size() || step.Before.size() != start.size())
+        return false;
+    const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+    if (step.Timecodes != Frame_Timecode_Key(Base.Last_Timecode, Base.Open_Timecode, rate)) return false;
+    for (std::size_t k = 0; k < Fragments.size(); ++k) {
+        const Fragment& a = Fragments[k];
+        const Fragment& b = step.Parts[k];
+        if (a.First_Record - Entry_Base != b.First_Record || !Same_Fragment(a, b)) return false;
+    }
+    const std::uint64_t first = Window[0].Record;
+    for (std::size_t k = 0; k < Window.size(); ++k) {
+        const Window_Record& a = Window[k];
+        Window_Record b = step.Records[k];
+        b.Digest = a.Digest; // compared apart, by how it stands
+        if (a.Record - first != b.Record || !Same_Record(a, b)) return false;
+    }
+    // The two time codes stand alike, and the digest of the last block of bytes of no frame is read only by the
+    // commit that opens a frame: the rest of the committed state is the same.
+    step.State.Frame = Base.Frame;
+    step.State.Open_Timecode = Base.Open_Timecode;
+    step.State.Last_Timecode = Base.Last_Timecode;
+    step.State.Mark_Next_Digest = Base.Mark_Next_Digest;
+    bool same = true;
+    Each_Committed_Field(Base, step.State, [&](const auto& a, const auto& b) { same = same && a == b; });
+    if (!same) return false;
+    for (std::size_t k = 0; k < start.size(); ++k) {
+        const Reading& reading = start[k];
+        const Reading& kept = step.Before[k];
+        Reading_State state = kept;
+        Frame_Timecodes_Put(state, step.Last_Timecode, step.Open_Timecode, Base.Last_Timecode, Base.Open_Timecode);
+        if (!(state == static_cast<const Reading_State&>(reading)) || reading.Actions != kept.Actions ||
+            reading.Open != kept.Open || reading.Before != kept.Before || reading.Ahead != kept.Ahead)
+            return false;
+    }
+    static thread_local std::vector<std::uint8_t> digests;
+    return Frame_Digest_Key(start, digests) && digests == step.Digests;
+}
+
+// The step just made, kept as the next frame's same step would find it (step.Before and step.Digests are the ones it
+// began with).
+void DvDif_Placement::Frame_Step_Keep(Frame_Step& step, std::size_t index) {
+    const std::uint32_t last = Base.Last_Timecode, open = Base.Open_Timecode;
+    const auto known = [&](const Reading& reading) { return Frame_Timecodes_Only(reading, last, open); };
+    if (!std::all_of(step.Before.begin(), step.Before.end(), known) ||
+        !std::all_of(Readings.begin(), Readings.end(), known))
+        return;
+    step.Index = index;
+    step.Places = Places_Per_Frame;
+    step.Sequences = Sequences_Per_Channel;
+    step.Pairs = Pairs;
+    const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+    step.Timecodes = Frame_Timecode_Key(last, open, rate);
+    step.Last_Timecode = last;
+    step.Open_Timecode = open;
+    step.Parts.assign(Fragments.begin(), Fragments.end());
+    for (Fragment& part : step.Parts)
+        part.First_Record -= Entry_Base;
+    step.Records.resize(Window.size());
+    const std::uint64_t first = Window[0].Record;
+    for (std::size_t k = 0; k < Window.size(); ++k) {
+        step.Records[k] = Window[k];
+        step.Records[k].Record -= first;
+    }
+    Each_Committed_Field(step.State, Base, [](auto& a, const auto& b) { a = b; });
+    step.After = Readings;
+    step.Valid = true;
+}
+
+void DvDif_Placement::Step_Or_Take(std::size_t index, const std::vector<Reading>* from) {
+    if (!from) Take_Step_Readings();
+    if (Frame_Step_Frame != Base.Frame) {
+        Frame_Step_Frame = Base.Frame;
+        Frame_Step_Next = 0;
+    }
+    const std::vector<Reading>& start = from ? *from : Readings;
+    Frame_Step* step =
+        Frame_Step_Next < Frame_Step_Count && Frame_Step_Open() ? &Frame_Steps[Frame_Step_Next++] : nullptr;
+    if (step && Frame_Step_Matches(*step, index, start)) {
+        Readings = step->After;
+        for (Reading& reading : Readings)
+            Frame_Timecodes_Put(reading, step->Last_Timecode, step->Open_Timecode, Base.Last_Timecode,
+                                Base.Open_Timecode);
+        return;
+    }
+    if (step) {
+        step->Valid = false;
+        step->Before = start;
+        if (!Frame_Digest_Key(start, step->Digests)) step = nullptr;
+    }
+    Step_Readings(index, nullptr, nullptr, from);
+    if (step) Frame_Step_Keep(*step, index);
+}
+
 void DvDif_Placement::Evaluate(bool final) {
     if (Taking_Turns && !final) {
         Take_Turns();
@@ -2861,9 +3052,9 @@ void DvDif_Placement::Evaluate(bool final) {
         // A step kept keeps the readings it began with: they are taken whole, and the step made from them there.
         if (shift) {
             step.Before.swap(Readings);
-            Step_Readings(index, nullptr, nullptr, &step.Before);
+            Step_Or_Take(index, &step.Before);
         } else {
-            Step_Readings(index);
+            Step_Or_Take(index, nullptr);
         }
         if (shift) {
             step.Index = index;

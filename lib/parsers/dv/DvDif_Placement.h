@@ -744,6 +744,42 @@ private:
     bool Fragment_Repeats(std::size_t later, std::size_t earlier) const;
     bool Shift_Candidate(std::size_t index) const;
     bool Shifted_Readings(std::size_t index);
+
+    // The same short runs after each whole frame (a capture that goes back over the frame's stretches, frame after
+    // frame): the search's steps over them are the frame before's but for the frame's blocks and time codes. A step
+    // reads blocks only to compare a record's digest with the digest at a place (its own, or where a run delivered
+    // again would go on), and time codes only against one another: where every record repeats the open frame's block
+    // at its place, and the records, the readings the step begins with and the committed state are the frame before's
+    // with its two time codes (the frame before's and the open frame's) in the same relations, the step's readings
+    // are that step's, each of the two time codes in them put for the open frame's. Each full step made after a
+    // whole frame is kept, by its order among those of its frame.
+    struct Frame_Step {
+        bool Valid = false;
+        std::size_t Index = 0;
+        std::vector<Fragment> Parts;        // every fragment, its first record from the window's first
+        std::vector<Window_Record> Records; // every window entry, numbered from the window's first
+        // Per record: how its digest stands against the digests at its place and at each place a reading's run
+        // delivered again would go on at (Frame_Digest_Key).
+        std::vector<std::uint8_t> Digests;
+        std::array<std::int64_t, 8> Timecodes{}; // how the two time codes stand (Frame_Timecode_Key)
+        std::uint32_t Last_Timecode = 0, Open_Timecode = 0;
+        std::uint32_t Places = 0;
+        unsigned Sequences = 0;
+        bool Pairs = false;
+        Committed State; // its fields but the frame's places and digests
+        std::vector<Reading> Before, After;
+    };
+    static constexpr std::size_t Frame_Step_Count = 16;
+    static constexpr std::size_t Frame_Step_Records = 96; // window entries past which no step is kept
+    std::array<Frame_Step, Frame_Step_Count> Frame_Steps;
+    std::uint64_t Frame_Step_Frame = ~std::uint64_t(0); // the open frame the steps counted are of
+    std::size_t Frame_Step_Next = 0;                    // full steps made or taken after it
+    bool Frame_Step_Open() const;
+    bool Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint8_t>& key) const;
+    bool Frame_Step_Matches(Frame_Step& step, std::size_t index, const std::vector<Reading>& start) const;
+    void Frame_Step_Keep(Frame_Step& step, std::size_t index);
+    // The step over a fragment (from: as Step_Readings), or its readings taken from the frame before's same step.
+    void Step_Or_Take(std::size_t index, const std::vector<Reading>* from);
 };
 
 // Inline: they run for every block of an intact stream.
