@@ -2714,7 +2714,7 @@ bool DvDif_Placement::Readings_Afresh() {
     held.swap(Readings);
     Readings.resize(1);
     Start_Reading(Readings.front());
-    Step_Readings(0);
+    Step_Or_Take(0, nullptr);
     const bool same = Readings == held;
     Readings.swap(held);
     return same;
@@ -2877,7 +2877,7 @@ bool DvDif_Placement::Frame_Step_Open() const {
         !Base.Prev_Exists || Base.Filled_Count != Places_Per_Frame || !Base.Ahead.empty() ||
         Base.Passed_Timecode != DvDif_No_Timecode || Base.Ahead_Timecode != DvDif_No_Timecode ||
         last == DvDif_No_Timecode || open == DvDif_No_Timecode || last == open || ((last | open) & 0x80000000u) ||
-        Window.empty() || Window.size() > Frame_Step_Records || Fragments.size() > Fragment_Limit)
+        Window.empty() || Window.size() > Frame_Step_Records)
         return false;
     for (const Fragment& fragment : Fragments)
         if (fragment.Type != Fragment::Kind::Placed || fragment.Timecode != DvDif_No_Timecode || fragment.Told)
@@ -2905,17 +2905,20 @@ bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::v
         if (count == goes_on.size() || reading.Copy_Next >= Places_Per_Frame) return false;
         goes_on[count++] = reading.Copy_Next;
     }
-    key.clear();
+    key.resize(Window.size() * (1 + count));
+    std::uint8_t* out = key.data();
+    const std::uint64_t* const digests = Base.Digests.data();
+    const std::uint64_t* const prev_digests = Base.Prev_Digests.data();
+    const std::uint8_t* const prev_filled = Base.Prev_Filled.data();
     for (std::size_t k = 0; k < Window.size(); ++k) {
         const std::uint64_t digest = Window[k].Digest;
         const std::uint32_t place = Window[k].Place;
-        key.push_back(static_cast<std::uint8_t>((digest == Base.Prev_Digests[place] ? 1 : 0) |
-                                                (Base.Prev_Filled[place] ? 2 : 0) | (digest == 0 ? 4 : 0)));
+        *out++ = static_cast<std::uint8_t>((digest == prev_digests[place] ? 1 : 0) | (prev_filled[place] ? 2 : 0) |
+                                           (digest == 0 ? 4 : 0));
         for (std::size_t c = 0; c < count; ++c) {
             const std::uint32_t at = goes_on[c];
-            key.push_back(static_cast<std::uint8_t>((digest == Base.Digests[at] ? 1 : 0) |
-                                                    (digest == Base.Prev_Digests[at] ? 2 : 0) |
-                                                    (Base.Prev_Filled[at] ? 4 : 0)));
+            *out++ = static_cast<std::uint8_t>((digest == digests[at] ? 1 : 0) | (digest == prev_digests[at] ? 2 : 0) |
+                                               (prev_filled[at] ? 4 : 0));
         }
     }
     return true;
@@ -2934,12 +2937,16 @@ bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, co
         const Fragment& b = step.Parts[k];
         if (a.First_Record - Entry_Base != b.First_Record || !Same_Fragment(a, b)) return false;
     }
+    // The records as Same_Record compares them, but for their digests: those are compared apart, by how they stand.
     const std::uint64_t first = Window[0].Record;
     for (std::size_t k = 0; k < Window.size(); ++k) {
         const Window_Record& a = Window[k];
-        Window_Record b = step.Records[k];
-        b.Digest = a.Digest; // compared apart, by how it stands
-        if (a.Record - first != b.Record || !Same_Record(a, b)) return false;
+        const Window_Record& b = step.Records[k];
+        if (a.Record - first != b.Record || a.Place != b.Place || a.Count != b.Count || a.Timecode != b.Timecode ||
+            a.Source_Count != b.Source_Count || a.Type != b.Type || a.Source_Type != b.Source_Type ||
+            a.Channel != b.Channel || a.Sequence != b.Sequence || a.In_Sequence != b.In_Sequence ||
+            a.Source_Flags != b.Source_Flags)
+            return false;
     }
     // The two time codes stand alike, and the digest of the last block of bytes of no frame is read only by the
     // commit that opens a frame: the rest of the committed state is the same.
