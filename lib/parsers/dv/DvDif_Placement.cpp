@@ -3,6 +3,7 @@
 #include "parsers/dv/DvDif_Placement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -715,6 +716,19 @@ bool DvDif_Placement::Keep(const DvDif_Record& record) {
         Kept_Lowest_Empty = empty ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(empty) -
                                                                Kept_Filled.data())
                                   : places;
+        // The next frame's places are none filled; the open frame's are its own and its fragments', eight at a
+        // time from its end while none is.
+        Kept_Filled_End = 0;
+        if (!Kept_Next_Frame) {
+            std::uint32_t end = places;
+            for (std::uint64_t word = 0; end >= 8; end -= 8) {
+                std::memcpy(&word, Kept_Filled.data() + end - 8, 8);
+                if (word) break;
+            }
+            while (end && !Kept_Filled[end - 1])
+                --end;
+            Kept_Filled_End = end;
+        }
         Keep_Record(record, place);
         return true;
     }
@@ -758,6 +772,7 @@ void DvDif_Placement::Keep_Record(const DvDif_Record& record, std::uint32_t plac
     ++Kept_Count;
     ++Kept_Places;
     ++Kept_Run;
+    Kept_Filled_End = std::max(Kept_Filled_End, place + 1);
     Kept_Next = place + 1;
     ++Record_Count;
     if (record.Timecode != DvDif_No_Timecode) {
@@ -907,13 +922,17 @@ std::uint32_t DvDif_Placement::Kept_Run_Room(const DvDif_Record& record) const {
     const std::uint8_t* const filled = Kept_Filled.data();
     // Places none filled are looked for no further than the run may take: short of the record that weighs it. The
     // next eight first, one word (a packet's last block most often has a filled place right after the run).
+    const std::uint32_t filled_end = std::max(Kept_Filled_End, Kept_Next);
     const auto run_room = [&](std::uint32_t from, std::uint32_t most) {
         most = std::min(places - from, most);
+        if (from >= filled_end) return most; // nothing filled past the run: a packet delivered ahead of those before
         std::uint32_t near = 0;
         if (most >= 8) {
             std::uint64_t word;
             std::memcpy(&word, filled + from, 8);
             if (word) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return static_cast<std::uint32_t>(std::countr_zero(word)) / 8; // the first filled place's byte
                 while (!filled[from + near])
                     ++near;
                 return near;

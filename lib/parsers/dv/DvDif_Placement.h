@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -574,14 +575,19 @@ private:
     void Keep_Record(const DvDif_Record& record, std::uint32_t place);
     void Keep_In_Run(const DvDif_Record& record); // Push_In_Run's way for a record kept but the commonest
     // The kept frame's first place none filled from a place on (Places_Per_Frame: none): eight places at a time
-    // while all are filled (a byte is 1 where its place is), then one by one.
+    // while all are filled (a byte is 1 where its place is), then the first empty one of the eight by its bit (one by
+    // one in the last places, and where the first byte in memory is not the word's lowest).
     std::uint32_t Kept_Empty_From(std::uint32_t place) const {
         const std::uint8_t* const filled = Kept_Filled.data();
         const std::uint32_t places = Places_Per_Frame;
         constexpr std::uint64_t All_Filled = 0x0101010101010101ull;
         for (std::uint64_t word; place < places && places - place >= 8; place += 8) {
             std::memcpy(&word, filled + place, 8);
-            if (word != All_Filled) break;
+            if (word == All_Filled) continue;
+            // The first byte that is 0, the lowest where bytes are in memory order.
+            if constexpr (std::endian::native == std::endian::little)
+                return place + static_cast<std::uint32_t>(std::countr_zero(word ^ All_Filled)) / 8;
+            break;
         }
         while (place < places && filled[place])
             ++place;
@@ -670,6 +676,10 @@ private:
     // is read (Kept_Lowest), not at every place filled.
     mutable std::uint32_t Kept_Lowest_Empty = 0;
     std::uint32_t Kept_Lowest() const { return Kept_Lowest_Empty = Kept_Empty_From(Kept_Lowest_Empty); }
+    // No place filled lies at or past Kept_Filled_End or the last run's end (Kept_Next): a run that begins past both
+    // has only the frame's end ahead of it, found without a look at its places. The last run's end is taken in only
+    // when the next run begins, not at every place filled.
+    std::uint32_t Kept_Filled_End = 0;
     // The kept records but those kept as they came after the rule broke: (first place, places) in delivery order,
     // each run's records one after the other; each one's digest at its place; the places of those with a time code
     // (which is Kept_Timecode), in delivery order. A record kept is a plain block: its place tells the rest.
@@ -844,6 +854,7 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
                 ++Kept_Run;
                 ++Kept_Runs.back().second;
             } else {
+                Kept_Filled_End = std::max(Kept_Filled_End, Kept_Next);
                 Kept_Run = 1;
                 Kept_Run_First = place;
                 Kept_Runs.emplace_back(place, 1);
