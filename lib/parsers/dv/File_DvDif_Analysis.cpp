@@ -1314,18 +1314,84 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
     }
 }
 
+// Stretches of the frame in progress one after another (a frame taken whole: its runs in delivery order, their records
+// side by side in the queue) are counted as Tally_Stretch counts them, each one's records found where the one before's
+// ended, and their channels' blocks added once for the lot (nothing between reads them).
+[[gnu::noinline]] std::size_t DvDif_Analysis::Tally_Stretches(const DvDif_Decision* decisions, std::size_t count,
+                                                              const DvDif_Record& last_record,
+                                                              const std::uint8_t* last_bytes,
+                                                              std::uint64_t last_file_offset) {
+    DvDif_Analysis_State& S = State;
+    const DvDif_Undecided_Queue& held = S.Undecided;
+    const std::uint64_t frame = decisions[0].Frame;
+    const DvDif_Undecided_Record* side = nullptr; // the records side by side from the next stretch's first
+    std::uint64_t side_index = decisions[0].Record;
+    std::size_t side_count = held.Find_Stretch(side_index, ~std::size_t(0), side);
+    std::array<std::uint32_t, 2> blocks{};
+    unsigned channels = S.Frame_Channels;
+    std::size_t d = 0;
+    bool whole = true;
+    for (; d < count && whole; ++d) {
+        const DvDif_Decision& stretch = decisions[d];
+        if (stretch.Type != DvDif_Decision::Kind::Place || stretch.Records < 2 || stretch.Damaged ||
+            stretch.Frame != frame)
+            break;
+        if (side_index != stretch.Record) {
+            side_index = stretch.Record;
+            side_count = held.Find_Stretch(side_index, ~std::size_t(0), side);
+        }
+        const std::size_t records = std::min<std::size_t>(side_count, stretch.Records);
+        std::size_t k = 0;
+        for (; k < records; ++k) {
+            const DvDif_Undecided_Record& record = side[k];
+            if (record.Type != DvDif_Record::Kind::Block || !record.In_Sequence) break;
+            const std::uint32_t place = stretch.Place + static_cast<std::uint32_t>(k);
+            if ((record.Head[0] >> 5) == 4) // a video block, whose record is never kept whole
+                Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
+            else
+                Tally_Contents(held.Bytes(record), place, (record.Flags & 1) != 0, (record.Flags & 2) == 0);
+            ++blocks[record.Channel & 1];
+            channels = std::max(channels, record.Channel + 1u);
+        }
+        side += k;
+        side_index += k;
+        side_count -= k;
+        whole = k == stretch.Records;
+    }
+    S.Frame_Channels = static_cast<std::uint8_t>(channels);
+    S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + blocks[0]);
+    S.Channel1_Block_Count = static_cast<std::uint16_t>(S.Channel1_Block_Count + blocks[1]);
+    if (!whole) {
+        // The rest of the last one the whole way.
+        DvDif_Decision rest = decisions[d - 1];
+        const std::uint32_t taken = static_cast<std::uint32_t>(side_index - rest.Record);
+        rest.Record += taken;
+        rest.Records -= taken;
+        rest.Place += taken;
+        Tally_Stretch(rest, last_record, last_bytes, last_file_offset);
+    }
+    return d;
+}
+
 [[gnu::noinline]] void DvDif_Analysis::Tally_Decisions(const DvDif_Record& last_record, const std::uint8_t* last_bytes,
                                                        std::uint64_t last_file_offset) {
     const std::uint64_t last = Placement.Pushed() - 1;
     const DvDif_Undecided_Queue& held = State.Undecided;
-    for (const DvDif_Decision& decision : Placement.Decisions) {
+    const DvDif_Decision* const decisions_end = Placement.Decisions.data() + Placement.Decisions.size();
+    for (const DvDif_Decision* next = Placement.Decisions.data(); next != decisions_end; ++next) {
+        const DvDif_Decision& decision = *next;
         if (decision.Type == DvDif_Decision::Kind::Mark) {
             Tally_Mark(decision);
             continue;
         }
         if (decision.Type != DvDif_Decision::Kind::Place) continue; // a copy, of no frame: counted nowhere
         if (decision.Records > 1) {
-            Tally_Stretch(decision, last_record, last_bytes, last_file_offset);
+            if (State.Tally_Frame == decision.Frame && State.Frame_Open && !decision.Damaged)
+                next += Tally_Stretches(next, static_cast<std::size_t>(decisions_end - next), last_record, last_bytes,
+                                        last_file_offset) -
+                        1;
+            else
+                Tally_Stretch(decision, last_record, last_bytes, last_file_offset);
             continue;
         }
         // Decisions come in record order, but for the next frame's records delivered early, which come when that
