@@ -2819,30 +2819,50 @@ bool DvDif_Placement::Shifted_Readings(std::size_t index) {
     if (index < 3 || step.Index != index - 2 || step.Fragment_Count + 2 != Fragments.size() ||
         Fragments.size() > Fragment_Limit || step.Version != Base_Version || step.First_Entry != Entry_Base ||
         step.Places != Places_Per_Frame || step.Sequences != Sequences_Per_Channel || step.Pairs != Pairs ||
-        Readings.empty() || Readings.size() != step.Before.size() || Taking_Turns || Kept_Count)
+        Readings.empty() || Readings.size() != step.Before_Count || Taking_Turns || Kept_Count)
         return false;
     // The fragments up to the one before were found so by the step over it, where that step was taken so too (no
     // fragment it saw changes without a commit or the window made again).
-    const Shifted_Step& last = Shifted_Steps[(index + 1) % 2];
+    Shifted_Step& last = Shifted_Steps[(index + 1) % 2];
     const bool seen =
         last.Index == index - 1 && last.Taken && last.Version == Base_Version && last.First_Entry == Entry_Base;
+    // The readings the kept step made, here or (the step before taken so) as the step before began with them.
+    const bool moved = seen && last.Before_Held;
+    if (!moved && (!step.After_Held || (!seen && !step.Before_Held))) return false;
     for (std::size_t k = seen ? index - 2 : 0; k + 2 <= index; ++k)
         if (!Fragment_Repeats(k + 2, k)) return false;
     bool same = true;
     Each_Committed_Field(Base, step.State, [&](const auto& a, const auto& b) { same = same && a == b; });
     if (!same) return false;
-    const std::int64_t events = Readings.front().Events - step.Before.front().Events;
-    const std::int64_t blocks = Readings.front().Blocks - step.Before.front().Blocks;
-    for (std::size_t k = 0; k < Readings.size(); ++k)
-        if (!Is_Shifted(Readings[k], step.Before[k], events, blocks)) return false;
+    const std::int64_t events = Readings.front().Events - step.Before_Events;
+    const std::int64_t blocks = Readings.front().Blocks - step.Before_Blocks;
+    // Where the step before was taken so, the readings are the ones it shifted, and those are the ones this kept
+    // step began with (both the readings after the step two before it): they are shifted alike by these costs.
+    if (!seen)
+        for (std::size_t k = 0; k < Readings.size(); ++k)
+            if (!Is_Shifted(Readings[k], step.Before[k], events, blocks)) return false;
     // The readings it began with are the next one's to be compared with; its readings, the kept ones shifted.
+    step.Before_Events = Readings.front().Events;
+    step.Before_Blocks = Readings.front().Blocks;
+    step.Before_Count = Readings.size();
     step.Before.swap(Readings);
-    for (Reading& reading : step.After)
-        Shift_Reading(reading, events, blocks);
+    step.Before_Held = true;
+    if (moved) {
+        // The step before began with the kept readings: they are moved on from there (the next step taken so reads
+        // no more of them than the costs kept apart), and the kept step's own are left.
+        Readings.swap(last.Before);
+        last.Before_Held = false;
+        for (Reading& reading : Readings)
+            Shift_Reading(reading, events, blocks);
+        step.After_Held = false;
+    } else {
+        for (Reading& reading : step.After)
+            Shift_Reading(reading, events, blocks);
+        Readings = step.After;
+    }
     step.Index = index;
     step.Taken = true;
     step.Fragment_Count = Fragments.size();
-    Readings = step.After;
     return true;
 }
 
@@ -3093,6 +3113,10 @@ void DvDif_Placement::Evaluate(bool final) {
             step.Pairs = Pairs;
             Each_Committed_Field(step.State, Base, [](auto& a, const auto& b) { a = b; });
             step.After = Readings;
+            step.Before_Held = step.After_Held = true;
+            step.Before_Events = step.Before.front().Events;
+            step.Before_Blocks = step.Before.front().Blocks;
+            step.Before_Count = step.Before.size();
         } else {
             step.Index = ~std::size_t(0);
         }
@@ -3356,6 +3380,9 @@ void DvDif_Placement::Try_Open_Decision() {
             before.erase(std::remove_if(before.begin(), before.end(),
                                         [](const Reading& reading) { return reading.Actions.empty(); }),
                          before.end());
+            // The readings change with no commit: the steps kept over them are not taken from again.
+            for (Shifted_Step& step : Shifted_Steps)
+                step.Index = ~std::size_t(0);
         }
         Readings.swap(before);
         if (Readings.size() == 1 && Readings.front().Actions.empty()) Readings.clear();

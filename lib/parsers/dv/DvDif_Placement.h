@@ -749,6 +749,12 @@ private:
         bool Pairs = false;
         Committed State; // its fields but the frame's places and digests (nothing is committed meanwhile)
         std::vector<Reading> Before, After;
+        // A step taken from the one before it moves readings on from one step to the next rather than copying
+        // them, and may leave either list without them: whether each holds its readings, and the first reading's
+        // costs and the count of those it began with (kept apart, for a list that no longer holds them).
+        bool Before_Held = false, After_Held = false;
+        std::int64_t Before_Events = 0, Before_Blocks = 0;
+        std::size_t Before_Count = 0;
     };
     std::array<Shifted_Step, 2> Shifted_Steps;
     bool Fragment_Repeats(std::size_t later, std::size_t earlier) const;
