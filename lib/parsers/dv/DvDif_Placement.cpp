@@ -187,6 +187,7 @@ bool Same_Future(const DvDif_Placement::Reading& other, const DvDif_Placement::R
 void DvDif_Placement::Configure(unsigned sequences, bool pairs, unsigned channels) {
     for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
         step.Index = ~std::size_t(0);
+    Repeat_Full = 0;
     if (Taking_Turns) Give_Back_Turns();
     std::uint32_t had = std::max<std::uint32_t>(1, Places_Per_Frame / (Sequences_Per_Channel * 150));
     had = std::max<std::uint32_t>(had, std::min(channels, 4u));
@@ -250,6 +251,7 @@ void DvDif_Placement::Push_Again(const DvDif_Record& record, std::uint32_t& room
 bool DvDif_Placement::End_System() {
     for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
         step.Index = ~std::size_t(0);
+    Repeat_Full = 0;
     if (Taking_Turns) Give_Back_Turns();
     Give_Back_Kept();
     // The new system's time codes owe nothing to the old one's.
@@ -1076,6 +1078,7 @@ void DvDif_Placement::Give_Back_Kept() {
     if (!Kept_Count) return;
     for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
         step.Index = ~std::size_t(0);
+    Repeat_Full = 0;
     // Read from arrays of their own while they are pushed (kept grown for the next frame's, swapped back after).
     static thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
     static thread_local std::vector<std::uint32_t> timecode_places;
@@ -2657,6 +2660,8 @@ template <typename A, typename B, typename F> void Each_Committed_Field(A& a, B&
 // Steps not kept after a kept one that the next did not repeat, or whose readings were not those of a fresh search:
 // a stretch whose runs do not take turns two by two costs few steps kept for nothing.
 constexpr std::uint32_t Repeat_Backoff_Steps = 8;
+// Steps not made again, in a row and found in full, after which the next one compares only its fragment that closed.
+constexpr std::uint32_t Repeat_Chain_Proof = 3;
 
 } // namespace
 
@@ -2688,19 +2693,20 @@ bool DvDif_Placement::Same_Record(const Window_Record& a, const Window_Record& b
 }
 
 // Whether the step to make is the kept one: the same committed state and the same records, but for their numbers.
-bool DvDif_Placement::Repeat_Matches(const Repeat_Step& step) const {
+bool DvDif_Placement::Repeat_Matches(const Repeat_Step& step, bool chained) const {
     if (Window.size() != step.Window_Size) return false;
-    for (std::size_t k = 0; k < 2; ++k) {
+    for (std::size_t k = chained ? 1 : 0; k < 2; ++k) {
         const Fragment& a = Fragments[k];
         const Fragment& b = step.Parts[k];
         if (a.First_Record - Entry_Base != b.First_Record || !Same_Fragment(a, b)) return false;
     }
     const std::uint64_t first = Window[0].Record;
-    for (std::size_t k = 0; k < step.Records.size(); ++k) {
+    for (std::size_t k = chained ? step.Parts[1].First_Record : 0; k < step.Records.size(); ++k) {
         const Window_Record& a = Window[k];
         const Window_Record& b = step.Records[k];
         if (a.Record - first != b.Record || !Same_Record(a, b)) return false;
     }
+    if (chained) return true;
     bool same = true;
     Each_Committed_Field(Base, step.State, [&](const auto& a, const auto& b) { same = same && a == b; });
     return same;
@@ -3076,14 +3082,21 @@ void DvDif_Placement::Evaluate(bool final) {
     // kept them (Take_Step_Readings). With no readings, the search starts afresh below: no step is kept then.
     const bool repeat = !final && Repeat_Candidate(closed) && (!Repeat_Count || Base_Version == Repeat_Version);
     if (!repeat) Repeat_Count = 0;
-    if (repeat && Repeat_Count >= 2 && Repeat_Matches(Repeat_Steps[Repeat_Count % 2])) {
+    // The commit of a step not made again leaves what the committed state and the first fragment were (the step's
+    // own commit acts on nothing else), so that what one step in full found of the step after it, each step after
+    // such a one finds too: past the first three in a row (each kept step found after the other), only the
+    // fragment that closed is compared.
+    if (repeat && Repeat_Count >= 2 &&
+        Repeat_Matches(Repeat_Steps[Repeat_Count % 2], Repeat_Full >= Repeat_Chain_Proof)) {
         Commit_Fragment(Fragments.front(), Action::Insert, 0);
         Fragments.erase(Fragments.begin());
         Readings_At_Step = static_cast<std::uint8_t>(Repeat_Count % 2);
         ++Repeat_Count;
         Repeat_Version = Base_Version;
+        if (Repeat_Full < Repeat_Chain_Proof) ++Repeat_Full;
         return;
     }
+    Repeat_Full = 0;
     Take_Step_Readings();
     if (Readings.empty()) Readings.push_back(Start_Reading());
     const bool keep = repeat && Repeat_Backoff == 0;
@@ -3862,6 +3875,7 @@ void DvDif_Placement::Take_Turns_Whole() {
 void DvDif_Placement::Give_Back_Turns() {
     for (Shifted_Step& step : Shifted_Steps) // the window is made again: its steps are not those kept
         step.Index = ~std::size_t(0);
+    Repeat_Full = 0;
     Taking_Turns = false;
     Turns_Given_Back = false;
     Turn_Actions.clear();

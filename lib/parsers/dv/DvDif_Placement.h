@@ -719,8 +719,13 @@ private:
     std::uint64_t Repeat_Count = 0;   // steps kept in a row, the committed state changed by their commits alone
     std::uint64_t Repeat_Version = 0; // Base_Version after the last of them
     std::uint32_t Repeat_Backoff = 0; // steps that are not kept after a stretch that did not repeat
+    // Steps in a row not made again, each found the kept one in full (below, Repeat_Matches).
+    std::uint32_t Repeat_Full = 0;
     bool Repeat_Candidate(std::size_t closed) const;
-    bool Repeat_Matches(const Repeat_Step& step) const;
+    // chained: the step before was not made again either, and each kept step was found, in full, the step after
+    // the other: the committed state and the window's first fragment are then those the commit before left, as
+    // it left them for the kept step, and only the fragment after it is compared.
+    bool Repeat_Matches(const Repeat_Step& step, bool chained = false) const;
     static bool Same_Fragment(const Fragment& a, const Fragment& b);
     static bool Same_Record(const Window_Record& a, const Window_Record& b);
     void Repeat_Keep(Repeat_Step& step) const;
