@@ -2952,19 +2952,25 @@ bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::v
     }
     key.resize(Window.size() * (1 + count));
     std::uint8_t* out = key.data();
-    const std::uint64_t* const digests = Base.Digests.data();
     const std::uint64_t* const prev_digests = Base.Prev_Digests.data();
     const std::uint8_t* const prev_filled = Base.Prev_Filled.data();
+    // What is read at the places runs go on at, read once (the key's bytes are written through a byte pointer,
+    // which would have them read again for every record).
+    std::array<std::uint64_t, 2 * Reading_Limit> at_digest, at_prev_digest;
+    std::array<std::uint8_t, 2 * Reading_Limit> at_prev_filled;
+    for (std::size_t c = 0; c < count; ++c) {
+        at_digest[c] = Base.Digests[goes_on[c]];
+        at_prev_digest[c] = prev_digests[goes_on[c]];
+        at_prev_filled[c] = prev_filled[goes_on[c]] ? 4 : 0;
+    }
     for (std::size_t k = 0; k < Window.size(); ++k) {
         const std::uint64_t digest = Window[k].Digest;
         const std::uint32_t place = Window[k].Place;
         *out++ = static_cast<std::uint8_t>((digest == prev_digests[place] ? 1 : 0) | (prev_filled[place] ? 2 : 0) |
                                            (digest == 0 ? 4 : 0));
-        for (std::size_t c = 0; c < count; ++c) {
-            const std::uint32_t at = goes_on[c];
-            *out++ = static_cast<std::uint8_t>((digest == digests[at] ? 1 : 0) | (digest == prev_digests[at] ? 2 : 0) |
-                                               (prev_filled[at] ? 4 : 0));
-        }
+        for (std::size_t c = 0; c < count; ++c)
+            *out++ = static_cast<std::uint8_t>((digest == at_digest[c] ? 1 : 0) |
+                                               (digest == at_prev_digest[c] ? 2 : 0) | at_prev_filled[c]);
     }
     return true;
 }
