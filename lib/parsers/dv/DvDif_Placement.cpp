@@ -3990,7 +3990,10 @@ void DvDif_Placement::Open_Committed_Frame() {
             const std::uint64_t first_record = record.Record;
             const std::uint32_t first_place = record.Place;
             const std::size_t end = k + std::min<std::size_t>(count - k, DvDif_Max_Places - first_place);
-            std::uint32_t filled_count = Base.Filled_Count + (filled[first_place] ^ 1);
+            // From past the places filled (none past Max_End is: the commonest, each packet after the one before),
+            // every place of the stretch was empty: not read.
+            const bool past_filled = first_place >= Base.Max_End;
+            std::uint32_t filled_count = Base.Filled_Count + (past_filled ? 1 : filled[first_place] ^ 1);
             filled[first_place] = 1;
             digests[first_place] = record.Digest;
             if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
@@ -4001,11 +4004,12 @@ void DvDif_Placement::Open_Committed_Frame() {
                 if (next.Record != first_record + records || next.Place != place || next.Count != 1 ||
                     !Is_Placed_Kind(next.Type))
                     break;
-                filled_count += filled[place] ^ 1;
+                if (!past_filled) filled_count += filled[place] ^ 1;
                 filled[place] = 1;
                 digests[place] = next.Digest;
                 if (next.Timecode != DvDif_No_Timecode) Run_Timecode(next.Timecode);
             }
+            if (past_filled) filled_count += records - 1;
             Set_Stretch(decision, first_record, first_place, records);
             Base.Filled_Count = filled_count;
             Base.Max_End = std::max(Base.Max_End, first_place + records);
@@ -4390,8 +4394,8 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
 // A packet taken in turn, committed as Commit_Fragment commits it (a fill of the open frame from the place it reached,
 // or the next frame's blocks delivered early at places the open frame has filled) where nothing else Commit_Fragment
 // weighs applies: no bytes of no block before it, no record of it decided as it came. A pair's end commits some
-// hundreds of them. False where it is not such a packet: Commit_Fragment takes it.
-bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action) {
+// hundreds of them. False where it is not such a packet: Commit_Fragment takes it. Inline in that loop.
+[[gnu::always_inline]] inline bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action) {
     const std::uint32_t end_place = fragment.First_Place + fragment.Places;
     if ((action != Action::Fill && action != Action::Early) || fragment.Type != Fragment::Kind::Placed ||
         fragment.Told || !Base.Frame_Exists || Base.Junk_Mark || Base.Junk_Long || Base.Junk_From != DvDif_No_Place ||
@@ -4415,13 +4419,24 @@ bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action) {
             std::uint8_t* const filled = Base.Filled.data();
             std::uint64_t* const digests = Base.Digests.data();
             std::uint32_t filled_count = Base.Filled_Count;
-            for (std::size_t j = 0; j < records; ++j) {
-                const Window_Record& record = entries[j];
-                const std::uint32_t place = fragment.First_Place + static_cast<std::uint32_t>(j);
-                filled_count += filled[place] ^ 1;
-                filled[place] = 1;
-                digests[place] = record.Digest;
-                if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
+            if (fragment.First_Place >= Base.Max_End && !fragment.Timecode_Conflict) {
+                // Past the places filled (none past Max_End is), each one is empty; the time code its blocks
+                // name, where they name one alone, is the fragment's, given once as giving each in turn leaves it.
+                std::uint64_t* const to = digests + fragment.First_Place;
+                for (std::size_t j = 0; j < records; ++j)
+                    to[j] = entries[j].Digest;
+                std::memset(filled + fragment.First_Place, 1, records);
+                filled_count += static_cast<std::uint32_t>(records);
+                if (fragment.Timecode != DvDif_No_Timecode) Run_Timecode(fragment.Timecode);
+            } else {
+                for (std::size_t j = 0; j < records; ++j) {
+                    const Window_Record& record = entries[j];
+                    const std::uint32_t place = fragment.First_Place + static_cast<std::uint32_t>(j);
+                    filled_count += filled[place] ^ 1;
+                    filled[place] = 1;
+                    digests[place] = record.Digest;
+                    if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
+                }
             }
             Base.Filled_Count = filled_count;
             Base.Max_End = std::max(Base.Max_End, end_place);
