@@ -1255,6 +1255,20 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
     State.Undecided.Erase_Before(Placement.First_Undecided());
 }
 
+// A block of a DIF sequence's body in the frame in progress, counted as Tally counts it; its channel's block is added
+// to blocks, and channels grows to take it in.
+[[gnu::always_inline]] inline void DvDif_Analysis::Tally_Body_Block(const DvDif_Undecided_Record& record,
+                                                                    std::uint32_t place,
+                                                                    std::array<std::uint32_t, 2>& blocks,
+                                                                    unsigned& channels) {
+    if ((record.Head[0] >> 5) == 4) // a video block, whose record is never kept whole
+        Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
+    else
+        Tally_Contents(State.Undecided.Bytes(record), place, (record.Flags & 1) != 0, (record.Flags & 2) == 0);
+    ++blocks[record.Channel & 1];
+    channels = std::max(channels, record.Channel + 1u);
+}
+
 // Inline in the loop over decisions: a frame taken whole is some three hundred stretches of a packet each.
 [[gnu::always_inline]] inline void DvDif_Analysis::Tally_Stretch(const DvDif_Decision& stretch,
                                                                  const DvDif_Record& last_record,
@@ -1290,13 +1304,7 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
                 for (; k < count; ++k) {
                     const DvDif_Undecided_Record& record = records[k];
                     if (record.Type != DvDif_Record::Kind::Block || !record.In_Sequence) break;
-                    const std::uint32_t place = first_place + static_cast<std::uint32_t>(k);
-                    if ((record.Head[0] >> 5) == 4) // a video block, whose record is never kept whole
-                        Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
-                    else
-                        Tally_Contents(held.Bytes(record), place, (record.Flags & 1) != 0, (record.Flags & 2) == 0);
-                    ++blocks[record.Channel & 1];
-                    channels = std::max(channels, record.Channel + 1u);
+                    Tally_Body_Block(record, first_place + static_cast<std::uint32_t>(k), blocks, channels);
                 }
                 S.Frame_Channels = static_cast<std::uint8_t>(channels);
                 S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + blocks[0]);
@@ -1345,13 +1353,7 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
         for (; k < records; ++k) {
             const DvDif_Undecided_Record& record = side[k];
             if (record.Type != DvDif_Record::Kind::Block || !record.In_Sequence) break;
-            const std::uint32_t place = stretch.Place + static_cast<std::uint32_t>(k);
-            if ((record.Head[0] >> 5) == 4) // a video block, whose record is never kept whole
-                Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
-            else
-                Tally_Contents(held.Bytes(record), place, (record.Flags & 1) != 0, (record.Flags & 2) == 0);
-            ++blocks[record.Channel & 1];
-            channels = std::max(channels, record.Channel + 1u);
+            Tally_Body_Block(record, stretch.Place + static_cast<std::uint32_t>(k), blocks, channels);
         }
         side += k;
         side_index += k;
