@@ -482,7 +482,7 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     Outside_Count = 0;
     Append_Entry(record, DvDif_Record::Kind::Block, place, 1);
     ++Record_Count;
-    Split_Open_Fragment(place);
+    Split_Turn_Start(place);
     Fragment& fragment = Fragments.emplace_back();
     fragment.First_Record = Entry_Base + Window.size() - 1;
     fragment.Records = 1;
@@ -492,6 +492,35 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     Fragment_Next = place + 1;
     Take_Turns();
     return true;
+}
+
+// The split a packet taken in turn makes where it starts, back inside the open fragment: the commonest one (a
+// fragment of one record a place, the record at the place found at once, no time code in either part as none is in
+// the whole) made as Split_Open_Fragment makes it, without its general tests; any other by it. Out of line, so that
+// Push_Turn_Start stays as lean for the records it does not take.
+[[gnu::noinline]] void DvDif_Placement::Split_Turn_Start(std::uint32_t place) {
+    Fragment& open = Fragments.back();
+    const std::uint32_t at = place - open.First_Place;
+    const std::size_t first = open.First_Record - Entry_Base;
+    if (open.Type != Fragment::Kind::Placed || place <= open.First_Place || place >= Fragment_Next ||
+        at < open.Told || open.Records != open.Places || at >= open.Records || open.Timecode != DvDif_No_Timecode ||
+        open.Timecode_Conflict || Window[first + at].Place != place || Window[first + at - 1].Place >= place ||
+        !Is_Placed_Kind(Window[first + at].Type)) {
+        Split_Open_Fragment(place);
+        return;
+    }
+    const std::uint32_t tail_records = open.Records - at;
+    open.Records = at;
+    open.Places = at;
+    open.Checked = 0;
+    open.Checked_Version = ~std::uint64_t(0);
+    open.Differs = false;
+    open.Repeats_Version = ~std::uint64_t(0);
+    Fragment& tail = Fragments.emplace_back();
+    tail.First_Record = Entry_Base + first + at;
+    tail.Records = tail_records;
+    tail.First_Place = place;
+    tail.Places = tail_records;
 }
 
 std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const {

@@ -417,6 +417,7 @@ private:
     void Close_Fragment(std::size_t wild_end);
     std::uint32_t Weighed_Again_At(const Fragment& open) const;
     void Split_Open_Fragment(std::uint32_t place);
+    void Split_Turn_Start(std::uint32_t place);
     void Evaluate(bool final);
     void Try_Early_Decision();
     void Try_Open_Decision();
