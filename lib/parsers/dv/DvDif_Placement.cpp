@@ -539,8 +539,13 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
             Turns_May_Open() && open.Records < Packet_Blocks ? Packet_Blocks - 1 : 2 * Packet_Blocks;
         room = std::min<std::uint64_t>(room, end - open.Records);
         room = std::min<std::uint64_t>(room, Turns_First_Record + 2 * std::uint64_t(Places_Per_Frame) - Record_Count);
+        if (!Base.Ahead.empty()) room = std::min(room, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
+        // The open fragment of two packets at most, after others: it is weighed at no DIF sequence's end and nothing
+        // is decided as it comes (what the tests below find for it).
+        if (Fragments.size() != 1) return static_cast<std::uint32_t>(room);
+    } else if (!Base.Ahead.empty()) {
+        room = std::min(room, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
     }
-    if (!Base.Ahead.empty()) room = std::min(room, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
     // The open fragment is weighed once at two DIF sequences (Extend_Open_Fragment): that record goes by Push.
     if (open.Records < 2 * Placement_Sequence_Blocks)
         room = std::min<std::uint64_t>(room, 2 * Placement_Sequence_Blocks - 1 - open.Records);
