@@ -482,23 +482,28 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     Outside_Count = 0;
     Append_Entry(record, DvDif_Record::Kind::Block, place, 1);
     ++Record_Count;
+    Start_Turn_Fragment(place, record.Timecode);
+    return true;
+}
+
+// The fragment a packet taken in turn begins (its first record the window's last), after the split it makes back
+// inside the open fragment, and the fragments closed so checked as packets taken in turn (Take_Turns). The commonest
+// split (a fragment of one record a place, the record at the place found at once, no time code in either part as
+// none is in the whole) is made as Split_Open_Fragment makes it, without its general tests; any other by it. Out of
+// line, so that Push_Turn_Start stays as lean for the records it does not take.
+[[gnu::noinline]] void DvDif_Placement::Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode) {
     Split_Turn_Start(place);
     Fragment& fragment = Fragments.emplace_back();
     fragment.First_Record = Entry_Base + Window.size() - 1;
     fragment.Records = 1;
     fragment.First_Place = place;
     fragment.Places = 1;
-    fragment.Timecode = record.Timecode;
+    fragment.Timecode = timecode;
     Fragment_Next = place + 1;
-    Take_Turns();
-    return true;
+    Take_Closed_Turns();
 }
 
-// The split a packet taken in turn makes where it starts, back inside the open fragment: the commonest one (a
-// fragment of one record a place, the record at the place found at once, no time code in either part as none is in
-// the whole) made as Split_Open_Fragment makes it, without its general tests; any other by it. Out of line, so that
-// Push_Turn_Start stays as lean for the records it does not take.
-[[gnu::noinline]] void DvDif_Placement::Split_Turn_Start(std::uint32_t place) {
+[[gnu::always_inline]] inline void DvDif_Placement::Split_Turn_Start(std::uint32_t place) {
     Fragment& open = Fragments.back();
     const std::uint32_t at = place - open.First_Place;
     const std::size_t first = open.First_Record - Entry_Base;
@@ -3879,6 +3884,11 @@ bool DvDif_Placement::Turns_May_Open() const {
 
 // The fragments closed since the last step: each must be a packet taken in turn.
 void DvDif_Placement::Take_Turns() {
+    Take_Closed_Turns();
+}
+
+// Take_Turns inline, where a packet taken in turn begins (Start_Turn_Fragment).
+[[gnu::always_inline]] inline void DvDif_Placement::Take_Closed_Turns() {
     const std::size_t closed = Fragments.size() - (Fragment_Open ? 1 : 0);
     while (Turn_Actions.size() < closed) {
         Action action = Action::Fill;

@@ -418,6 +418,7 @@ private:
     std::uint32_t Weighed_Again_At(const Fragment& open) const;
     void Split_Open_Fragment(std::uint32_t place);
     void Split_Turn_Start(std::uint32_t place);
+    void Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode);
     void Evaluate(bool final);
     void Try_Early_Decision();
     void Try_Open_Decision();
@@ -545,6 +546,7 @@ private:
     // packet, or the frame after the two. Any other packet is decided only when a later one is.
     bool Turns_May_Open() const;
     void Take_Turns();
+    void Take_Closed_Turns();
     void Take_Turns_Whole();
     void Give_Back_Turns();
     bool Taking_Turns = false;
