@@ -4209,6 +4209,27 @@ void DvDif_Placement::Open_Frame_With(std::uint32_t first, std::uint32_t end, bo
     Open_Committed_Frame();
 }
 
+// A time code of the next frame's blocks held early: the one they name, or that they name two.
+[[gnu::always_inline]] inline void DvDif_Placement::Take_Ahead_Timecode(std::uint32_t timecode) {
+    if (Base.Ahead_Timecode == DvDif_No_Timecode)
+        Base.Ahead_Timecode = timecode;
+    else if (Base.Ahead_Timecode != timecode)
+        Base.Ahead_Timecode_Conflict = true;
+}
+
+// The next frame's blocks at places, held early: a run of them, one with the run before where it goes on from it (so
+// that every reading holds them in as few segments); they mark the frame they were delivered in and their own.
+[[gnu::always_inline]] inline void DvDif_Placement::Hold_Ahead_Run(std::uint32_t first_place, std::uint32_t places) {
+    if (!Base.Ahead_Runs.empty() && Base.Ahead_Runs.back().first + Base.Ahead_Runs.back().second == first_place)
+        Base.Ahead_Runs.back().second += places;
+    else
+        Base.Ahead_Runs.emplace_back(first_place, places);
+    Emit_Mark(Base.Frame);
+    Base.Mark_Next = true;
+    Base.Mark_Next_Gap = false;
+    Base.Last_Was_Insert = false;
+}
+
 void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in,
                                        std::uint32_t tail, bool tail_put_in) {
     ++Base_Version;
@@ -4315,23 +4336,12 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             for (; held < side_by_side && entries[held].Place < split; ++held) {
                 const Window_Record& record = entries[held];
                 if (!Is_Placed_Kind(record.Type) || record.Timecode == DvDif_No_Timecode) continue;
-                if (Base.Ahead_Timecode == DvDif_No_Timecode)
-                    Base.Ahead_Timecode = record.Timecode;
-                else if (Base.Ahead_Timecode != record.Timecode)
-                    Base.Ahead_Timecode_Conflict = true;
+                Take_Ahead_Timecode(record.Timecode);
             }
             Base.Ahead.insert(Base.Ahead.end(), entries, entries + held);
             k += held;
         }
-        // Held runs that go on one from the other are one (so that every reading holds them in as few segments).
-        if (!Base.Ahead_Runs.empty() && Base.Ahead_Runs.back().first + Base.Ahead_Runs.back().second == fragment.First_Place)
-            Base.Ahead_Runs.back().second += split - fragment.First_Place;
-        else
-            Base.Ahead_Runs.emplace_back(fragment.First_Place, split - fragment.First_Place);
-        Emit_Mark(Base.Frame);
-        Base.Mark_Next = true;
-        Base.Mark_Next_Gap = false;
-        Base.Last_Was_Insert = false;
+        Hold_Ahead_Run(fragment.First_Place, split - fragment.First_Place);
         Base.In_Order = split < fragment.First_Place + fragment.Places;
         if (Base.In_Order) {
             Base.Runs.emplace_back(split, fragment.First_Place + fragment.Places - split);
@@ -4504,32 +4514,19 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     } else {
         // Every record of it held: the entries that lie side by side in the window's array go in with one copy. The
         // time code its blocks name, where they name one alone, is the fragment's: its records are not read for it.
-        const auto take_timecode = [&](std::uint32_t timecode) {
-            if (Base.Ahead_Timecode == DvDif_No_Timecode)
-                Base.Ahead_Timecode = timecode;
-            else if (Base.Ahead_Timecode != timecode)
-                Base.Ahead_Timecode_Conflict = true;
-        };
-        if (!fragment.Timecode_Conflict && fragment.Timecode != DvDif_No_Timecode) take_timecode(fragment.Timecode);
+        if (!fragment.Timecode_Conflict && fragment.Timecode != DvDif_No_Timecode)
+            Take_Ahead_Timecode(fragment.Timecode);
         for (std::size_t k = first; k < end;) {
             const Window_Record* const entries = &Window[k];
             const std::size_t side_by_side = std::min(end - k, Window.contiguous(k));
             if (fragment.Timecode_Conflict)
                 for (std::size_t held = 0; held < side_by_side; ++held)
                     if (Is_Placed_Kind(entries[held].Type) && entries[held].Timecode != DvDif_No_Timecode)
-                        take_timecode(entries[held].Timecode);
+                        Take_Ahead_Timecode(entries[held].Timecode);
             Base.Ahead.insert(Base.Ahead.end(), entries, entries + side_by_side);
             k += side_by_side;
         }
-        if (!Base.Ahead_Runs.empty() &&
-            Base.Ahead_Runs.back().first + Base.Ahead_Runs.back().second == fragment.First_Place)
-            Base.Ahead_Runs.back().second += fragment.Places;
-        else
-            Base.Ahead_Runs.emplace_back(fragment.First_Place, fragment.Places);
-        Emit_Mark(Base.Frame);
-        Base.Mark_Next = true;
-        Base.Mark_Next_Gap = false;
-        Base.Last_Was_Insert = false;
+        Hold_Ahead_Run(fragment.First_Place, fragment.Places);
         Base.In_Order = false;
     }
     Window.erase_front(end);

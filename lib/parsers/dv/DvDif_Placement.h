@@ -490,6 +490,8 @@ private:
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
                          std::uint32_t tail = 0, bool tail_put_in = false);
     bool Commit_Turn(const Fragment& fragment, Action action);
+    void Take_Ahead_Timecode(std::uint32_t timecode);
+    void Hold_Ahead_Run(std::uint32_t first_place, std::uint32_t places);
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
     // The window's blocks from entry first on that follow one another in order, up to entry end, as one decision;
     // answers the entry after them.
