@@ -184,6 +184,9 @@ public:
     // the one before) Push_In_Run may take, as Push would, without asking that again; 0 when Push must take it.
     std::uint32_t Pushed_Run_Room(const DvDif_Record& record) const;
     void Push_In_Run(const DvDif_Record& record);
+    // As Push_In_Run, for a record that follows the one Push_In_Run took last (the next block of its channel's DIF
+    // sequence, in the same room) and is a plain block: a block of one unit, no flag set, as the reader makes it.
+    void Push_In_Run_Next(const DvDif_Record& record);
     // A stretch in order that every reading takes alike as a fill of the open frame, while they differ on records
     // before it (an earlier frame's packet put in, or the next frame's delivered early: which, only the next frame
     // tells): its records are decided as they come, the ones before it staying in doubt. Told_Run_Start says
@@ -888,6 +891,32 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
     }
     Outside_Count = 0;
     Append_Entry(record, record.Type, Fragment_Next, record.Count);
+    ++Record_Count;
+    Grow_Open_Fragment(record.Timecode);
+}
+
+// The record before it went on the last kept run or began one, at its place (its room was asked of a plain block of
+// the same DIF sequence): this one is at the place that run goes on at. Or it went into the open fragment, which
+// this one goes on too.
+[[gnu::always_inline]] inline void DvDif_Placement::Push_In_Run_Next(const DvDif_Record& record) {
+    if (Kept_Count) {
+        if (record.Timecode == DvDif_No_Timecode && Kept_By_Place) {
+            const std::uint32_t place = Kept_Next;
+            ++Kept_Run;
+            ++Kept_Runs.back().second;
+            ++Kept_Count;
+            ++Kept_Places;
+            Kept_Next = place + 1;
+            ++Record_Count;
+            Kept_Digests[place] = record.Digest;
+            Kept_Filled[place] = 1;
+            return;
+        }
+        Keep_In_Run(record);
+        return;
+    }
+    Outside_Count = 0;
+    Append_Entry(record, DvDif_Record::Kind::Block, Fragment_Next, 1);
     ++Record_Count;
     Grow_Open_Fragment(record.Timecode);
 }

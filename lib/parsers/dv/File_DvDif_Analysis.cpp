@@ -706,6 +706,9 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 if (!numbered) S.Undecided.Push_Next(record, file_offset, bytes);
                 numbered = false;
                 Placement.Push_In_Run(record);
+                // The record made next follows the one pushed in its DIF sequence, unless made anew; either way it
+                // is a plain block (no flag set), as is each one made after it.
+                bool follows_pushed = !anew;
                 if (anew) {
                     Fill_Unit_Record(record, next);
                     expected = Run_Ids.Ids + record.In_Sequence + 1;
@@ -726,16 +729,37 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     told = Placement.Telling();
                     if (told) break;
                 }
-                if (at + Block_Size > size) break;
-                if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
-                next = data + at;
-                const std::uint32_t next_word = DvDif_Scan_Word(next);
-                // Past a DIF sequence's last place the grid's ID is one no unit has.
-                if ((next_word & Run_Id_Mask) == (*expected | sequence_bits) && ((next_word >> 5) & 7) != 2) {
-                    if (!room) room = Placement.Pushed_Run_Room(record);
-                    if (room) continue;
-                    break;
+                // Each unit that follows the held one: the held one pushed, as a plain block, and this one held.
+                bool stop = false;
+                for (;;) {
+                    if (at + Block_Size > size) {
+                        stop = true;
+                        break;
+                    }
+                    if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
+                    next = data + at;
+                    const std::uint32_t next_word = DvDif_Scan_Word(next);
+                    // Past a DIF sequence's last place the grid's ID is one no unit has.
+                    if ((next_word & Run_Id_Mask) != (*expected | sequence_bits) || ((next_word >> 5) & 7) == 2) break;
+                    if (!room && (room = Placement.Pushed_Run_Room(record)) == 0) {
+                        stop = true;
+                        break;
+                    }
+                    --room;
+                    S.Undecided.Push_Next_Block(record, file_offset, bytes);
+                    if (follows_pushed)
+                        Placement.Push_In_Run_Next(record);
+                    else
+                        Placement.Push_In_Run(record);
+                    follows_pushed = true;
+                    Fill_Following_Unit_Record(record, next);
+                    ++expected;
+                    bytes = next;
+                    file_offset = at < joined ? carry_file + at : buffer_file + at;
+                    at += Block_Size;
                 }
+                if (stop) break;
+                const std::uint32_t next_word = DvDif_Scan_Word(next);
                 // It does not follow (a packet delivered out of its order begins there). Where the general way would
                 // only push the held unit straight in and take this one, in order with the unit after it, so it is
                 // here: a block of another place, not a null unit, a DIF sequence's header or a VAUX block (their

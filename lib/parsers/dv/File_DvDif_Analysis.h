@@ -212,6 +212,8 @@ public:
                    const std::uint8_t* bytes);
     // As push_back, the record numbered after the last one pushed (a run pushed straight in, after its first).
     void Push_Next(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
+    // As Push_Next, for a block's record with no flag set, its bytes at hand.
+    void Push_Next_Block(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
     // The record numbered index, or null when it is not kept.
     const DvDif_Undecided_Record* Find(std::uint64_t index) const {
         if (const DvDif_Undecided_Record* const found = Main.Find(index)) return found;
@@ -298,6 +300,24 @@ private:
         }
     }
     kept.Flags = flags;
+}
+
+[[gnu::always_inline]] inline void DvDif_Undecided_Queue::Push_Next_Block(const DvDif_Record& record,
+                                                                          std::uint64_t file_offset,
+                                                                          const std::uint8_t* bytes) {
+    Ring& ring = Main;
+    DvDif_Undecided_Record& kept = ring.Records.emplace_back();
+    kept.File_Offset = file_offset;
+    kept.Block = static_cast<std::uint32_t>(ring.Blocks_Front + ring.Blocks.size());
+    std::memcpy(&kept.Type, &record.Type, 4);
+    std::memcpy(kept.Head.data(), bytes, kept.Head.size());
+    if (((bytes[0] >> 5) & 7) != 4) { // not a video block
+        kept.Flags = 4;
+        std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
+        std::memcpy(block.data(), bytes, block.size());
+    } else {
+        kept.Flags = 0;
+    }
 }
 
 // Inline: it is asked once a stretch, which is often a packet's few records.
