@@ -546,6 +546,15 @@ constexpr Run_Grid Make_Run_Grid() {
     return grid;
 }
 constexpr Run_Grid Run_Ids = Make_Run_Grid();
+// The same, with no ID at the VAUX places either: a unit that follows in order, pushed straight in, is no VAUX block
+// (the general way reads its signal type), and one ID test tells both.
+constexpr Run_Grid Make_Pushed_Grid() {
+    Run_Grid grid = Make_Run_Grid();
+    for (std::size_t place = 0; place < Sequence_Blocks; ++place)
+        if (((grid.Ids[place] >> 5) & 7) == 2) grid.Ids[place] = ~std::uint32_t(0);
+    return grid;
+}
+constexpr Run_Grid Pushed_Ids = Make_Pushed_Grid();
 constexpr std::uint64_t Run_Prefetch_Bytes = 32 * Block_Size;
 static_assert(DvDif_Max_Places <= DvDif_Block_Status_Size);
 
@@ -676,8 +685,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
         if (held.Type != DvDif_Record::Kind::Block || held.In_Sequence + 1u >= Sequence_Blocks) break;
         const std::uint8_t* const unit = data + at;
         const std::uint32_t word = DvDif_Scan_Word(unit);
-        if ((word & Run_Id_Mask) != (Run_Ids.Ids[held.In_Sequence + 1] | (DvDif_Scan_Word(S.Held_Bytes) & 0xFC00)) ||
-            ((word >> 5) & 7) == 2)
+        if ((word & Run_Id_Mask) != (Pushed_Ids.Ids[held.In_Sequence + 1] | (DvDif_Scan_Word(S.Held_Bytes) & 0xFC00)))
             break;
         if (!room) room = Placement.Pushed_Run_Room(held);
         if (room) {
@@ -694,10 +702,11 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             // unit that does not follow it; else it is made from the held one.
             bool anew = record.Damaged_Header || record.Header_Alone || record.Shifted;
             bool begins = false, told = false;
-            const std::uint32_t* expected = Run_Ids.Ids + record.In_Sequence + 1; // of the place after the held one
+            const std::uint32_t* expected = Pushed_Ids.Ids + record.In_Sequence + 1; // of the place after the held one
             // The units' file offsets as the view gives them (the buffer's after the carry's), at hand.
             const std::uint64_t joined = view.Joined, carry_file = view.Carry_File,
                                 buffer_file = view.Buffer_File - view.Joined;
+            const std::uint64_t last_at = size - Block_Size; // the last unit whole in the view
             // The held unit is numbered as pushed; each record after it, the next number.
             S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
             bool numbered = true;
@@ -711,7 +720,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 bool follows_pushed = !anew;
                 if (anew) {
                     Fill_Unit_Record(record, next);
-                    expected = Run_Ids.Ids + record.In_Sequence + 1;
+                    expected = Pushed_Ids.Ids + record.In_Sequence + 1;
                 } else {
                     Fill_Following_Unit_Record(record, next);
                     ++expected;
@@ -732,15 +741,14 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 // Each unit that follows the held one: the held one pushed, as a plain block, and this one held.
                 bool stop = false;
                 for (;;) {
-                    if (at + Block_Size > size) {
+                    if (at > last_at) {
                         stop = true;
                         break;
                     }
                     if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
                     next = data + at;
-                    const std::uint32_t next_word = DvDif_Scan_Word(next);
                     // Past a DIF sequence's last place the grid's ID is one no unit has.
-                    if ((next_word & Run_Id_Mask) != (*expected | sequence_bits) || ((next_word >> 5) & 7) == 2) break;
+                    if ((DvDif_Scan_Word(next) & Run_Id_Mask) != (*expected | sequence_bits)) break;
                     if (!room && (room = Placement.Pushed_Run_Room(record)) == 0) {
                         stop = true;
                         break;
@@ -755,7 +763,11 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     Fill_Following_Unit_Record(record, next);
                     ++expected;
                     bytes = next;
-                    file_offset = at < joined ? carry_file + at : buffer_file + at;
+                    // The unit before it in the buffer's bytes: this one too.
+                    if (at - Block_Size >= joined)
+                        file_offset += Block_Size;
+                    else
+                        file_offset = at < joined ? carry_file + at : buffer_file + at;
                     at += Block_Size;
                 }
                 if (stop) break;
