@@ -916,7 +916,20 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
         return;
     }
     Outside_Count = 0;
-    Append_Entry(record, DvDif_Record::Kind::Block, Fragment_Next, 1);
+    // Append_Entry's entry, its kinds, counts and flags those of a plain block.
+    Window_Record& entry = Window.emplace_back();
+    entry.Digest = record.Digest;
+    entry.Record = Record_Count;
+    entry.Place = Fragment_Next;
+    entry.Count = 1;
+    entry.Timecode = record.Timecode;
+    entry.Source_Count = 1;
+    entry.Type = DvDif_Record::Kind::Block;
+    entry.Source_Type = DvDif_Record::Kind::Block;
+    entry.Channel = record.Channel;
+    entry.Sequence = record.Sequence;
+    entry.In_Sequence = record.In_Sequence;
+    entry.Source_Flags = 0;
     ++Record_Count;
     Grow_Open_Fragment(record.Timecode);
 }
