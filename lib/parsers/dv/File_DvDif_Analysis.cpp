@@ -709,12 +709,9 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             const std::uint64_t last_at = size - Block_Size; // the last unit whole in the view
             // The held unit is numbered as pushed; each record after it, the next number.
             S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
-            bool numbered = true;
+            --room;
+            Placement.Push_In_Run(record);
             for (;;) {
-                --room;
-                if (!numbered) S.Undecided.Push_Next(record, file_offset, bytes);
-                numbered = false;
-                Placement.Push_In_Run(record);
                 // The record made next follows the one pushed in its DIF sequence, unless made anew; either way it
                 // is a plain block (no flag set), as is each one made after it.
                 bool follows_pushed = !anew;
@@ -783,6 +780,12 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 if (!room && !(Placement.Keeping() && (room = Placement.Pushed_Run_Room(record)) != 0)) break;
                 anew = true;
                 begins = true;
+                --room;
+                S.Undecided.Push_Next_Block(record, file_offset, bytes);
+                if (follows_pushed)
+                    Placement.Push_In_Run_Next(record);
+                else
+                    Placement.Push_In_Run(record);
             }
             S.Holding = true;
             S.Held.File_Offset = file_offset;
