@@ -1295,17 +1295,20 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
 }
 
 // A block of a DIF sequence's body in the frame in progress, counted as Tally counts it; its channel's block is added
-// to blocks, and channels grows to take it in.
-[[gnu::always_inline]] inline void DvDif_Analysis::Tally_Body_Block(const DvDif_Undecided_Record& record,
+// to blocks, and channels grows to take it in. Any other record is not counted (false).
+[[gnu::always_inline]] inline bool DvDif_Analysis::Tally_Body_Block(const DvDif_Undecided_Record& record,
                                                                     std::uint32_t place,
                                                                     std::array<std::uint32_t, 2>& blocks,
                                                                     unsigned& channels) {
-    if ((record.Head[0] >> 5) == 4) // a video block, whose record is never kept whole
+    if (record.Flags & 16) // a video block, whose record is never kept whole
         Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
+    else if (record.Type != DvDif_Record::Kind::Block || !record.In_Sequence)
+        return false;
     else
         Tally_Contents(State.Undecided.Bytes(record), place, (record.Flags & 1) != 0, (record.Flags & 2) == 0);
     ++blocks[record.Channel & 1];
     channels = std::max(channels, record.Channel + 1u);
+    return true;
 }
 
 // Inline in the loop over decisions: a frame taken whole is some three hundred stretches of a packet each.
@@ -1340,11 +1343,9 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
                 // channels' blocks added once for the lot (nothing between reads them).
                 std::array<std::uint32_t, 2> blocks{};
                 unsigned channels = S.Frame_Channels;
-                for (; k < count; ++k) {
-                    const DvDif_Undecided_Record& record = records[k];
-                    if (record.Type != DvDif_Record::Kind::Block || !record.In_Sequence) break;
-                    Tally_Body_Block(record, first_place + static_cast<std::uint32_t>(k), blocks, channels);
-                }
+                for (; k < count; ++k)
+                    if (!Tally_Body_Block(records[k], first_place + static_cast<std::uint32_t>(k), blocks, channels))
+                        break;
                 S.Frame_Channels = static_cast<std::uint8_t>(channels);
                 S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + blocks[0]);
                 S.Channel1_Block_Count = static_cast<std::uint16_t>(S.Channel1_Block_Count + blocks[1]);
@@ -1389,11 +1390,8 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
         }
         const std::size_t records = std::min<std::size_t>(side_count, stretch.Records);
         std::size_t k = 0;
-        for (; k < records; ++k) {
-            const DvDif_Undecided_Record& record = side[k];
-            if (record.Type != DvDif_Record::Kind::Block || !record.In_Sequence) break;
-            Tally_Body_Block(record, stretch.Place + static_cast<std::uint32_t>(k), blocks, channels);
-        }
+        for (; k < records; ++k)
+            if (!Tally_Body_Block(side[k], stretch.Place + static_cast<std::uint32_t>(k), blocks, channels)) break;
         side += k;
         side_index += k;
         side_count -= k;

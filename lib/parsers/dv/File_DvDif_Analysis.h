@@ -190,7 +190,9 @@ struct DvDif_Undecided_Record {
     std::uint8_t Channel;
     std::uint8_t Sequence;
     std::uint8_t In_Sequence;
-    std::uint8_t Flags; // Damaged_Header, Shifted, Whole, kept aside: bits 0, 1, 2, 3
+    // Damaged_Header, Shifted, Whole, kept aside, a video block's record (a block of a DIF sequence's body, which the
+    // tally counts straight from Head): bits 0, 1, 2, 3, 4
+    std::uint8_t Flags;
     bool Whole() const { return (Flags & 4) != 0; }
     // The record as the tally reads it (the fields it does not read as a record's default).
     DvDif_Record Tallied() const;
@@ -212,7 +214,7 @@ public:
                    const std::uint8_t* bytes);
     // As push_back, the record numbered after the last one pushed (a run pushed straight in, after its first).
     void Push_Next(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
-    // As Push_Next, for a block's record with no flag set, its bytes at hand.
+    // As Push_Next, for a block's record (Kind::Block) with no flag set, its bytes at hand.
     void Push_Next_Block(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
     // The record numbered index, or null when it is not kept.
     const DvDif_Undecided_Record* Find(std::uint64_t index) const {
@@ -297,6 +299,8 @@ private:
             flags |= 4;
             std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
             std::memcpy(block.data(), bytes, block.size());
+        } else if (record.Type == DvDif_Record::Kind::Block && record.In_Sequence) {
+            flags |= 16;
         }
     }
     kept.Flags = flags;
@@ -316,7 +320,7 @@ private:
         std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
         std::memcpy(block.data(), bytes, block.size());
     } else {
-        kept.Flags = 0;
+        kept.Flags = 16; // a video block's ID names no DIF sequence's header
     }
 }
 
@@ -612,7 +616,7 @@ private:
     // The records of a decision of several, each at the next place.
     void Tally_Stretch(const DvDif_Decision& stretch, const DvDif_Record& last_record, const std::uint8_t* last_bytes,
                        std::uint64_t last_file_offset);
-    void Tally_Body_Block(const DvDif_Undecided_Record& record, std::uint32_t place,
+    bool Tally_Body_Block(const DvDif_Undecided_Record& record, std::uint32_t place,
                           std::array<std::uint32_t, 2>& blocks, unsigned& channels);
     // Such decisions one after another from the first one (of the frame in progress, none damaged): how many.
     std::size_t Tally_Stretches(const DvDif_Decision* decisions, std::size_t count, const DvDif_Record& last_record,
