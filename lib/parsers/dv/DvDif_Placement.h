@@ -34,12 +34,12 @@ template <typename T> class DvDif_Front_Queue {
 public:
     bool empty() const { return Count == 0; }
     std::size_t size() const { return Count; }
-    T& operator[](std::size_t k) { return Items[(Head + k) & (Capacity - 1)]; }
-    const T& operator[](std::size_t k) const { return Items[(Head + k) & (Capacity - 1)]; }
+    T& operator[](std::size_t k) { return Items[(Head + k) & Mask]; }
+    const T& operator[](std::size_t k) const { return Items[(Head + k) & Mask]; }
     // The elements from the k-th on that lie one after the other in the array (up to its end or the last element),
     // for a walk over a stretch of them without an index per element.
     std::size_t contiguous(std::size_t k) const {
-        return std::min(Count - k, Capacity - ((Head + k) & (Capacity - 1)));
+        return std::min(Count - k, Capacity - ((Head + k) & Mask));
     }
     T& front() { return Items[Head]; }
     const T& front() const { return Items[Head]; }
@@ -50,7 +50,7 @@ public:
             clear();
             return;
         }
-        Head = (Head + count) & (Capacity - 1);
+        Head = (Head + count) & Mask;
         Count -= count;
     }
     // The elements from the count-th on are let go of.
@@ -71,6 +71,7 @@ public:
     void swap(DvDif_Front_Queue& other) noexcept {
         Items.swap(other.Items);
         std::swap(Capacity, other.Capacity);
+        std::swap(Mask, other.Mask);
         std::swap(Head, other.Head);
         std::swap(Count, other.Count);
     }
@@ -83,10 +84,12 @@ private:
             grown[k] = std::move((*this)[k]);
         Items.swap(grown);
         Capacity = capacity;
+        Mask = capacity - 1;
         Head = 0;
     }
     std::unique_ptr<T[]> Items;
     std::size_t Capacity = 0;
+    std::size_t Mask = 0; // Capacity - 1, kept for the index of every element (0 while there is no array)
     std::size_t Head = 0;
     std::size_t Count = 0;
 };
