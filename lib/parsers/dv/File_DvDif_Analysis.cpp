@@ -1246,7 +1246,7 @@ void DvDif_Undecided_Queue::Skip_To(std::uint64_t decided, std::uint64_t index) 
             kept = *record;
             kept.Flags |= 8;
             if (record->Whole()) {
-                kept.Block = static_cast<std::uint32_t>(Aside.Blocks_Front + Aside.Blocks.size());
+                kept.Block = Aside.Blocks_End++;
                 Aside.Blocks.emplace_back() =
                     Main.Blocks[record->Block - static_cast<std::uint32_t>(Main.Blocks_Front)];
             }

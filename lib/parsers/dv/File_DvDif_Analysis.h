@@ -246,6 +246,8 @@ private:
         DvDif_Front_Queue<DvDif_Undecided_Record> Records;
         DvDif_Front_Queue<std::array<std::uint8_t, 80>> Blocks;
         std::uint64_t Blocks_Front = 0; // the number of the first of Blocks
+        // The next block's number, modulo 2^32 (Blocks_Front and the blocks after it), at hand for every record pushed.
+        std::uint32_t Blocks_End = 0;
         std::uint64_t Front_Index = 0;  // the first record's number
         const DvDif_Undecided_Record* Find(std::uint64_t index) const {
             return index >= Front_Index && index - Front_Index < Records.size()
@@ -281,7 +283,7 @@ private:
     // The queue's slot keeps what it held before: every field is written.
     DvDif_Undecided_Record& kept = ring.Records.emplace_back();
     kept.File_Offset = file_offset;
-    kept.Block = static_cast<std::uint32_t>(ring.Blocks_Front + ring.Blocks.size());
+    kept.Block = ring.Blocks_End;
     // The kind and the place lie side by side in both, in the same order: one copy.
     static_assert(offsetof(DvDif_Record, Channel) == offsetof(DvDif_Record, Type) + 1 &&
                   offsetof(DvDif_Record, Sequence) == offsetof(DvDif_Record, Type) + 2 &&
@@ -297,6 +299,7 @@ private:
         std::memcpy(kept.Head.data(), bytes, kept.Head.size());
         if (((bytes[0] >> 5) & 7) != 4) { // not a video block
             flags |= 4;
+            ++ring.Blocks_End;
             std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
             std::memcpy(block.data(), bytes, block.size());
         } else if (record.Type == DvDif_Record::Kind::Block && record.In_Sequence) {
@@ -312,11 +315,12 @@ private:
     Ring& ring = Main;
     DvDif_Undecided_Record& kept = ring.Records.emplace_back();
     kept.File_Offset = file_offset;
-    kept.Block = static_cast<std::uint32_t>(ring.Blocks_Front + ring.Blocks.size());
+    kept.Block = ring.Blocks_End;
     std::memcpy(&kept.Type, &record.Type, 4);
     std::memcpy(kept.Head.data(), bytes, kept.Head.size());
     if (((bytes[0] >> 5) & 7) != 4) { // not a video block
         kept.Flags = 4;
+        ++ring.Blocks_End;
         std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
         std::memcpy(block.data(), bytes, block.size());
     } else {
