@@ -1410,6 +1410,12 @@ bool DvDif_Placement::Place_Filled(const Reading& reading, std::uint32_t place, 
             // The blocks held for the next frame, in place order (a run from its first place on): the last one at
             // or before the place.
             *digest = 0;
+            if (!Base.Ahead_Packets.empty() && place >= Base.Ahead_Packets.front().Place) {
+                // Past Ahead's records, the packets held after them: their places in a row, each a block.
+                const Committed::Held_Packet& last = Base.Ahead_Packets.back();
+                if (place < last.Place + last.Records) *digest = Base.Ahead_Digests[place];
+                return true;
+            }
             const auto after = std::upper_bound(
                 Base.Ahead.begin(), Base.Ahead.end(), place,
                 [](std::uint32_t at, const Window_Record& record) { return at < record.Place; });
@@ -3743,7 +3749,7 @@ bool DvDif_Placement::Turns_Begin(const DvDif_Record& record) {
         if (!Base.Ahead.empty()) {
             // Held so that two frames' records from here do not reach the limit that lets them go.
             if (Base.Ahead_Runs.size() != 1 || Base.Ahead_Runs.front().first != 0 ||
-                Base.Ahead_Runs.front().second != Base.Ahead.size() || Base.Ahead.size() > Base.Max_End ||
+                Base.Ahead_Runs.front().second != Base.Ahead_Held() || Base.Ahead_Held() > Base.Max_End ||
                 Record_Count + 2 * std::uint64_t(Places_Per_Frame) - Base.Ahead.front().Record >= Ahead_Limit())
                 return false;
             turns.Ahead_Next = Base.Ahead_Runs.front().second;
@@ -4018,6 +4024,9 @@ void DvDif_Placement::Open_Committed_Frame() {
         // taken in turn hold a frame's worth at each pair); the places' arrays and count in locals, as a stretch's.
         const Window_Record* const ahead = Base.Ahead.data();
         const std::size_t count = Base.Ahead.size();
+        // The packets held as packets have their digests at their places already: that array is the frame's now
+        // (a place's digest is read only where the place is filled).
+        if (!Base.Ahead_Packets.empty()) Base.Digests.swap(Base.Ahead_Digests);
         std::uint8_t* const filled = Base.Filled.data();
         std::uint64_t* const digests = Base.Digests.data();
         for (std::size_t k = 0; k < count;) {
@@ -4059,6 +4068,7 @@ void DvDif_Placement::Open_Committed_Frame() {
             Base.Max_End = std::max(Base.Max_End, first_place + records);
             Base.Last_Was_Insert = false;
         }
+        if (!Base.Ahead_Packets.empty()) Release_Ahead_Packets();
         Base.Ahead.clear();
         Base.Ahead_Runs.clear();
         Base.Ahead_Timecode = DvDif_No_Timecode;
@@ -4076,6 +4086,16 @@ void DvDif_Placement::Drop_Ahead() {
         decision.Count = record.Count;
         Decisions.push_back(decision);
     }
+    for (const Committed::Held_Packet& packet : Base.Ahead_Packets)
+        for (std::uint32_t j = 0; j < packet.Records; ++j) {
+            DvDif_Decision decision;
+            decision.Type = DvDif_Decision::Kind::None;
+            decision.Record = packet.Record + j;
+            decision.Frame = Base.Frame;
+            Decisions.push_back(decision);
+        }
+    Base.Ahead_Packets.clear();
+    Base.Ahead_Packet_Records = 0;
     Base.Ahead.clear();
     Base.Ahead_Runs.clear();
     Base.Ahead_Timecode = DvDif_No_Timecode;
@@ -4230,6 +4250,98 @@ void DvDif_Placement::Open_Frame_With(std::uint32_t first, std::uint32_t end, bo
     Base.Last_Was_Insert = false;
 }
 
+// A packet taken in turn held for the next frame as a packet (Ahead_Packets) where it may be: after Ahead's records,
+// at the places right after every place held (Ahead's one run ends there), with one time code at most, its records
+// numbered in a row from its first place on (plain blocks in order: Turn_Action found them so, or Push took them
+// so). Its digests are written at its places; false where it is no such packet.
+[[gnu::always_inline]] inline bool DvDif_Placement::Hold_Ahead_Packet(const Fragment& fragment) {
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    const std::uint32_t records = fragment.Records;
+    if (Base.Ahead.empty() || fragment.Timecode_Conflict || records == 0 || records != fragment.Places ||
+        Base.Ahead_Runs.size() != 1 ||
+        Base.Ahead_Runs.front().first + Base.Ahead_Runs.front().second != fragment.First_Place ||
+        Base.Ahead.back().Place >= fragment.First_Place || fragment.First_Place + records > DvDif_Max_Places)
+        return false;
+    const Window_Record& head = Window[first];
+    const Window_Record& tail = Window[first + records - 1];
+    if (tail.Record != head.Record + (records - 1) || head.Place != fragment.First_Place ||
+        tail.Place != fragment.First_Place + (records - 1))
+        return false;
+    if (Base.Ahead_Digests.size() < DvDif_Max_Places) Base.Ahead_Digests.assign(DvDif_Max_Places, 0);
+    std::uint64_t* const to = Base.Ahead_Digests.data() + fragment.First_Place;
+    const std::size_t side_by_side = std::min<std::size_t>(records, Window.contiguous(first));
+    const Window_Record* const entries = &head;
+    for (std::size_t j = 0; j < side_by_side; ++j)
+        to[j] = entries[j].Digest;
+    for (std::size_t j = side_by_side; j < records; ++j) // past the end of the window's array
+        to[j] = Window[first + j].Digest;
+    if (fragment.Timecode != DvDif_No_Timecode) Take_Ahead_Timecode(fragment.Timecode);
+    Base.Ahead_Packets.push_back({head.Record, fragment.First_Place, records, fragment.Timecode});
+    Base.Ahead_Packet_Records += records;
+    return true;
+}
+
+// The packets held as packets made records of Ahead, after its own, as Commit_Turn would have held them (the time
+// code they name given with each one's first block: it is the one its blocks name).
+void DvDif_Placement::Unpack_Ahead_Packets() {
+    if (Base.Ahead_Packets.empty()) return;
+    for (const Committed::Held_Packet& packet : Base.Ahead_Packets)
+        for (std::uint32_t j = 0; j < packet.Records; ++j) {
+            Window_Record& record = Base.Ahead.emplace_back();
+            record.Digest = Base.Ahead_Digests[packet.Place + j];
+            record.Record = packet.Record + j;
+            record.Place = packet.Place + j;
+            record.Count = 1;
+            record.Timecode = j == 0 ? packet.Timecode : DvDif_No_Timecode;
+            record.Source_Count = 1;
+            record.Type = DvDif_Record::Kind::Block;
+            record.Source_Type = DvDif_Record::Kind::Block;
+            record.Channel = 0;
+            record.Sequence = 0;
+            record.In_Sequence = 0;
+            record.Source_Flags = 0;
+        }
+    Base.Ahead_Packets.clear();
+    Base.Ahead_Packet_Records = 0;
+}
+
+// The packets held as packets, decided as the frame they wait for opens, after Ahead's records (Open_Committed_Frame,
+// which took their digests in with Ahead_Digests): a stretch each (with the one before where its records go on from
+// it), their places filled in one pass, as those records' decisions would be made one by one.
+void DvDif_Placement::Release_Ahead_Packets() {
+    const Committed::Held_Packet* const packets = Base.Ahead_Packets.data();
+    const std::size_t count = Base.Ahead_Packets.size();
+    const std::uint32_t from = packets[0].Place;
+    const std::uint32_t to = packets[count - 1].Place + packets[count - 1].Records;
+    // Ahead's last record, where it is a block at the place before, numbered just before: its stretch goes on.
+    const Window_Record& last = Base.Ahead.back();
+    std::uint64_t goes_on =
+        last.Count == 1 && Is_Placed_Kind(last.Type) && last.Place + 1 == from ? last.Record + 1 : ~std::uint64_t(0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Committed::Held_Packet& packet = packets[k];
+        if (packet.Record == goes_on)
+            Decisions.back().Records += packet.Records;
+        else
+            Set_Stretch(Decisions.emplace_back(), packet.Record, packet.Place, packet.Records);
+        goes_on = packet.Record + packet.Records;
+        if (packet.Timecode != DvDif_No_Timecode) Run_Timecode(packet.Timecode);
+    }
+    std::uint8_t* const filled = Base.Filled.data();
+    std::uint32_t filled_count = Base.Filled_Count;
+    if (from >= Base.Max_End) {
+        filled_count += to - from;
+    } else {
+        for (std::uint32_t place = from; place < to; ++place)
+            filled_count += filled[place] ^ 1;
+    }
+    std::memset(filled + from, 1, to - from);
+    Base.Filled_Count = filled_count;
+    Base.Max_End = std::max(Base.Max_End, to);
+    Base.Last_Was_Insert = false;
+    Base.Ahead_Packets.clear();
+    Base.Ahead_Packet_Records = 0;
+}
+
 void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in,
                                        std::uint32_t tail, bool tail_put_in) {
     ++Base_Version;
@@ -4320,7 +4432,8 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         break;
     case Action::Early: {
         // Held for the next frame: it marks the frame it was delivered in and its own. Past the place the open
-        // frame has reached, the fragment goes on in it.
+        // frame has reached, the fragment goes on in it. Packets held as packets are made records first.
+        Unpack_Ahead_Packets();
         const std::uint32_t split = std::min(fragment.First_Place + fragment.Places, Base.Max_End);
         const std::size_t end = first + fragment.Records;
         for (std::size_t k = first; k < end;) {
@@ -4511,9 +4624,11 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         }
         Base.In_Order = true;
         Base.Next_Place = end_place;
-    } else {
+    } else if (!Hold_Ahead_Packet(fragment)) {
         // Every record of it held: the entries that lie side by side in the window's array go in with one copy. The
         // time code its blocks name, where they name one alone, is the fragment's: its records are not read for it.
+        // Packets held as packets before it are made records first (Ahead stays in delivery order).
+        Unpack_Ahead_Packets();
         if (!fragment.Timecode_Conflict && fragment.Timecode != DvDif_No_Timecode)
             Take_Ahead_Timecode(fragment.Timecode);
         for (std::size_t k = first; k < end;) {
@@ -4526,6 +4641,9 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             Base.Ahead.insert(Base.Ahead.end(), entries, entries + side_by_side);
             k += side_by_side;
         }
+        Hold_Ahead_Run(fragment.First_Place, fragment.Places);
+        Base.In_Order = false;
+    } else {
         Hold_Ahead_Run(fragment.First_Place, fragment.Places);
         Base.In_Order = false;
     }

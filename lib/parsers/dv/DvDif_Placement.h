@@ -402,6 +402,21 @@ private:
         std::vector<std::pair<std::uint32_t, std::uint32_t>> Ahead_Runs;
         std::uint32_t Ahead_Timecode = DvDif_No_Timecode;
         bool Ahead_Timecode_Conflict = false;
+        // The next frame's packets taken in turn held after Ahead's records (never without them), as packets: each
+        // plain blocks in order numbered in a row, one time code at most, its digests at its places in
+        // Ahead_Digests; each goes on at the place the one before (or Ahead's last run) ends. Some hundreds a
+        // frame: they are not made into records one by one, and are decided when the frame opens in one pass.
+        struct Held_Packet {
+            std::uint64_t Record;
+            std::uint32_t Place;
+            std::uint32_t Records;
+            std::uint32_t Timecode;
+        };
+        std::vector<Held_Packet> Ahead_Packets;
+        std::vector<std::uint64_t> Ahead_Digests;
+        std::uint32_t Ahead_Packet_Records = 0;
+        // Records held for the next frame, either way.
+        std::size_t Ahead_Held() const { return Ahead.size() + Ahead_Packet_Records; }
     };
 
     // Two steps by one frame in a row: a lost pair's second frame explains one, not two.
@@ -498,6 +513,9 @@ private:
     bool Commit_Turn(const Fragment& fragment, Action action);
     void Take_Ahead_Timecode(std::uint32_t timecode);
     void Hold_Ahead_Run(std::uint32_t first_place, std::uint32_t places);
+    bool Hold_Ahead_Packet(const Fragment& fragment);
+    void Unpack_Ahead_Packets();
+    void Release_Ahead_Packets();
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
     // The window's blocks from entry first on that follow one another in order, up to entry end, as one decision;
     // answers the entry after them.
