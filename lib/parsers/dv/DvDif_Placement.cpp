@@ -4269,12 +4269,16 @@ void DvDif_Placement::Open_Frame_With(std::uint32_t first, std::uint32_t end, bo
         return false;
     if (Base.Ahead_Digests.size() < DvDif_Max_Places) Base.Ahead_Digests.assign(DvDif_Max_Places, 0);
     std::uint64_t* const to = Base.Ahead_Digests.data() + fragment.First_Place;
-    const std::size_t side_by_side = std::min<std::size_t>(records, Window.contiguous(first));
+    // A packet side by side in the window's array (its last entry where its first one's array goes on to: nearly
+    // every one) in a loop of fixed length; else entry by entry (the array wraps).
     const Window_Record* const entries = &head;
-    for (std::size_t j = 0; j < side_by_side; ++j)
-        to[j] = entries[j].Digest;
-    for (std::size_t j = side_by_side; j < records; ++j) // past the end of the window's array
-        to[j] = Window[first + j].Digest;
+    if (records == Packet_Blocks && &tail == entries + (Packet_Blocks - 1)) {
+        for (std::size_t j = 0; j < Packet_Blocks; ++j)
+            to[j] = entries[j].Digest;
+    } else {
+        for (std::size_t j = 0; j < records; ++j)
+            to[j] = Window[first + j].Digest;
+    }
     if (fragment.Timecode != DvDif_No_Timecode) Take_Ahead_Timecode(fragment.Timecode);
     Base.Ahead_Packets.push_back({head.Record, fragment.First_Place, records, fragment.Timecode});
     Base.Ahead_Packet_Records += records;
@@ -4577,9 +4581,10 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
         // Its records are plain blocks (Turn_Action found them so, or Push took them so while packets were taken in
         // turn) at its places in order: where they lie side by side in the window's array, numbered in a row as far
         // as its last one, they are one stretch, committed as Commit_Stretch commits it without asking that of each.
-        const Window_Record* const entries = &Window[first];
+        // Side by side: its last entry is where its first one's array goes on to (the window's array wraps).
         const std::size_t records = end - first;
-        if (records && records == fragment.Places && Window.contiguous(first) >= records &&
+        const Window_Record* const entries = &Window[first];
+        if (records && records == fragment.Places && &Window[end - 1] == entries + (records - 1) &&
             entries[records - 1].Record == entries[0].Record + (records - 1) &&
             entries[records - 1].Place == end_place - 1 && entries[0].Place == fragment.First_Place &&
             end_place <= DvDif_Max_Places) {
@@ -4589,10 +4594,17 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
             if (fragment.First_Place >= Base.Max_End && !fragment.Timecode_Conflict) {
                 // Past the places filled (none past Max_End is), each one is empty; the time code its blocks
                 // name, where they name one alone, is the fragment's, given once as giving each in turn leaves it.
+                // A packet (nearly every one) in a loop of fixed length.
                 std::uint64_t* const to = digests + fragment.First_Place;
-                for (std::size_t j = 0; j < records; ++j)
-                    to[j] = entries[j].Digest;
-                std::memset(filled + fragment.First_Place, 1, records);
+                if (records == Packet_Blocks) {
+                    for (std::size_t j = 0; j < Packet_Blocks; ++j)
+                        to[j] = entries[j].Digest;
+                    std::memset(filled + fragment.First_Place, 1, Packet_Blocks);
+                } else {
+                    for (std::size_t j = 0; j < records; ++j)
+                        to[j] = entries[j].Digest;
+                    std::memset(filled + fragment.First_Place, 1, records);
+                }
                 filled_count += static_cast<std::uint32_t>(records);
                 if (fragment.Timecode != DvDif_No_Timecode) Run_Timecode(fragment.Timecode);
             } else {
