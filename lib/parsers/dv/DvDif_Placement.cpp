@@ -3830,9 +3830,9 @@ void DvDif_Placement::Mark_Turns_Start(const Turns& turns) {
                 return false;
         }
     }
-    // A time code one frame on from the one before.
-    const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
-    const auto follows = [&](std::uint32_t last, std::uint32_t timecode) {
+    // A time code one frame on from the one before (asked of few packets: the frame rate found only then).
+    const auto follows = [this](std::uint32_t last, std::uint32_t timecode) {
+        const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
         const std::uint32_t value = timecode & 0x7FFFFFFFu;
         return last != DvDif_No_Timecode &&
                (value == Next_Timecode(last, rate, false) || value == Next_Timecode(last, rate, true));
@@ -4321,15 +4321,21 @@ void DvDif_Placement::Release_Ahead_Packets() {
     const Window_Record& last = Base.Ahead.back();
     std::uint64_t goes_on =
         last.Count == 1 && Is_Placed_Kind(last.Type) && last.Place + 1 == from ? last.Record + 1 : ~std::uint64_t(0);
+    // A decision a packet at most, made in place: the list grown once, then cut to those made.
+    const std::size_t made = Decisions.size();
+    Decisions.resize(made + count);
+    DvDif_Decision* const first = Decisions.data() + made;
+    DvDif_Decision* out = first;
     for (std::size_t k = 0; k < count; ++k) {
         const Committed::Held_Packet& packet = packets[k];
         if (packet.Record == goes_on)
-            Decisions.back().Records += packet.Records;
+            out[-1].Records += packet.Records; // the decision before (Ahead's last one, for the first packet)
         else
-            Set_Stretch(Decisions.emplace_back(), packet.Record, packet.Place, packet.Records);
+            Set_Stretch(*out++, packet.Record, packet.Place, packet.Records);
         goes_on = packet.Record + packet.Records;
         if (packet.Timecode != DvDif_No_Timecode) Run_Timecode(packet.Timecode);
     }
+    Decisions.resize(made + static_cast<std::size_t>(out - first));
     std::uint8_t* const filled = Base.Filled.data();
     std::uint32_t filled_count = Base.Filled_Count;
     if (from >= Base.Max_End) {
