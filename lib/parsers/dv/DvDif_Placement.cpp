@@ -4273,6 +4273,7 @@ void DvDif_Placement::Open_Frame_With(std::uint32_t first, std::uint32_t end, bo
     // every one) in a loop of fixed length; else entry by entry (the array wraps).
     const Window_Record* const entries = &head;
     if (records == Packet_Blocks && &tail == entries + (Packet_Blocks - 1)) {
+#pragma GCC unroll 8
         for (std::size_t j = 0; j < Packet_Blocks; ++j)
             to[j] = entries[j].Digest;
     } else {
@@ -4603,6 +4604,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
                 // A packet (nearly every one) in a loop of fixed length.
                 std::uint64_t* const to = digests + fragment.First_Place;
                 if (records == Packet_Blocks) {
+#pragma GCC unroll 8
                     for (std::size_t j = 0; j < Packet_Blocks; ++j)
                         to[j] = entries[j].Digest;
                     std::memset(filled + fragment.First_Place, 1, Packet_Blocks);
