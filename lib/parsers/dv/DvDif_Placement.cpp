@@ -3917,8 +3917,13 @@ void DvDif_Placement::Take_Turns_Whole() {
     if (!Turn_Action(Fragments.back(), turns, last) || last != Action::New_Frame) return;
     Taking_Turns = false;
     const std::size_t decided = Fragments.size() - std::min(Fragments.size(), Turns_Left_Open);
+    // What Commit_Turn asks of the committed state, asked once: its commits leave it so (Commit_Fragment may not).
+    bool plain = Turns_Commit_Plain();
     for (std::size_t k = 0; k < decided; ++k)
-        if (!Commit_Turn(Fragments[k], Turn_Actions[k])) Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
+        if (!plain || !Commit_Turn(Fragments[k], Turn_Actions[k])) {
+            Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
+            plain = Turns_Commit_Plain();
+        }
     Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided));
     Turn_Actions.clear();
     Readings_At_Step = No_Step_Readings;
@@ -4569,15 +4574,21 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
 }
 
+// The committed state in which Commit_Turn may commit a packet: an open frame, no bytes of no block before it.
+bool DvDif_Placement::Turns_Commit_Plain() const {
+    return Base.Frame_Exists && !Base.Junk_Mark && !Base.Junk_Long && Base.Junk_From == DvDif_No_Place &&
+           Base.Noise_End == DvDif_No_Place;
+}
+
 // A packet taken in turn, committed as Commit_Fragment commits it (a fill of the open frame from the place it reached,
 // or the next frame's blocks delivered early at places the open frame has filled) where nothing else Commit_Fragment
-// weighs applies: no bytes of no block before it, no record of it decided as it came. A pair's end commits some
-// hundreds of them. False where it is not such a packet: Commit_Fragment takes it. Inline in that loop.
+// weighs applies: no bytes of no block before it (Turns_Commit_Plain, which the caller asks), no record of it decided
+// as it came. A pair's end commits some hundreds of them. False where it is not such a packet: Commit_Fragment takes
+// it. Inline in that loop.
 [[gnu::always_inline]] inline bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action) {
     const std::uint32_t end_place = fragment.First_Place + fragment.Places;
     if ((action != Action::Fill && action != Action::Early) || fragment.Type != Fragment::Kind::Placed ||
-        fragment.Told || !Base.Frame_Exists || Base.Junk_Mark || Base.Junk_Long || Base.Junk_From != DvDif_No_Place ||
-        Base.Noise_End != DvDif_No_Place || (action == Action::Early && end_place > Base.Max_End))
+        fragment.Told || (action == Action::Early && end_place > Base.Max_End))
         return false;
     ++Base_Version;
     const std::size_t first = fragment.First_Record - Entry_Base;

@@ -510,7 +510,8 @@ private:
     void Start_Reading(Reading& start) const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
                          std::uint32_t tail = 0, bool tail_put_in = false);
-    bool Commit_Turn(const Fragment& fragment, Action action);
+    bool Turns_Commit_Plain() const;
+    bool Commit_Turn(const Fragment& fragment, Action action); // where Turns_Commit_Plain holds
     void Take_Ahead_Timecode(std::uint32_t timecode);
     void Hold_Ahead_Run(std::uint32_t first_place, std::uint32_t places);
     bool Hold_Ahead_Packet(const Fragment& fragment);
