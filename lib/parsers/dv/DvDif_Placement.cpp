@@ -346,7 +346,7 @@ void DvDif_Placement::Grow_Places(std::uint32_t place) {
 [[gnu::always_inline]] inline bool DvDif_Placement::Turns_Take(const DvDif_Record& record) const {
     if (Turns_Given_Back || Hold_From != No_Hold || record.Type != DvDif_Record::Kind::Block || record.Count != 1 ||
         record.Damaged_Header || record.Shifted || record.Header_Alone || record.Sequence >= Sequences_Per_Channel ||
-        Record_Count - Turns_First_Record >= 2 * std::uint64_t(Places_Per_Frame))
+        Record_Count >= Turns_Record_End)
         return false;
     const std::uint32_t place = Place_Of(record);
     if (place >= Places_Per_Frame) return false;
@@ -476,8 +476,7 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     const std::uint32_t place = Place_Of(record);
     const std::uint32_t places = Places_Per_Frame;
     if (!Fragment_Open || Pending_Wild || place == Fragment_Next ||
-        (Fragment_Next >= places && place == Fragment_Next - places) ||
-        (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()))
+        (Fragment_Next >= places && place == Fragment_Next - places) || Record_Count >= Turns_Ahead_End)
         return false;
     Outside_Count = 0;
     Append_Entry(record, DvDif_Record::Kind::Block, place, 1);
@@ -543,8 +542,7 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
         const std::uint32_t end =
             Turns_May_Open() && open.Records < Packet_Blocks ? Packet_Blocks - 1 : 2 * Packet_Blocks;
         room = std::min<std::uint64_t>(room, end - open.Records);
-        room = std::min<std::uint64_t>(room, Turns_First_Record + 2 * std::uint64_t(Places_Per_Frame) - Record_Count);
-        if (!Base.Ahead.empty()) room = std::min(room, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
+        room = std::min<std::uint64_t>(room, std::min(Turns_Record_End, Turns_Ahead_End) - Record_Count);
         // The open fragment of two packets at most, after others: it is weighed at no DIF sequence's end and nothing
         // is decided as it comes (what the tests below find for it).
         if (Fragments.size() != 1) return static_cast<std::uint32_t>(room);
@@ -3804,6 +3802,10 @@ void DvDif_Placement::Mark_Turns_Start(const Turns& turns) {
     Turn_State = turns;
     Turns_Given_Back = false;
     Turns_First_Record = Record_Count;
+    // Neither the frame's places nor the next frame's blocks held change while packets are taken in turn (nothing
+    // is committed; a new system gives the records back): the ends of two frames' records and of the hold, once.
+    Turns_Record_End = Record_Count + 2 * std::uint64_t(Places_Per_Frame);
+    Turns_Ahead_End = Base.Ahead.empty() ? ~std::uint64_t(0) : Base.Ahead.front().Record + Ahead_Limit();
     Turns_Window = Window.size();
     Turns_Fragments = Fragments;
     Turns_Fragment_Open = Fragment_Open;

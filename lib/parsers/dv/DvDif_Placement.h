@@ -583,6 +583,8 @@ private:
     std::vector<Action> Turn_Actions; // of the window's closed fragments, in order
     // Where the first record kept was pushed: the window's entries and fragments then, and what pushing changes.
     std::uint64_t Turns_First_Record = 0;
+    std::uint64_t Turns_Record_End = 0; // two frames' records from the first kept
+    std::uint64_t Turns_Ahead_End = 0;  // the record at which the next frame's blocks held are let go of
     std::size_t Turns_Window = 0;
     std::vector<Fragment> Turns_Fragments;
     bool Turns_Fragment_Open = false;
