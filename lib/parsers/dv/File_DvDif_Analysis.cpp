@@ -1294,18 +1294,26 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
     State.Undecided.Erase_Before(Placement.First_Undecided());
 }
 
-// A block of a DIF sequence's body in the frame in progress, counted as Tally counts it; its channel's block is added
-// to blocks, and channels grows to take it in. Any other record is not counted (false).
-[[gnu::always_inline]] inline bool DvDif_Analysis::Tally_Body_Block(const DvDif_Undecided_Record& record,
-                                                                    std::uint32_t place,
-                                                                    std::array<std::uint32_t, 2>& blocks,
-                                                                    unsigned& channels) {
+// The contents of a block of a DIF sequence's body in the frame in progress, counted as Tally counts them (its
+// channel's block not counted). Any other record is not counted (false).
+[[gnu::always_inline]] inline bool DvDif_Analysis::Tally_Body_Contents(const DvDif_Undecided_Record& record,
+                                                                       std::uint32_t place) {
     if (record.Flags & 16) // a video block, whose record is never kept whole
         Tally_Video(DvDif_Scan_Word(record.Head.data()), record.Head.data(), place);
     else if (record.Type != DvDif_Record::Kind::Block || !record.In_Sequence)
         return false;
     else
         Tally_Contents(State.Undecided.Bytes(record), place, (record.Flags & 1) != 0, (record.Flags & 2) == 0);
+    return true;
+}
+
+// A block of a DIF sequence's body in the frame in progress, counted as Tally counts it; its channel's block is added
+// to blocks, and channels grows to take it in. Any other record is not counted (false).
+[[gnu::always_inline]] inline bool DvDif_Analysis::Tally_Body_Block(const DvDif_Undecided_Record& record,
+                                                                    std::uint32_t place,
+                                                                    std::array<std::uint32_t, 2>& blocks,
+                                                                    unsigned& channels) {
+    if (!Tally_Body_Contents(record, place)) return false;
     ++blocks[record.Channel & 1];
     channels = std::max(channels, record.Channel + 1u);
     return true;
@@ -1390,8 +1398,20 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
         }
         const std::size_t records = std::min<std::size_t>(side_count, stretch.Records);
         std::size_t k = 0;
-        for (; k < records; ++k)
-            if (!Tally_Body_Block(side[k], stretch.Place + static_cast<std::uint32_t>(k), blocks, channels)) break;
+        // The records of one channel in a row (a stretch's blocks of a DIF sequence's body lie in one) have their
+        // channel's blocks added at once, not one by one.
+        for (;;) {
+            const std::uint8_t channel = k < records ? side[k].Channel : 0;
+            const std::size_t from = k;
+            while (k < records && side[k].Channel == channel &&
+                   Tally_Body_Contents(side[k], stretch.Place + static_cast<std::uint32_t>(k)))
+                ++k;
+            if (k != from) {
+                blocks[channel & 1] += static_cast<std::uint32_t>(k - from);
+                channels = std::max(channels, channel + 1u);
+            }
+            if (k == records || side[k].Channel == channel) break; // all counted, or a record not counted here
+        }
         side += k;
         side_index += k;
         side_count -= k;

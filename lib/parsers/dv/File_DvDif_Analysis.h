@@ -620,6 +620,7 @@ private:
     // The records of a decision of several, each at the next place.
     void Tally_Stretch(const DvDif_Decision& stretch, const DvDif_Record& last_record, const std::uint8_t* last_bytes,
                        std::uint64_t last_file_offset);
+    bool Tally_Body_Contents(const DvDif_Undecided_Record& record, std::uint32_t place);
     bool Tally_Body_Block(const DvDif_Undecided_Record& record, std::uint32_t place,
                           std::array<std::uint32_t, 2>& blocks, unsigned& channels);
     // Such decisions one after another from the first one (of the frame in progress, none damaged): how many.
