@@ -3919,14 +3919,27 @@ void DvDif_Placement::Take_Turns_Whole() {
     if (!Turn_Action(Fragments.back(), turns, last) || last != Action::New_Frame) return;
     Taking_Turns = false;
     const std::size_t decided = Fragments.size() - std::min(Fragments.size(), Turns_Left_Open);
-    // What Commit_Turn asks of the committed state, asked once: its commits leave it so (Commit_Fragment may not).
-    bool plain = Turns_Commit_Plain();
-    for (std::size_t k = 0; k < decided; ++k)
-        if (!plain || !Commit_Turn(Fragments[k], Turn_Actions[k])) {
-            Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
-            plain = Turns_Commit_Plain();
+    if (decided) {
+        // What Commit_Turn asks of the committed state, asked once: its commits leave it so (Commit_Fragment may
+        // not). The window's entries Commit_Turn has decided are let go of at once, before anything else reads it.
+        bool plain = Turns_Commit_Plain();
+        std::size_t let_go = 0;
+        for (std::size_t k = 0; k < decided; ++k)
+            if (!plain || !Commit_Turn(Fragments[k], Turn_Actions[k], let_go)) {
+                if (let_go) {
+                    Window.erase_front(let_go);
+                    Entry_Base += let_go;
+                    let_go = 0;
+                }
+                Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
+                plain = Turns_Commit_Plain();
+            }
+        if (let_go) {
+            Window.erase_front(let_go);
+            Entry_Base += let_go;
         }
-    Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided));
+        Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided));
+    }
     Turn_Actions.clear();
     Readings_At_Step = No_Step_Readings;
     Readings.clear();
@@ -4587,7 +4600,8 @@ bool DvDif_Placement::Turns_Commit_Plain() const {
 // weighs applies: no bytes of no block before it (Turns_Commit_Plain, which the caller asks), no record of it decided
 // as it came. A pair's end commits some hundreds of them. False where it is not such a packet: Commit_Fragment takes
 // it. Inline in that loop.
-[[gnu::always_inline]] inline bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action) {
+[[gnu::always_inline]] inline bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action,
+                                                                std::size_t& let_go) {
     const std::uint32_t end_place = fragment.First_Place + fragment.Places;
     if ((action != Action::Fill && action != Action::Early) || fragment.Type != Fragment::Kind::Placed ||
         fragment.Told || (action == Action::Early && end_place > Base.Max_End))
@@ -4680,9 +4694,10 @@ bool DvDif_Placement::Turns_Commit_Plain() const {
         Hold_Ahead_Run(fragment.First_Place, fragment.Places);
         Base.In_Order = false;
     }
-    Window.erase_front(end);
-    Entry_Base += end;
-    Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
+    // Its entries are let go of by the caller (the window's front and Entry_Base stay meanwhile); decided up to the
+    // entry after it.
+    let_go = end;
+    Decided_Until = end < Window.size() ? Window[end].Record : Record_Count;
     return true;
 }
 

@@ -511,7 +511,8 @@ private:
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
                          std::uint32_t tail = 0, bool tail_put_in = false);
     bool Turns_Commit_Plain() const;
-    bool Commit_Turn(const Fragment& fragment, Action action); // where Turns_Commit_Plain holds
+    // Where Turns_Commit_Plain holds; let_go: the window's entries decided from its front, which the caller lets go.
+    bool Commit_Turn(const Fragment& fragment, Action action, std::size_t& let_go);
     void Take_Ahead_Timecode(std::uint32_t timecode);
     void Hold_Ahead_Run(std::uint32_t first_place, std::uint32_t places);
     bool Hold_Ahead_Packet(const Fragment& fragment);
