@@ -3927,23 +3927,26 @@ void DvDif_Placement::Take_Turns_Whole() {
         for (std::size_t k = 0; k < decided; ++k)
             if (!plain || !Commit_Turn(Fragments[k], Turn_Actions[k], let_go)) {
                 if (let_go) {
-                    Window.erase_front(let_go);
-                    Entry_Base += let_go;
+                    Let_Go_Turns(let_go);
                     let_go = 0;
                 }
                 Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
                 plain = Turns_Commit_Plain();
             }
-        if (let_go) {
-            Window.erase_front(let_go);
-            Entry_Base += let_go;
-        }
+        if (let_go) Let_Go_Turns(let_go);
         Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided));
     }
     Turn_Actions.clear();
     Readings_At_Step = No_Step_Readings;
     Readings.clear();
     Evaluate(false);
+}
+
+// The window's first entries, decided by Commit_Turn, let go of.
+void DvDif_Placement::Let_Go_Turns(std::size_t count) {
+    Window.erase_front(count);
+    Entry_Base += count;
+    Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
 }
 
 // The window set back to where the first record kept was pushed (nothing was decided since, no reading weighed), and
@@ -4606,6 +4609,10 @@ bool DvDif_Placement::Turns_Commit_Plain() const {
     if ((action != Action::Fill && action != Action::Early) || fragment.Type != Fragment::Kind::Placed ||
         fragment.Told || (action == Action::Early && end_place > Base.Max_End))
         return false;
+    // Decided up to the entries let go of, as letting them go would have left it: read only by a mark made for the
+    // open frame (Emit_Mark), before it is marked.
+    if (let_go && Last_Mark != Base.Frame)
+        Decided_Until = let_go < Window.size() ? Window[let_go].Record : Record_Count;
     ++Base_Version;
     const std::size_t first = fragment.First_Record - Entry_Base;
     const std::size_t end = first + fragment.Records;
@@ -4694,10 +4701,8 @@ bool DvDif_Placement::Turns_Commit_Plain() const {
         Hold_Ahead_Run(fragment.First_Place, fragment.Places);
         Base.In_Order = false;
     }
-    // Its entries are let go of by the caller (the window's front and Entry_Base stay meanwhile); decided up to the
-    // entry after it.
+    // Its entries are let go of by the caller (the window's front, Entry_Base and Decided_Until stay meanwhile).
     let_go = end;
-    Decided_Until = end < Window.size() ? Window[end].Record : Record_Count;
     return true;
 }
 

@@ -513,6 +513,7 @@ private:
     bool Turns_Commit_Plain() const;
     // Where Turns_Commit_Plain holds; let_go: the window's entries decided from its front, which the caller lets go.
     bool Commit_Turn(const Fragment& fragment, Action action, std::size_t& let_go);
+    void Let_Go_Turns(std::size_t count);
     void Take_Ahead_Timecode(std::uint32_t timecode);
     void Hold_Ahead_Run(std::uint32_t first_place, std::uint32_t places);
     bool Hold_Ahead_Packet(const Fragment& fragment);
