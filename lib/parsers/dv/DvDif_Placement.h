@@ -61,6 +61,20 @@ public:
         return (*this)[Count++];
     }
     void push_back(const T& item) { emplace_back() = item; }
+    // count elements at the back, each written by fill(element, k) for k from 0 (a run of them written in one loop,
+    // the array grown once before).
+    template <typename Fill> void append(std::size_t count, Fill fill) {
+        while (Capacity - Count < count)
+            Grow();
+        // Up to the array's end, then from its start.
+        const std::size_t back = (Head + Count) & Mask, to_end = std::min(count, Capacity - back);
+        T* const items = Items.get();
+        for (std::size_t k = 0; k < to_end; ++k)
+            fill(items[back + k], k);
+        for (std::size_t k = to_end; k < count; ++k)
+            fill(items[k - to_end], k);
+        Count += count;
+    }
     // item before the index-th element (rare: a record split across a frame's end).
     void insert(std::size_t index, const T& item) {
         push_back(item);
@@ -190,6 +204,10 @@ public:
     // As Push_In_Run, for a record that follows the one Push_In_Run took last (the next block of its channel's DIF
     // sequence, in the same room) and is a plain block: a block of one unit, no flag set, as the reader makes it.
     void Push_In_Run_Next(const DvDif_Record& record);
+    // As Push_In_Run_Next for count records one after another, the first the next block after before (the record
+    // pushed last), each the next block after the one before it; unit_of(k, digest, timecode) gives the k-th one's.
+    template <typename Unit_Of>
+    void Push_In_Run_Next_Blocks(const DvDif_Record& before, std::uint32_t count, Unit_Of unit_of);
     // A stretch in order that every reading takes alike as a fill of the open frame, while they differ on records
     // before it (an earlier frame's packet put in, or the next frame's delivered early: which, only the next frame
     // tells): its records are decided as they come, the ones before it staying in doubt. Told_Run_Start says
@@ -958,6 +976,55 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
     entry.Source_Flags = 0;
     ++Record_Count;
     Grow_Open_Fragment(record.Timecode);
+}
+
+// Into the open fragment, the window's entries written in one loop and the counts moved once; kept, each as
+// Push_In_Run_Next takes it (Keep_In_Run may take one its own way).
+template <typename Unit_Of>
+[[gnu::always_inline]] inline void DvDif_Placement::Push_In_Run_Next_Blocks(const DvDif_Record& before,
+                                                                            std::uint32_t count, Unit_Of unit_of) {
+    if (Kept_Count) {
+        DvDif_Record record = before;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            ++record.In_Sequence;
+            unit_of(k, record.Digest, record.Timecode);
+            Push_In_Run_Next(record);
+        }
+        return;
+    }
+    Outside_Count = 0;
+    const std::uint64_t first_record = Record_Count;
+    const std::uint32_t first_place = Fragment_Next;
+    const DvDif_Record::Kind type = DvDif_Record::Kind::Block;
+    const std::uint8_t channel = before.Channel, sequence = before.Sequence, in_sequence = before.In_Sequence;
+    Fragment& open = Fragments.back();
+    Window.append(count, [&](Window_Record& entry, std::size_t k) {
+        std::uint64_t digest;
+        std::uint32_t timecode;
+        unit_of(k, digest, timecode);
+        entry.Digest = digest;
+        entry.Record = first_record + k;
+        entry.Place = first_place + static_cast<std::uint32_t>(k);
+        entry.Count = 1;
+        entry.Timecode = timecode;
+        entry.Source_Count = 1;
+        entry.Type = type;
+        entry.Source_Type = type;
+        entry.Channel = channel;
+        entry.Sequence = sequence;
+        entry.In_Sequence = static_cast<std::uint8_t>(in_sequence + 1 + k);
+        entry.Source_Flags = 0;
+        if (timecode != DvDif_No_Timecode) [[unlikely]] {
+            if (open.Timecode == DvDif_No_Timecode)
+                open.Timecode = timecode;
+            else if (open.Timecode != timecode)
+                open.Timecode_Conflict = true;
+        }
+    });
+    Record_Count = first_record + count;
+    open.Records += count;
+    open.Places += count;
+    Fragment_Next = first_place + count;
 }
 
 // The window's last record, at the place the open fragment goes on at, is the fragment's next.

@@ -556,6 +556,8 @@ constexpr Run_Grid Make_Pushed_Grid() {
 }
 constexpr Run_Grid Pushed_Ids = Make_Pushed_Grid();
 constexpr std::uint64_t Run_Prefetch_Bytes = 32 * Block_Size;
+// The most units of a run pushed straight in taken at once.
+constexpr std::uint32_t Pushed_Run_Chunk = 64;
 static_assert(DvDif_Max_Places <= DvDif_Block_Status_Size);
 
 std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) {
@@ -667,6 +669,18 @@ std::uint64_t DvDif_Analysis::Read_Run_Of(const Unit_View& view, std::uint64_t a
     return at;
 }
 
+// Out of line: the loop of a run pushed straight in keeps its values at hand for the units it takes one by one.
+[[gnu::noinline]] void DvDif_Analysis::Push_Following_Blocks(const DvDif_Record& before, std::uint32_t count,
+                                                             std::uint64_t file_offset, const std::uint8_t* units) {
+    State.Undecided.Push_Next_Blocks(before, count, file_offset, units);
+    Placement.Push_In_Run_Next_Blocks(before, count,
+                                      [units](std::size_t k, std::uint64_t& digest, std::uint32_t& timecode) {
+                                          const std::uint8_t* const unit = units + k * Block_Size;
+                                          digest = Unit_Digest(unit);
+                                          timecode = (unit[0] >> 5) == 1 ? Unit_Timecode(unit) : No_Timecode;
+                                      });
+}
+
 std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64_t at) {
     // A unit that follows the held one in order inside its DIF sequence is taken by the general way with no other
     // test: the held one is pushed, the unit held. So it is here, unit after unit, until one does not follow, is a
@@ -736,6 +750,10 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     if (told) break;
                 }
                 // Each unit that follows the held one: the held one pushed, as a plain block, and this one held.
+                // Where the units lie in the buffer's bytes (their file offsets one after the other) and go on the
+                // open fragment (no frame's records kept), several that follow are taken at once: asked here, not
+                // at each unit (taken one by one, or at once where records come to be kept, they are the same).
+                const bool at_once = at >= joined && !Placement.Keeping();
                 bool stop = false;
                 for (;;) {
                     if (at > last_at) {
@@ -749,6 +767,40 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     if (!room && (room = Placement.Pushed_Run_Room(record)) == 0) {
                         stop = true;
                         break;
+                    }
+                    // The units after it that follow in order too, within room: the held one and the records of
+                    // all but the last pushed at once, the last held.
+                    std::uint32_t units = 1;
+                    if (at_once) {
+                        const std::uint32_t most =
+                            std::min<std::uint32_t>(std::min<std::uint32_t>(room, Pushed_Run_Chunk),
+                                                    static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                        (last_at - at) / Block_Size + 1, Pushed_Run_Chunk)));
+                        for (std::uint64_t then = at + Block_Size; units < most; ++units, then += Block_Size) {
+                            __builtin_prefetch(data + std::min(then + Run_Prefetch_Bytes, size - 1));
+                            if ((DvDif_Scan_Word(data + then) & Run_Id_Mask) != (expected[units] | sequence_bits))
+                                break;
+                        }
+                    }
+                    if (units > 1) {
+                        room -= units;
+                        S.Undecided.Push_Next_Block(record, file_offset, bytes);
+                        if (follows_pushed)
+                            Placement.Push_In_Run_Next(record);
+                        else
+                            Placement.Push_In_Run(record);
+                        follows_pushed = true;
+                        const std::uint32_t taken = units - 1; // the records pushed after the held one
+                        Push_Following_Blocks(record, taken, buffer_file + at, next);
+                        record.In_Sequence = static_cast<std::uint8_t>(record.In_Sequence + taken);
+                        next += taken * Block_Size;
+                        Fill_Following_Unit_Record(record, next);
+                        expected += units;
+                        bytes = next;
+                        at += taken * Block_Size;
+                        file_offset = buffer_file + at;
+                        at += Block_Size;
+                        continue;
                     }
                     --room;
                     S.Undecided.Push_Next_Block(record, file_offset, bytes);

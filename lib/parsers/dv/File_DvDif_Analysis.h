@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -216,6 +217,10 @@ public:
     void Push_Next(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
     // As Push_Next, for a block's record (Kind::Block) with no flag set, its bytes at hand.
     void Push_Next_Block(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
+    // As Push_Next_Block for the records of count units one after another in the file from file_offset, the first
+    // the next block after before (the record pushed last), each the next block after the one before it.
+    void Push_Next_Blocks(const DvDif_Record& before, std::size_t count, std::uint64_t file_offset,
+                          const std::uint8_t* units);
     // The record numbered index, or null when it is not kept.
     const DvDif_Undecided_Record* Find(std::uint64_t index) const {
         if (const DvDif_Undecided_Record* const found = Main.Find(index)) return found;
@@ -326,6 +331,34 @@ private:
     } else {
         kept.Flags = 16; // a video block's ID names no DIF sequence's header
     }
+}
+
+[[gnu::always_inline]] inline void DvDif_Undecided_Queue::Push_Next_Blocks(const DvDif_Record& before,
+                                                                           std::size_t count, std::uint64_t file_offset,
+                                                                           const std::uint8_t* units) {
+    Ring& ring = Main;
+    std::uint32_t blocks_end = ring.Blocks_End;
+    // The kind and the place as one word (as Push_Next copies them): the place in its DIF sequence is its last byte.
+    std::uint32_t kind;
+    std::memcpy(&kind, &before.Type, 4);
+    static_assert(std::endian::native == std::endian::little);
+    ring.Records.append(count, [&](DvDif_Undecided_Record& kept, std::size_t k) {
+        const std::uint8_t* const bytes = units + k * 80;
+        kept.File_Offset = file_offset + k * 80;
+        kept.Block = blocks_end;
+        kind += 1u << 24;
+        std::memcpy(&kept.Type, &kind, 4);
+        std::memcpy(kept.Head.data(), bytes, kept.Head.size());
+        if (((bytes[0] >> 5) & 7) != 4) { // not a video block
+            kept.Flags = 4;
+            ++blocks_end;
+            std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
+            std::memcpy(block.data(), bytes, block.size());
+        } else {
+            kept.Flags = 16; // a video block's ID names no DIF sequence's header
+        }
+    });
+    ring.Blocks_End = blocks_end;
 }
 
 // Inline: it is asked once a stretch, which is often a packet's few records.
@@ -601,6 +634,10 @@ private:
     // The units that go on in order from the held one while the placement holds records in doubt: each record is
     // made and pushed as the general way does, without its checks; answers where it stopped.
     std::uint64_t Read_Pushed_Run(const Unit_View& view, std::uint64_t at);
+    // The records of count units one after another (at most Pushed_Run_Chunk), the first the next block after before
+    // (the record pushed last), pushed straight in at once: to the queue and to the placement, on its open fragment.
+    void Push_Following_Blocks(const DvDif_Record& before, std::uint32_t count, std::uint64_t file_offset,
+                               const std::uint8_t* units);
     void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
                     bool final);
     void Emit_Held();
