@@ -556,8 +556,6 @@ constexpr Run_Grid Make_Pushed_Grid() {
 }
 constexpr Run_Grid Pushed_Ids = Make_Pushed_Grid();
 constexpr std::uint64_t Run_Prefetch_Bytes = 32 * Block_Size;
-// The most units of a run pushed straight in taken at once.
-constexpr std::uint32_t Pushed_Run_Chunk = 64;
 static_assert(DvDif_Max_Places <= DvDif_Block_Status_Size);
 
 std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) {
@@ -772,10 +770,10 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     // all but the last pushed at once, the last held.
                     std::uint32_t units = 1;
                     if (at_once) {
+                        // A DIF sequence's places end the units that follow (its grid's ID past them is one no
+                        // unit has): room, or the view's last unit, may end them before.
                         const std::uint32_t most =
-                            std::min<std::uint32_t>(std::min<std::uint32_t>(room, Pushed_Run_Chunk),
-                                                    static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                                        (last_at - at) / Block_Size + 1, Pushed_Run_Chunk)));
+                            static_cast<std::uint32_t>(std::min<std::uint64_t>(room, (last_at - at) / Block_Size + 1));
                         for (std::uint64_t then = at + Block_Size; units < most; ++units, then += Block_Size) {
                             __builtin_prefetch(data + std::min(then + Run_Prefetch_Bytes, size - 1));
                             if ((DvDif_Scan_Word(data + then) & Run_Id_Mask) != (expected[units] | sequence_bits))

@@ -634,8 +634,8 @@ private:
     // The units that go on in order from the held one while the placement holds records in doubt: each record is
     // made and pushed as the general way does, without its checks; answers where it stopped.
     std::uint64_t Read_Pushed_Run(const Unit_View& view, std::uint64_t at);
-    // The records of count units one after another (at most Pushed_Run_Chunk), the first the next block after before
-    // (the record pushed last), pushed straight in at once: to the queue and to the placement, on its open fragment.
+    // The records of count units one after another, the first the next block after before (the record pushed last),
+    // pushed straight in at once: to the queue and to the placement, on its open fragment.
     void Push_Following_Blocks(const DvDif_Record& before, std::uint32_t count, std::uint64_t file_offset,
                                const std::uint8_t* units);
     void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
