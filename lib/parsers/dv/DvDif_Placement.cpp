@@ -481,16 +481,16 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     Outside_Count = 0;
     Append_Entry(record, DvDif_Record::Kind::Block, place, 1);
     ++Record_Count;
-    Start_Turn_Fragment(place, record.Timecode);
-    return true;
+    return Start_Turn_Fragment(place, record.Timecode);
 }
 
 // The fragment a packet taken in turn begins (its first record the window's last), after the split it makes back
 // inside the open fragment, and the fragments closed so checked as packets taken in turn (Take_Turns). The commonest
 // split (a fragment of one record a place, the record at the place found at once, no time code in either part as
 // none is in the whole) is made as Split_Open_Fragment makes it, without its general tests; any other by it. Out of
-// line, so that Push_Turn_Start stays as lean for the records it does not take.
-[[gnu::noinline]] void DvDif_Placement::Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode) {
+// line, so that Push_Turn_Start stays as lean for the records it does not take; true, Push_Turn_Start's answer (it
+// then calls it last, with nothing of its own to keep across the call).
+[[gnu::noinline]] bool DvDif_Placement::Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode) {
     Split_Turn_Start(place);
     Fragment& fragment = Fragments.emplace_back();
     fragment.First_Record = Entry_Base + Window.size() - 1;
@@ -500,6 +500,7 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     fragment.Timecode = timecode;
     Fragment_Next = place + 1;
     Take_Closed_Turns();
+    return true;
 }
 
 [[gnu::always_inline]] inline void DvDif_Placement::Split_Turn_Start(std::uint32_t place) {

@@ -457,7 +457,7 @@ private:
     std::uint32_t Weighed_Again_At(const Fragment& open) const;
     void Split_Open_Fragment(std::uint32_t place);
     void Split_Turn_Start(std::uint32_t place);
-    void Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode);
+    bool Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode);
     void Evaluate(bool final);
     void Try_Early_Decision();
     void Try_Open_Decision();
