@@ -626,6 +626,7 @@ private:
     std::uint64_t Keep_Looked_At = 0; // the record at which the records in doubt were last looked at
     void Keep_Record(const DvDif_Record& record, std::uint32_t place);
     void Keep_In_Run(const DvDif_Record& record); // Push_In_Run's way for a record kept but the commonest
+    template <typename Unit_Of> void Append_Blocks(const DvDif_Record& before, std::uint32_t count, Unit_Of unit_of);
     // The kept frame's first place none filled from a place on (Places_Per_Frame: none): eight places at a time
     // while all are filled (a byte is 1 where its place is), then the first empty one of the eight by its bit (one by
     // one in the last places, and where the first byte in memory is not the word's lowest).
@@ -978,20 +979,60 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
     Grow_Open_Fragment(record.Timecode);
 }
 
-// Into the open fragment, the window's entries written in one loop and the counts moved once; kept, each as
-// Push_In_Run_Next takes it (Keep_In_Run may take one its own way).
+// Kept, or into the open fragment (Append_Blocks), written in one loop and the counts moved once (a record
+// Keep_In_Run takes its own way taken by Push_In_Run_Next).
 template <typename Unit_Of>
 [[gnu::always_inline]] inline void DvDif_Placement::Push_In_Run_Next_Blocks(const DvDif_Record& before,
                                                                             std::uint32_t count, Unit_Of unit_of) {
     if (Kept_Count) {
+        std::uint32_t k = 0;
+        // Each record with no time code, while records are kept by place, counted and written at its place as
+        // Push_In_Run_Next does, the counts moved once for those in a row; any other taken by Push_In_Run_Next.
         DvDif_Record record = before;
-        for (std::uint32_t k = 0; k < count; ++k) {
+        while (k < count && Kept_Count) {
+            if (Kept_By_Place) {
+                const std::uint32_t first = Kept_Next, from = k;
+                std::uint64_t* const digests = Kept_Digests.data();
+                std::uint8_t* const filled = Kept_Filled.data();
+                for (; k < count; ++k) {
+                    unit_of(k, record.Digest, record.Timecode);
+                    if (record.Timecode != DvDif_No_Timecode) break;
+                    const std::uint32_t place = first + (k - from);
+                    digests[place] = record.Digest;
+                    filled[place] = 1;
+                }
+                const std::uint32_t taken = k - from;
+                Kept_Run += taken;
+                Kept_Runs.back().second += taken;
+                Kept_Count += taken;
+                Kept_Places += taken;
+                Kept_Next = first + taken;
+                Record_Count += taken;
+                record.In_Sequence = static_cast<std::uint8_t>(record.In_Sequence + taken);
+                if (k == count) return;
+            } else {
+                unit_of(k, record.Digest, record.Timecode);
+            }
+            // The k-th record, its digest and time code found.
             ++record.In_Sequence;
-            unit_of(k, record.Digest, record.Timecode);
             Push_In_Run_Next(record);
+            ++k;
         }
+        if (k == count) return;
+        // No record is kept any more: the rest go on the open fragment.
+        Append_Blocks(record, count - k, [&](std::size_t j, std::uint64_t& digest, std::uint32_t& timecode) {
+            unit_of(k + j, digest, timecode);
+        });
         return;
     }
+    Append_Blocks(before, count, unit_of);
+}
+
+// Push_In_Run_Next_Blocks's records on the open fragment: the window's entries written in one loop, the counts
+// moved once.
+template <typename Unit_Of>
+[[gnu::always_inline]] inline void DvDif_Placement::Append_Blocks(const DvDif_Record& before, std::uint32_t count,
+                                                                  Unit_Of unit_of) {
     Outside_Count = 0;
     const std::uint64_t first_record = Record_Count;
     const std::uint32_t first_place = Fragment_Next;

@@ -748,10 +748,9 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     if (told) break;
                 }
                 // Each unit that follows the held one: the held one pushed, as a plain block, and this one held.
-                // Where the units lie in the buffer's bytes (their file offsets one after the other) and go on the
-                // open fragment (no frame's records kept), several that follow are taken at once: asked here, not
-                // at each unit (taken one by one, or at once where records come to be kept, they are the same).
-                const bool at_once = at >= joined && !Placement.Keeping();
+                // Where the units lie in the buffer's bytes (their file offsets one after the other), several that
+                // follow are taken at once: asked here, not at each unit.
+                const bool at_once = at >= joined;
                 bool stop = false;
                 for (;;) {
                     if (at > last_at) {

@@ -635,7 +635,7 @@ private:
     // made and pushed as the general way does, without its checks; answers where it stopped.
     std::uint64_t Read_Pushed_Run(const Unit_View& view, std::uint64_t at);
     // The records of count units one after another, the first the next block after before (the record pushed last),
-    // pushed straight in at once: to the queue and to the placement, on its open fragment.
+    // pushed straight in at once: to the queue and to the placement.
     void Push_Following_Blocks(const DvDif_Record& before, std::uint32_t count, std::uint64_t file_offset,
                                const std::uint8_t* units);
     void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
