@@ -479,21 +479,7 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
         (Fragment_Next >= places && place == Fragment_Next - places) || Record_Count >= Turns_Ahead_End)
         return false;
     Outside_Count = 0;
-    // Append_Entry's entry, its kinds, counts and flags those of a plain block (Turns_Take took no other).
-    Window_Record& entry = Window.emplace_back();
-    entry.Digest = record.Digest;
-    entry.Record = Record_Count;
-    entry.Place = place;
-    entry.Count = 1;
-    entry.Timecode = record.Timecode;
-    entry.Source_Count = 1;
-    entry.Type = DvDif_Record::Kind::Block;
-    entry.Source_Type = DvDif_Record::Kind::Block;
-    entry.Channel = record.Channel;
-    entry.Sequence = record.Sequence;
-    entry.In_Sequence = record.In_Sequence;
-    entry.Source_Flags = 0;
-    ++Record_Count;
+    Append_Plain_Block(record, place); // Turns_Take took no other
     return Start_Turn_Fragment(place, record.Timecode);
 }
 

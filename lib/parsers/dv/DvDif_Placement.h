@@ -453,6 +453,8 @@ private:
     void Grow_Open_Fragment(std::uint32_t record_timecode); // as Extend_Open_Fragment, with no decision tried
     // The record numbered Record_Count as the window's last entry, of a kind and at a place (Block, Cut: its ID's).
     void Append_Entry(const DvDif_Record& record, DvDif_Record::Kind type, std::uint32_t place, std::uint32_t count);
+    // Append_Entry's entry for a plain block at place (its kinds, counts and flags known), the record counted.
+    void Append_Plain_Block(const DvDif_Record& record, std::uint32_t place);
     void Close_Fragment(std::size_t wild_end);
     std::uint32_t Weighed_Again_At(const Fragment& open) const;
     void Split_Open_Fragment(std::uint32_t place);
@@ -626,6 +628,8 @@ private:
     std::uint64_t Keep_Looked_At = 0; // the record at which the records in doubt were last looked at
     void Keep_Record(const DvDif_Record& record, std::uint32_t place);
     void Keep_In_Run(const DvDif_Record& record); // Push_In_Run's way for a record kept but the commonest
+    // A plain block kept at place, the place the last kept run goes on at now: counted, its digest written.
+    void Keep_Block_At(std::uint32_t place, std::uint64_t digest);
     template <typename Unit_Of> void Append_Blocks(const DvDif_Record& before, std::uint32_t count, Unit_Of unit_of);
     // The kept frame's first place none filled from a place on (Places_Per_Frame: none): eight places at a time
     // while all are filled (a byte is 1 where its place is), then the first empty one of the eight by its bit (one by
@@ -923,12 +927,7 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
                 Kept_Run_First = place;
                 Kept_Runs.emplace_back(place, 1);
             }
-            ++Kept_Count;
-            ++Kept_Places;
-            Kept_Next = place + 1;
-            ++Record_Count;
-            Kept_Digests[place] = record.Digest;
-            Kept_Filled[place] = 1;
+            Keep_Block_At(place, record.Digest);
             return;
         }
         Keep_In_Run(record);
@@ -946,26 +945,25 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
 [[gnu::always_inline]] inline void DvDif_Placement::Push_In_Run_Next(const DvDif_Record& record) {
     if (Kept_Count) {
         if (record.Timecode == DvDif_No_Timecode && Kept_By_Place) {
-            const std::uint32_t place = Kept_Next;
             ++Kept_Run;
             ++Kept_Runs.back().second;
-            ++Kept_Count;
-            ++Kept_Places;
-            Kept_Next = place + 1;
-            ++Record_Count;
-            Kept_Digests[place] = record.Digest;
-            Kept_Filled[place] = 1;
+            Keep_Block_At(Kept_Next, record.Digest);
             return;
         }
         Keep_In_Run(record);
         return;
     }
     Outside_Count = 0;
-    // Append_Entry's entry, its kinds, counts and flags those of a plain block.
+    Append_Plain_Block(record, Fragment_Next);
+    Grow_Open_Fragment(record.Timecode);
+}
+
+[[gnu::always_inline]] inline void DvDif_Placement::Append_Plain_Block(const DvDif_Record& record,
+                                                                       std::uint32_t place) {
     Window_Record& entry = Window.emplace_back();
     entry.Digest = record.Digest;
     entry.Record = Record_Count;
-    entry.Place = Fragment_Next;
+    entry.Place = place;
     entry.Count = 1;
     entry.Timecode = record.Timecode;
     entry.Source_Count = 1;
@@ -976,7 +974,15 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
     entry.In_Sequence = record.In_Sequence;
     entry.Source_Flags = 0;
     ++Record_Count;
-    Grow_Open_Fragment(record.Timecode);
+}
+
+[[gnu::always_inline]] inline void DvDif_Placement::Keep_Block_At(std::uint32_t place, std::uint64_t digest) {
+    ++Kept_Count;
+    ++Kept_Places;
+    Kept_Next = place + 1;
+    ++Record_Count;
+    Kept_Digests[place] = digest;
+    Kept_Filled[place] = 1;
 }
 
 // Kept, or into the open fragment (Append_Blocks), written in one loop and the counts moved once (a record

@@ -727,6 +727,15 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 // The record made next follows the one pushed in its DIF sequence, unless made anew; either way it
                 // is a plain block (no flag set), as is each one made after it.
                 bool follows_pushed = !anew;
+                // The held unit pushed as a plain block: by the short way where it follows the one pushed before.
+                const auto push_block = [&]() __attribute__((always_inline)) {
+                    S.Undecided.Push_Next_Block(record, file_offset, bytes);
+                    if (follows_pushed)
+                        Placement.Push_In_Run_Next(record);
+                    else
+                        Placement.Push_In_Run(record);
+                    follows_pushed = true;
+                };
                 if (anew) {
                     Fill_Unit_Record(record, next);
                     expected = Pushed_Ids.Ids + record.In_Sequence + 1;
@@ -781,12 +790,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     }
                     if (units > 1) {
                         room -= units;
-                        S.Undecided.Push_Next_Block(record, file_offset, bytes);
-                        if (follows_pushed)
-                            Placement.Push_In_Run_Next(record);
-                        else
-                            Placement.Push_In_Run(record);
-                        follows_pushed = true;
+                        push_block();
                         const std::uint32_t taken = units - 1; // the records pushed after the held one
                         Push_Following_Blocks(record, taken, buffer_file + at, next);
                         record.In_Sequence = static_cast<std::uint8_t>(record.In_Sequence + taken);
@@ -800,12 +804,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                         continue;
                     }
                     --room;
-                    S.Undecided.Push_Next_Block(record, file_offset, bytes);
-                    if (follows_pushed)
-                        Placement.Push_In_Run_Next(record);
-                    else
-                        Placement.Push_In_Run(record);
-                    follows_pushed = true;
+                    push_block();
                     Fill_Following_Unit_Record(record, next);
                     ++expected;
                     bytes = next;
@@ -830,11 +829,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 anew = true;
                 begins = true;
                 --room;
-                S.Undecided.Push_Next_Block(record, file_offset, bytes);
-                if (follows_pushed)
-                    Placement.Push_In_Run_Next(record);
-                else
-                    Placement.Push_In_Run(record);
+                push_block();
             }
             S.Holding = true;
             S.Held.File_Offset = file_offset;

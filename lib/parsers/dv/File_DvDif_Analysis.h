@@ -266,9 +266,37 @@ private:
             Blocks.clear();
         }
     };
+    // A new slot of the ring with the record's file offset, kind and place and the number of the next block kept
+    // whole; the rest is the caller's to write (the slot keeps what it held before).
+    static DvDif_Undecided_Record& Push_Slot(Ring& ring, const DvDif_Record& record, std::uint64_t file_offset);
+    // A block's bytes kept whole (the tally reads all of a block that is not of video).
+    static void Keep_Whole(Ring& ring, const std::uint8_t* bytes);
     Ring Main;
     Ring Aside;
 };
+
+[[gnu::always_inline]] inline DvDif_Undecided_Record& DvDif_Undecided_Queue::Push_Slot(Ring& ring,
+                                                                                     const DvDif_Record& record,
+                                                                                     std::uint64_t file_offset) {
+    DvDif_Undecided_Record& kept = ring.Records.emplace_back();
+    kept.File_Offset = file_offset;
+    kept.Block = ring.Blocks_End;
+    // The kind and the place lie side by side in both, in the same order: one copy.
+    static_assert(offsetof(DvDif_Record, Channel) == offsetof(DvDif_Record, Type) + 1 &&
+                  offsetof(DvDif_Record, Sequence) == offsetof(DvDif_Record, Type) + 2 &&
+                  offsetof(DvDif_Record, In_Sequence) == offsetof(DvDif_Record, Type) + 3 &&
+                  offsetof(DvDif_Undecided_Record, Channel) == offsetof(DvDif_Undecided_Record, Type) + 1 &&
+                  offsetof(DvDif_Undecided_Record, Sequence) == offsetof(DvDif_Undecided_Record, Type) + 2 &&
+                  offsetof(DvDif_Undecided_Record, In_Sequence) == offsetof(DvDif_Undecided_Record, Type) + 3);
+    std::memcpy(&kept.Type, &record.Type, 4);
+    return kept;
+}
+
+[[gnu::always_inline]] inline void DvDif_Undecided_Queue::Keep_Whole(Ring& ring, const std::uint8_t* bytes) {
+    ++ring.Blocks_End;
+    std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
+    std::memcpy(block.data(), bytes, block.size());
+}
 
 // Inline, and so in the reader's loop over a run pushed: every record in doubt comes through it, and a call there
 // costs as much again as the record's own stores.
@@ -285,18 +313,7 @@ private:
                                                                     std::uint64_t file_offset,
                                                                     const std::uint8_t* bytes) {
     Ring& ring = Main;
-    // The queue's slot keeps what it held before: every field is written.
-    DvDif_Undecided_Record& kept = ring.Records.emplace_back();
-    kept.File_Offset = file_offset;
-    kept.Block = ring.Blocks_End;
-    // The kind and the place lie side by side in both, in the same order: one copy.
-    static_assert(offsetof(DvDif_Record, Channel) == offsetof(DvDif_Record, Type) + 1 &&
-                  offsetof(DvDif_Record, Sequence) == offsetof(DvDif_Record, Type) + 2 &&
-                  offsetof(DvDif_Record, In_Sequence) == offsetof(DvDif_Record, Type) + 3 &&
-                  offsetof(DvDif_Undecided_Record, Channel) == offsetof(DvDif_Undecided_Record, Type) + 1 &&
-                  offsetof(DvDif_Undecided_Record, Sequence) == offsetof(DvDif_Undecided_Record, Type) + 2 &&
-                  offsetof(DvDif_Undecided_Record, In_Sequence) == offsetof(DvDif_Undecided_Record, Type) + 3);
-    std::memcpy(&kept.Type, &record.Type, 4);
+    DvDif_Undecided_Record& kept = Push_Slot(ring, record, file_offset);
     std::uint8_t flags = static_cast<std::uint8_t>((record.Damaged_Header ? 1 : 0) | (record.Shifted ? 2 : 0));
     if (!bytes) {
         kept.Head.fill(0);
@@ -304,9 +321,7 @@ private:
         std::memcpy(kept.Head.data(), bytes, kept.Head.size());
         if (((bytes[0] >> 5) & 7) != 4) { // not a video block
             flags |= 4;
-            ++ring.Blocks_End;
-            std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
-            std::memcpy(block.data(), bytes, block.size());
+            Keep_Whole(ring, bytes);
         } else if (record.Type == DvDif_Record::Kind::Block && record.In_Sequence) {
             flags |= 16;
         }
@@ -318,16 +333,11 @@ private:
                                                                           std::uint64_t file_offset,
                                                                           const std::uint8_t* bytes) {
     Ring& ring = Main;
-    DvDif_Undecided_Record& kept = ring.Records.emplace_back();
-    kept.File_Offset = file_offset;
-    kept.Block = ring.Blocks_End;
-    std::memcpy(&kept.Type, &record.Type, 4);
+    DvDif_Undecided_Record& kept = Push_Slot(ring, record, file_offset);
     std::memcpy(kept.Head.data(), bytes, kept.Head.size());
     if (((bytes[0] >> 5) & 7) != 4) { // not a video block
         kept.Flags = 4;
-        ++ring.Blocks_End;
-        std::array<std::uint8_t, 80>& block = ring.Blocks.emplace_back();
-        std::memcpy(block.data(), bytes, block.size());
+        Keep_Whole(ring, bytes);
     } else {
         kept.Flags = 16; // a video block's ID names no DIF sequence's header
     }
