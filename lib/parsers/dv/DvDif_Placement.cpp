@@ -598,21 +598,13 @@ void DvDif_Placement::End_Told_Run(const DvDif_Record& first, std::uint32_t reco
     const std::uint32_t from = Fragment_Next;
     for (std::uint32_t k = 0; k < records; ++k) {
         const std::uint32_t place = from + k;
-        Window_Record& entry = Window.emplace_back();
-        entry.Digest = Base.Digests[place];
-        entry.Record = Record_Count + k;
-        entry.Place = place;
-        entry.Count = 1;
-        entry.Timecode = DvDif_No_Timecode;
+        std::uint32_t entry_timecode = DvDif_No_Timecode;
         if (timecode < Told_Timecode_Count && Told_Timecodes[timecode].first == place)
-            entry.Timecode = Told_Timecodes[timecode++].second;
-        entry.Source_Count = 1;
-        entry.Type = DvDif_Record::Kind::Block;
-        entry.Source_Type = DvDif_Record::Kind::Block;
-        entry.Channel = first.Channel;
-        entry.Sequence = first.Sequence;
-        entry.In_Sequence = static_cast<std::uint8_t>(first.In_Sequence + k);
-        entry.Source_Flags = k == 0 && first.Damaged_Header ? 1 : 0;
+            entry_timecode = Told_Timecodes[timecode++].second;
+        Window_Record& entry = Window.emplace_back();
+        entry.Set_Block(Base.Digests[place], Record_Count + k, place, entry_timecode, first.Channel, first.Sequence,
+                        static_cast<std::uint8_t>(first.In_Sequence + k));
+        if (k == 0 && first.Damaged_Header) entry.Source_Flags = 1;
     }
     Record_Count += records;
     Fragment& open = Fragments.back();
@@ -620,13 +612,8 @@ void DvDif_Placement::End_Told_Run(const DvDif_Record& first, std::uint32_t reco
     open.Places += records;
     open.Told += records;
     Fragment_Next += records;
-    for (std::size_t k = 0; k < Told_Timecode_Count; ++k) {
-        const std::uint32_t value = Told_Timecodes[k].second;
-        if (open.Timecode == DvDif_No_Timecode)
-            open.Timecode = value;
-        else if (open.Timecode != value)
-            open.Timecode_Conflict = true;
-    }
+    for (std::size_t k = 0; k < Told_Timecode_Count; ++k)
+        open.Take_Timecode(Told_Timecodes[k].second);
     Told_Timecode_Count = 0;
 }
 
@@ -1197,11 +1184,7 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
         const std::size_t from = part.First_Record - Entry_Base;
         for (std::size_t r = from; r < from + part.Records; ++r) {
             const std::uint32_t timecode = Window[r].Timecode;
-            if (!Is_Placed_Kind(Window[r].Type) || timecode == DvDif_No_Timecode) continue;
-            if (part.Timecode == DvDif_No_Timecode)
-                part.Timecode = timecode;
-            else if (part.Timecode != timecode)
-                part.Timecode_Conflict = true;
+            if (Is_Placed_Kind(Window[r].Type) && timecode != DvDif_No_Timecode) part.Take_Timecode(timecode);
         }
     };
     timecode_of(Fragments[Fragments.size() - 2]);
@@ -4314,21 +4297,10 @@ void DvDif_Placement::Open_Frame_With(std::uint32_t first, std::uint32_t end, bo
 void DvDif_Placement::Unpack_Ahead_Packets() {
     if (Base.Ahead_Packets.empty()) return;
     for (const Committed::Held_Packet& packet : Base.Ahead_Packets)
-        for (std::uint32_t j = 0; j < packet.Records; ++j) {
-            Window_Record& record = Base.Ahead.emplace_back();
-            record.Digest = Base.Ahead_Digests[packet.Place + j];
-            record.Record = packet.Record + j;
-            record.Place = packet.Place + j;
-            record.Count = 1;
-            record.Timecode = j == 0 ? packet.Timecode : DvDif_No_Timecode;
-            record.Source_Count = 1;
-            record.Type = DvDif_Record::Kind::Block;
-            record.Source_Type = DvDif_Record::Kind::Block;
-            record.Channel = 0;
-            record.Sequence = 0;
-            record.In_Sequence = 0;
-            record.Source_Flags = 0;
-        }
+        for (std::uint32_t j = 0; j < packet.Records; ++j)
+            Base.Ahead.emplace_back().Set_Block(Base.Ahead_Digests[packet.Place + j], packet.Record + j,
+                                                packet.Place + j, j == 0 ? packet.Timecode : DvDif_No_Timecode, 0, 0,
+                                                0);
     Base.Ahead_Packets.clear();
     Base.Ahead_Packet_Records = 0;
 }

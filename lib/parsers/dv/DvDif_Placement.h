@@ -262,6 +262,13 @@ public:
         std::uint32_t Places = 0; // Placed, Wild: places covered; Junk: bytes
         std::uint32_t Timecode = DvDif_No_Timecode;
         bool Timecode_Conflict = false;
+        // A time code one of its records names: the fragment's, or a conflict with the one it has.
+        void Take_Timecode(std::uint32_t timecode) {
+            if (Timecode == DvDif_No_Timecode)
+                Timecode = timecode;
+            else if (Timecode != timecode)
+                Timecode_Conflict = true;
+        }
         // Records checked against the committed blocks at their places, and whether one differed.
         std::uint32_t Checked = 0;
         std::uint64_t Checked_Version = ~std::uint64_t(0);
@@ -372,6 +379,23 @@ private:
         std::uint8_t Channel, Sequence, In_Sequence;
         std::uint8_t Source_Flags; // Damaged_Header, Shifted, Header_Alone as pushed: bits 0, 1, 2
         DvDif_Record Source() const;
+        // The entry of a plain block: one unit of one place, pushed so, no flag set.
+        [[gnu::always_inline]] void Set_Block(std::uint64_t digest, std::uint64_t record, std::uint32_t place,
+                                              std::uint32_t timecode, std::uint8_t channel, std::uint8_t sequence,
+                                              std::uint8_t in_sequence) {
+            Digest = digest;
+            Record = record;
+            Place = place;
+            Count = 1;
+            Timecode = timecode;
+            Source_Count = 1;
+            Type = DvDif_Record::Kind::Block;
+            Source_Type = DvDif_Record::Kind::Block;
+            Channel = channel;
+            Sequence = sequence;
+            In_Sequence = in_sequence;
+            Source_Flags = 0;
+        }
     };
     // The committed state: the open frame's places, and what the readings start from.
     struct Committed {
@@ -960,19 +984,8 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
 
 [[gnu::always_inline]] inline void DvDif_Placement::Append_Plain_Block(const DvDif_Record& record,
                                                                        std::uint32_t place) {
-    Window_Record& entry = Window.emplace_back();
-    entry.Digest = record.Digest;
-    entry.Record = Record_Count;
-    entry.Place = place;
-    entry.Count = 1;
-    entry.Timecode = record.Timecode;
-    entry.Source_Count = 1;
-    entry.Type = DvDif_Record::Kind::Block;
-    entry.Source_Type = DvDif_Record::Kind::Block;
-    entry.Channel = record.Channel;
-    entry.Sequence = record.Sequence;
-    entry.In_Sequence = record.In_Sequence;
-    entry.Source_Flags = 0;
+    Window.emplace_back().Set_Block(record.Digest, Record_Count, place, record.Timecode, record.Channel,
+                                    record.Sequence, record.In_Sequence);
     ++Record_Count;
 }
 
@@ -1042,31 +1055,16 @@ template <typename Unit_Of>
     Outside_Count = 0;
     const std::uint64_t first_record = Record_Count;
     const std::uint32_t first_place = Fragment_Next;
-    const DvDif_Record::Kind type = DvDif_Record::Kind::Block;
     const std::uint8_t channel = before.Channel, sequence = before.Sequence, in_sequence = before.In_Sequence;
     Fragment& open = Fragments.back();
     Window.append(count, [&](Window_Record& entry, std::size_t k) {
         std::uint64_t digest;
         std::uint32_t timecode;
         unit_of(k, digest, timecode);
-        entry.Digest = digest;
-        entry.Record = first_record + k;
-        entry.Place = first_place + static_cast<std::uint32_t>(k);
-        entry.Count = 1;
-        entry.Timecode = timecode;
-        entry.Source_Count = 1;
-        entry.Type = type;
-        entry.Source_Type = type;
-        entry.Channel = channel;
-        entry.Sequence = sequence;
-        entry.In_Sequence = static_cast<std::uint8_t>(in_sequence + 1 + k);
-        entry.Source_Flags = 0;
-        if (timecode != DvDif_No_Timecode) [[unlikely]] {
-            if (open.Timecode == DvDif_No_Timecode)
-                open.Timecode = timecode;
-            else if (open.Timecode != timecode)
-                open.Timecode_Conflict = true;
-        }
+        entry.Set_Block(digest, first_record + k, first_place + static_cast<std::uint32_t>(k), timecode, channel,
+                        sequence, static_cast<std::uint8_t>(in_sequence + 1 + k));
+        if (timecode != DvDif_No_Timecode) [[unlikely]]
+            open.Take_Timecode(timecode);
     });
     Record_Count = first_record + count;
     open.Records += count;
@@ -1080,12 +1078,7 @@ inline void DvDif_Placement::Grow_Open_Fragment(std::uint32_t record_timecode) {
     ++open.Records;
     ++open.Places;
     ++Fragment_Next;
-    if (record_timecode != DvDif_No_Timecode) {
-        if (open.Timecode == DvDif_No_Timecode)
-            open.Timecode = record_timecode;
-        else if (open.Timecode != record_timecode)
-            open.Timecode_Conflict = true;
-    }
+    if (record_timecode != DvDif_No_Timecode) open.Take_Timecode(record_timecode);
 }
 
 inline void DvDif_Placement::Run_Timecode(std::uint32_t timecode) {
