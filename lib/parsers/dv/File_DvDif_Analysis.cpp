@@ -714,6 +714,8 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             // unit that does not follow it; else it is made from the held one.
             bool anew = record.Damaged_Header || record.Header_Alone || record.Shifted;
             bool begins = false, told = false;
+            // The held unit's room, asked with the unit after it at hand (which follows it), was none: Push takes it.
+            bool none = false;
             const std::uint32_t* expected = Pushed_Ids.Ids + record.In_Sequence + 1; // of the place after the held one
             // The units' file offsets as the view gives them (the buffer's after the carry's), at hand.
             const std::uint64_t joined = view.Joined, carry_file = view.Carry_File,
@@ -771,6 +773,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     // Past a DIF sequence's last place the grid's ID is one no unit has.
                     if ((DvDif_Scan_Word(next) & Run_Id_Mask) != (*expected | sequence_bits)) break;
                     if (!room && (room = Placement.Pushed_Run_Room(record)) == 0) {
+                        none = true;
                         stop = true;
                         break;
                     }
@@ -837,14 +840,21 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             S.Held_Bytes = bytes;
             S.Units_End = view.Stream_Base + at;
             if (told) return Read_Run(view, at);
-            continue;
+            // Its room asked already: the general way takes the held unit here, not after the same tests again.
+            if (!none) continue;
         }
         Emit_Held();
-        Fill_Unit_Record(S.Held.Record, unit);
+        // The unit follows the held block in order: its record is the held one's next, but after a mark of the
+        // general way's.
+        DvDif_Record& record = S.Held.Record;
+        if (record.Damaged_Header || record.Header_Alone || record.Shifted)
+            Fill_Unit_Record(record, data + at);
+        else
+            Fill_Following_Unit_Record(record, data + at);
         S.Holding = true;
         S.Held.File_Offset = view.File_Offset(at);
         S.Held_Position = view.Stream_Base + at;
-        S.Held_Bytes = unit;
+        S.Held_Bytes = data + at;
         at += Block_Size;
         S.Units_End = view.Stream_Base + at;
         std::uint32_t told_room = 0;
