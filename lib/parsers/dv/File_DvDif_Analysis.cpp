@@ -557,6 +557,11 @@ constexpr Run_Grid Make_Pushed_Grid() {
 constexpr Run_Grid Pushed_Ids = Make_Pushed_Grid();
 constexpr std::uint64_t Run_Prefetch_Bytes = 32 * Block_Size;
 static_assert(DvDif_Max_Places <= DvDif_Block_Status_Size);
+// Read_Run's prefetch for a run pushed straight in, with no test of the view's end: a prefetch faults on nothing and
+// past the bytes reads nothing (asked for by address, so that no pointer is made past them).
+inline void Prefetch_Ahead(const std::uint8_t* data, std::uint64_t at) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(data) + at + Run_Prefetch_Bytes));
+}
 
 std::uint64_t DvDif_Analysis::Read_Run(const Unit_View& view, std::uint64_t at) {
     // While each unit is the next place of the held one's DIF sequence, the held unit is taken as the general way
@@ -689,10 +694,9 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
     DvDif_Analysis_State& S = State;
     const std::uint8_t* const data = view.Data;
     const std::uint64_t size = view.Size;
-    const std::uint64_t prefetch_end = size > Run_Prefetch_Bytes ? size - Run_Prefetch_Bytes : 0; // as Read_Run
     std::uint32_t room = 0;
     while (at + Block_Size <= size) {
-        if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
+        Prefetch_Ahead(data, at);
         const DvDif_Record& held = S.Held.Record;
         if (held.Type != DvDif_Record::Kind::Block || held.In_Sequence + 1u >= Sequence_Blocks) break;
         const std::uint8_t* const unit = data + at;
@@ -768,7 +772,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                         stop = true;
                         break;
                     }
-                    if (at < prefetch_end) __builtin_prefetch(data + at + Run_Prefetch_Bytes);
+                    Prefetch_Ahead(data, at);
                     next = data + at;
                     // Past a DIF sequence's last place the grid's ID is one no unit has.
                     if ((DvDif_Scan_Word(next) & Run_Id_Mask) != (*expected | sequence_bits)) break;
@@ -786,7 +790,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                         const std::uint32_t most =
                             static_cast<std::uint32_t>(std::min<std::uint64_t>(room, (last_at - at) / Block_Size + 1));
                         for (std::uint64_t then = at + Block_Size; units < most; ++units, then += Block_Size) {
-                            __builtin_prefetch(data + std::min(then + Run_Prefetch_Bytes, size - 1));
+                            Prefetch_Ahead(data, then);
                             if ((DvDif_Scan_Word(data + then) & Run_Id_Mask) != (expected[units] | sequence_bits))
                                 break;
                         }
