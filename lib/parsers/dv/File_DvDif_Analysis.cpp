@@ -827,10 +827,11 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                 // It does not follow (a packet delivered out of its order begins there). Where the general way would
                 // only push the held unit straight in and take this one, in order with the unit after it, so it is
                 // here: a block of another place, not a null unit, a DIF sequence's header or a VAUX block (their
-                // checks are the general way's), its next unit at hand.
+                // checks are the general way's), its next unit at hand: the held one it does not follow in order (its
+                // ID is not the grid's at the next place, and it is neither of those), so it is taken for the unit
+                // after it alone.
                 if (at + 2 * Block_Size > size || Is_Null_Unit(next) || Unit_Place(next) == 0 ||
-                    Unit_Place(next) == 255 || ((next_word >> 5) & 7) == 2 ||
-                    !(Units_In_Order(bytes, next) || Units_In_Order(next, next + Block_Size)))
+                    Unit_Place(next) == 255 || ((next_word >> 5) & 7) == 2 || !Units_In_Order(next, next + Block_Size))
                     break;
                 if (!room && !(Placement.Keeping() && (room = Placement.Pushed_Run_Room(record)) != 0)) break;
                 anew = true;
