@@ -201,6 +201,9 @@ public:
     // the one before) Push_In_Run may take, as Push would, without asking that again; 0 when Push must take it.
     std::uint32_t Pushed_Run_Room(const DvDif_Record& record) const;
     void Push_In_Run(const DvDif_Record& record);
+    // As Push_In_Run, for a plain block (a block of one unit, no flag set, as the reader makes it) while no record is
+    // kept (not Keeping).
+    void Push_In_Run_Block(const DvDif_Record& record);
     // As Push_In_Run, for a record that follows the one Push_In_Run took last (the next block of its channel's DIF
     // sequence, in the same room) and is a plain block: a block of one unit, no flag set, as the reader makes it.
     void Push_In_Run_Next(const DvDif_Record& record);
@@ -960,6 +963,13 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
     Outside_Count = 0;
     Append_Entry(record, record.Type, Fragment_Next, record.Count);
     ++Record_Count;
+    Grow_Open_Fragment(record.Timecode);
+}
+
+// Its window entry a plain block's (Push_In_Run_Next's), its kinds, counts and flags constants.
+[[gnu::always_inline]] inline void DvDif_Placement::Push_In_Run_Block(const DvDif_Record& record) {
+    Outside_Count = 0;
+    Append_Plain_Block(record, Fragment_Next);
     Grow_Open_Fragment(record.Timecode);
 }
 

@@ -725,10 +725,16 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             const std::uint64_t joined = view.Joined, carry_file = view.Carry_File,
                                 buffer_file = view.Buffer_File - view.Joined;
             const std::uint64_t last_at = size - Block_Size; // the last unit whole in the view
-            // The held unit is numbered as pushed; each record after it, the next number.
-            S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
+            // The held unit is numbered as pushed; each record after it, the next number. Unmarked, it is a plain
+            // block (no flag set), which the open fragment takes by a shorter way.
+            if (anew || Placement.Keeping()) {
+                S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
+                Placement.Push_In_Run(record);
+            } else {
+                S.Undecided.Push_Block(record, Placement.Pushed(), file_offset, bytes);
+                Placement.Push_In_Run_Block(record);
+            }
             --room;
-            Placement.Push_In_Run(record);
             for (;;) {
                 // The record made next follows the one pushed in its DIF sequence, unless made anew; either way it
                 // is a plain block (no flag set), as is each one made after it.

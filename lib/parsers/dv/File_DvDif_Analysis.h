@@ -217,6 +217,9 @@ public:
     void Push_Next(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
     // As Push_Next, for a block's record (Kind::Block) with no flag set, its bytes at hand.
     void Push_Next_Block(const DvDif_Record& record, std::uint64_t file_offset, const std::uint8_t* bytes);
+    // As push_back, for such a record.
+    void Push_Block(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
+                    const std::uint8_t* bytes);
     // As Push_Next_Block for the records of count units one after another in the file from file_offset, the first
     // the next block after before (the record pushed last), each the next block after the one before it.
     void Push_Next_Blocks(const DvDif_Record& before, std::size_t count, std::uint64_t file_offset,
@@ -341,6 +344,15 @@ private:
     } else {
         kept.Flags = 16; // a video block's ID names no DIF sequence's header
     }
+}
+
+[[gnu::always_inline]] inline void DvDif_Undecided_Queue::Push_Block(const DvDif_Record& record, std::uint64_t index,
+                                                                     std::uint64_t file_offset,
+                                                                     const std::uint8_t* bytes) {
+    Ring& ring = Main;
+    if (!ring.Records.empty() && index != ring.Front_Index + ring.Records.size()) ring.clear();
+    if (ring.Records.empty()) ring.Front_Index = index;
+    Push_Next_Block(record, file_offset, bytes);
 }
 
 [[gnu::always_inline]] inline void DvDif_Undecided_Queue::Push_Next_Blocks(const DvDif_Record& before,
