@@ -374,7 +374,12 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
         Decisions.push_back(in_order);
         return;
     }
-    if (!Taking_Turns && Keep(record)) return;
+    if (Taking_Turns) {
+        // The way below reads the window's fragments: packets kept as packets are made fragments first.
+        if (Turn_Packet_Count) Unpack_Turn_Packets();
+    } else if (Keep(record)) {
+        return;
+    }
     // A record that begins a fragment, where packets may be being taken in turn.
     if (!Taking_Turns && !Giving_Back && Turns_Begin(record)) Taking_Turns = true;
     // The next frame's blocks delivered early wait for two frames at most (two whole frames taken in turn) and the
@@ -476,7 +481,7 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     const std::uint32_t place = Place_Of(record);
     const std::uint32_t places = Places_Per_Frame;
     if (!Fragment_Open || Pending_Wild || place == Fragment_Next ||
-        (Fragment_Next >= places && place == Fragment_Next - places) || Record_Count >= Turns_Ahead_End)
+        (Fragment_Next >= places && place == Fragment_Next - places))
         return false;
     Outside_Count = 0;
     Append_Plain_Block(record, place); // Turns_Take took no other
@@ -490,6 +495,25 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
 // line, so that Push_Turn_Start stays as lean for the records it does not take; true, Push_Turn_Start's answer (it
 // then calls it last, with nothing of its own to keep across the call).
 [[gnu::noinline]] bool DvDif_Placement::Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode) {
+    if (Close_Turn_Packets(place)) {
+        // The open fragment, closed as packets, begins the new one in its place.
+        // As a fragment made for it is (a placed one, nothing of it decided as it came: Close_Turn_Packets asked).
+        Fragment& open = Fragments.back();
+        open.Follows = false;
+        open.First_Record = Entry_Base + Window.size() - 1;
+        open.Records = 1;
+        open.First_Place = place;
+        open.Places = 1;
+        open.Timecode = timecode;
+        open.Timecode_Conflict = false;
+        open.Checked = 0;
+        open.Checked_Version = ~std::uint64_t(0);
+        open.Differs = false;
+        open.Repeats_Version = ~std::uint64_t(0);
+        Fragment_Next = place + 1;
+        return true;
+    }
+    Unpack_Turn_Packets();
     Split_Turn_Start(place);
     Fragment& fragment = Fragments.emplace_back();
     fragment.First_Record = Entry_Base + Window.size() - 1;
@@ -500,6 +524,100 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     Fragment_Next = place + 1;
     Take_Closed_Turns();
     return true;
+}
+
+// Where every closed fragment is checked and the open fragment is cut (if at all) where Split_Open_Fragment cuts
+// it the commonest way (one record a place, the record at the place found at once), its parts are checked and kept
+// as packets (one that is none sets the records to be given back, Turns_Given_Back): true. Else false, with nothing
+// changed: Split_Turn_Start cuts it.
+[[gnu::always_inline]] inline bool DvDif_Placement::Close_Turn_Packets(std::uint32_t place) {
+    const Fragment& open = Fragments.back();
+    if (Turns_Given_Back || Turn_Actions.size() + 1 != Fragments.size() || open.Type != Fragment::Kind::Placed ||
+        open.Told)
+        return false;
+    const std::size_t first = open.First_Record - Entry_Base;
+    std::uint32_t timecode = open.Timecode;
+    bool conflict = open.Timecode_Conflict;
+    Action action = Action::Fill;
+    if (place <= open.First_Place || place >= Fragment_Next) {
+        // Not inside it: it closes whole.
+        if (!Packet_Action(first, open.Records, open.Places, open.First_Place, timecode, conflict, open.Follows,
+                           Turn_State, action)) {
+            Turns_Given_Back = true;
+            return true;
+        }
+        *Turn_Packet_Room(1) = {open.First_Record, open.First_Place, timecode, action, open.Follows};
+        ++Turn_Packet_Count;
+        return true;
+    }
+    const std::uint32_t at = place - open.First_Place;
+    if (open.Records != open.Places || at >= open.Records || Window[first + at].Place != place ||
+        Window[first + at - 1].Place >= place || !Is_Placed_Kind(Window[first + at].Type))
+        return false;
+    // Two parts: the time codes each one's records name (where the whole named none, neither part does).
+    std::uint32_t tail_timecode = DvDif_No_Timecode;
+    bool tail_conflict = false;
+    if (timecode != DvDif_No_Timecode || conflict) {
+        Fragment head, tail;
+        head.First_Record = open.First_Record;
+        head.Records = at;
+        tail.First_Record = open.First_Record + at;
+        tail.Records = open.Records - at;
+        Part_Timecode(head);
+        Part_Timecode(tail);
+        timecode = head.Timecode;
+        conflict = head.Timecode_Conflict;
+        tail_timecode = tail.Timecode;
+        tail_conflict = tail.Timecode_Conflict;
+    }
+    Action tail_action = Action::Fill;
+    if (!Packet_Action(first, at, at, open.First_Place, timecode, conflict, open.Follows, Turn_State, action) ||
+        !Packet_Action(first + at, open.Records - at, open.Records - at, place, tail_timecode, tail_conflict, false,
+                       Turn_State, tail_action)) {
+        Turns_Given_Back = true;
+        return true;
+    }
+    Turn_Packet* const to = Turn_Packet_Room(2);
+    to[0] = {open.First_Record, open.First_Place, timecode, action, open.Follows};
+    to[1] = {open.First_Record + at, place, tail_timecode, tail_action, false};
+    Turn_Packet_Count += 2;
+    return true;
+}
+
+// A packet kept as a packet, the fragment it was (or its part).
+DvDif_Placement::Fragment DvDif_Placement::Turn_Fragment(const Turn_Packet& packet) const {
+    Fragment fragment;
+    fragment.Follows = packet.Follows;
+    fragment.First_Record = packet.First_Record;
+    fragment.Records = Packet_Blocks;
+    fragment.First_Place = packet.First_Place;
+    fragment.Places = Packet_Blocks;
+    fragment.Timecode = packet.Timecode;
+    return fragment;
+}
+
+// Out of line: the array grows a few times in a stream.
+[[gnu::noinline]] void DvDif_Placement::Grow_Turn_Packets() {
+    Turn_Packets.resize(std::max<std::size_t>(64, 2 * Turn_Packets.size()));
+}
+
+// The packets kept as packets from the from-th on made fragments, before the open one, their actions after the
+// closed fragments' (Turn_Actions); the list let go of.
+[[gnu::noinline]] void DvDif_Placement::Unpack_Turn_Packets(std::size_t from) {
+    if (Turn_Packet_Count == 0) return;
+    // Grown (the open fragment moved to the end), then written.
+    const std::size_t closed = Fragments.size() - 1, actions = Turn_Actions.size();
+    const std::size_t count = Turn_Packet_Count - from;
+    for (std::size_t k = 0; k < count; ++k) {
+        Fragments.emplace_back();
+        Turn_Actions.emplace_back();
+    }
+    Fragments.back() = Fragments[closed];
+    for (std::size_t k = 0; k < count; ++k) {
+        Fragments[closed + k] = Turn_Fragment(Turn_Packets[from + k]);
+        Turn_Actions[actions + k] = Turn_Packets[from + k].Taken;
+    }
+    Turn_Packet_Count = 0;
 }
 
 [[gnu::always_inline]] inline void DvDif_Placement::Split_Turn_Start(std::uint32_t place) {
@@ -542,10 +660,10 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
         const std::uint32_t end =
             Turns_May_Open() && open.Records < Packet_Blocks ? Packet_Blocks - 1 : 2 * Packet_Blocks;
         room = std::min<std::uint64_t>(room, end - open.Records);
-        room = std::min<std::uint64_t>(room, std::min(Turns_Record_End, Turns_Ahead_End) - Record_Count);
-        // The open fragment of two packets at most, after others: it is weighed at no DIF sequence's end and nothing
-        // is decided as it comes (what the tests below find for it).
-        if (Fragments.size() != 1) return static_cast<std::uint32_t>(room);
+        room = std::min<std::uint64_t>(room, Turns_Record_End - Record_Count);
+        // The open fragment of two packets at most, after others (fragments or packets kept as packets): it is
+        // weighed at no DIF sequence's end and nothing is decided as it comes (what the tests below find for it).
+        if (Fragments.size() != 1 || Turn_Packet_Count) return static_cast<std::uint32_t>(room);
     } else if (!Base.Ahead.empty()) {
         room = std::min(room, Base.Ahead.front().Record + Ahead_Limit() - Record_Count);
     }
@@ -1180,15 +1298,16 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
     tail.First_Place = place;
     tail.Places = tail_places;
     if (!timecodes) return;
-    const auto timecode_of = [&](Fragment& part) {
-        const std::size_t from = part.First_Record - Entry_Base;
-        for (std::size_t r = from; r < from + part.Records; ++r) {
-            const std::uint32_t timecode = Window[r].Timecode;
-            if (Is_Placed_Kind(Window[r].Type) && timecode != DvDif_No_Timecode) part.Take_Timecode(timecode);
-        }
-    };
-    timecode_of(Fragments[Fragments.size() - 2]);
-    timecode_of(tail);
+    Part_Timecode(Fragments[Fragments.size() - 2]);
+    Part_Timecode(tail);
+}
+
+void DvDif_Placement::Part_Timecode(Fragment& part) const {
+    const std::size_t from = part.First_Record - Entry_Base;
+    for (std::size_t r = from; r < from + part.Records; ++r) {
+        const std::uint32_t timecode = Window[r].Timecode;
+        if (Is_Placed_Kind(Window[r].Type) && timecode != DvDif_No_Timecode) part.Take_Timecode(timecode);
+    }
 }
 
 // The record just pushed (the last of the window) goes on the open fragment, or starts a new one; wild records
@@ -3786,9 +3905,10 @@ void DvDif_Placement::Mark_Turns_Start(const Turns& turns) {
     Turns_Given_Back = false;
     Turns_First_Record = Record_Count;
     // Neither the frame's places nor the next frame's blocks held change while packets are taken in turn (nothing
-    // is committed; a new system gives the records back): the ends of two frames' records and of the hold, once.
+    // is committed; a new system gives the records back): the end of two frames' records, once. It comes before
+    // the record at which the next frame's blocks held are let go of (Turns_Begin asks that), which no record taken
+    // in turn reaches so.
     Turns_Record_End = Record_Count + 2 * std::uint64_t(Places_Per_Frame);
-    Turns_Ahead_End = Base.Ahead.empty() ? ~std::uint64_t(0) : Base.Ahead.front().Record + Ahead_Limit();
     Turns_Window = Window.size();
     Turns_Fragments = Fragments;
     Turns_Fragment_Open = Fragment_Open;
@@ -3800,13 +3920,21 @@ void DvDif_Placement::Mark_Turns_Start(const Turns& turns) {
 // where the fragment is no such packet. Inline: asked of every packet taken in turn.
 [[gnu::always_inline]] inline bool DvDif_Placement::Turn_Action(const Fragment& fragment, Turns& turns,
                                                                 Action& action) const {
+    return fragment.Type == Fragment::Kind::Placed &&
+           Packet_Action(fragment.First_Record - Entry_Base, fragment.Records, fragment.Places, fragment.First_Place,
+                         fragment.Timecode, fragment.Timecode_Conflict, fragment.Follows, turns, action);
+}
+
+[[gnu::always_inline]] inline bool DvDif_Placement::Packet_Action(std::size_t first, std::uint32_t records,
+                                                                  std::uint32_t fragment_places,
+                                                                  std::uint32_t first_place, std::uint32_t timecode,
+                                                                  bool conflict, bool follows, Turns& turns,
+                                                                  Action& action) const {
     const std::uint32_t places = Places_Per_Frame;
-    if (fragment.Type != Fragment::Kind::Placed || fragment.Follows != turns.Both_Whole ||
-        fragment.Records != Packet_Blocks || fragment.Places != Packet_Blocks || fragment.Timecode_Conflict)
+    if (follows != turns.Both_Whole || records != Packet_Blocks || fragment_places != Packet_Blocks || conflict)
         return false;
     // Every record a plain block. Those pushed while packets are taken in turn are: Push gives back any other
     // (Turns_Take), and a run pushed in is blocks each the next one of the one before, its first one so taken.
-    const std::size_t first = fragment.First_Record - Entry_Base;
     if (!Taking_Turns || first < Turns_Window) {
         for (std::size_t k = first; k < first + Packet_Blocks; ++k) {
             const Window_Record& record = Window[k];
@@ -3816,16 +3944,15 @@ void DvDif_Placement::Mark_Turns_Start(const Turns& turns) {
         }
     }
     // A time code one frame on from the one before (asked of few packets: the frame rate found only then).
-    const auto follows = [this](std::uint32_t last, std::uint32_t timecode) {
+    const auto one_on = [this](std::uint32_t last, std::uint32_t timecode) {
         const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
         const std::uint32_t value = timecode & 0x7FFFFFFFu;
         return last != DvDif_No_Timecode &&
                (value == Next_Timecode(last, rate, false) || value == Next_Timecode(last, rate, true));
     };
-    const std::uint32_t timecode = fragment.Timecode;
     if (turns.Opens) {
         // The stream's first frame's first packet, its time code the frame's.
-        if (fragment.First_Place != 0 || timecode == DvDif_No_Timecode) return false;
+        if (first_place != 0 || timecode == DvDif_No_Timecode) return false;
         turns = Turns();
         turns.Open_Next = Packet_Blocks;
         turns.Open_Timecode = timecode;
@@ -3834,25 +3961,24 @@ void DvDif_Placement::Mark_Turns_Start(const Turns& turns) {
     }
     if (turns.Both_Whole) {
         // The frame after the two, from its first place, its time code the one after theirs.
-        if (fragment.First_Place != 0 || timecode == DvDif_No_Timecode || !follows(turns.Ahead_Timecode, timecode))
-            return false;
+        if (first_place != 0 || timecode == DvDif_No_Timecode || !one_on(turns.Ahead_Timecode, timecode)) return false;
         turns = Turns();
         turns.Open_Next = Packet_Blocks;
         turns.Open_Timecode = timecode;
         action = Action::New_Frame;
         return true;
     }
-    if (fragment.First_Place == turns.Open_Next && turns.Open_Next + Packet_Blocks <= places) {
+    if (first_place == turns.Open_Next && turns.Open_Next + Packet_Blocks <= places) {
         // The open frame's next packet.
         if (timecode != DvDif_No_Timecode && timecode != turns.Open_Timecode) return false;
         turns.Open_Next += Packet_Blocks;
         action = Action::Fill;
         return true;
     }
-    if (fragment.First_Place != turns.Ahead_Next || turns.Ahead_Next + Packet_Blocks > turns.Open_Next) return false;
+    if (first_place != turns.Ahead_Next || turns.Ahead_Next + Packet_Blocks > turns.Open_Next) return false;
     // The next frame's next packet, at places the open frame has filled.
     if (timecode != DvDif_No_Timecode) {
-        if (turns.Ahead_Timecode == DvDif_No_Timecode ? !follows(turns.Open_Timecode, timecode)
+        if (turns.Ahead_Timecode == DvDif_No_Timecode ? !one_on(turns.Open_Timecode, timecode)
                                                       : timecode != turns.Ahead_Timecode)
             return false;
         turns.Ahead_Timecode = timecode;
@@ -3901,28 +4027,57 @@ void DvDif_Placement::Take_Turns_Whole() {
     Action last = Action::Fill;
     if (!Turn_Action(Fragments.back(), turns, last) || last != Action::New_Frame) return;
     Taking_Turns = false;
-    const std::size_t decided = Fragments.size() - std::min(Fragments.size(), Turns_Left_Open);
-    if (decided) {
-        // What Commit_Turn asks of the committed state, asked once: its commits leave it so (Commit_Fragment may
-        // not). The window's entries Commit_Turn has decided are let go of at once, before anything else reads it.
-        bool plain = Turns_Commit_Plain();
-        std::size_t let_go = 0;
-        for (std::size_t k = 0; k < decided; ++k)
-            if (!plain || !Commit_Turn(Fragments[k], Turn_Actions[k], let_go)) {
-                if (let_go) {
-                    Let_Go_Turns(let_go);
-                    let_go = 0;
-                }
-                Commit_Fragment(Fragments[k], Turn_Actions[k], 0);
-                plain = Turns_Commit_Plain();
-            }
-        if (let_go) Let_Go_Turns(let_go);
-        Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided));
+    // In order: the closed fragments, the packets kept as packets, the open fragment; the last two stay (the last
+    // packet, where there are any, and the open fragment).
+    const std::size_t packets = Turn_Packet_Count;
+    std::size_t decided_fragments = Fragments.size() - std::min(Fragments.size(), Turns_Left_Open);
+    std::size_t decided_packets = 0;
+    if (packets) {
+        decided_fragments = Fragments.size() - 1;
+        decided_packets = packets - 1;
     }
+    const std::size_t decided = decided_fragments + decided_packets;
+    if (decided) Commit_Turns(decided_fragments, decided_packets);
+    // The packets left in doubt, fragments again.
+    if (packets) Unpack_Turn_Packets(decided_packets);
     Turn_Actions.clear();
     Readings_At_Step = No_Step_Readings;
     Readings.clear();
     Evaluate(false);
+}
+
+// The first closed fragments and the first packets kept as packets, decided (Take_Turns_Whole). Out of line: a pair's
+// end that decides nothing (the stream's first packets, in an intact stream) does not pay for it.
+[[gnu::noinline]] void DvDif_Placement::Commit_Turns(std::size_t decided_fragments, std::size_t decided_packets) {
+    const std::size_t decided = decided_fragments + decided_packets;
+    // What Commit_Turn asks of the committed state, asked once: its commits leave it so (Commit_Fragment may
+    // not). The window's entries Commit_Turn has decided are let go of at once, before anything else reads it.
+    // Each was found a packet (Turn_Action): a placed fragment of a packet's records and places, one time code
+    // at most.
+    bool plain = Turns_Commit_Plain();
+    std::size_t let_go = 0;
+    for (std::size_t k = 0; k < decided; ++k) {
+        if (k >= decided_fragments && plain) {
+            // Packets kept as packets in one pass as far as it takes them.
+            const std::size_t taken =
+                Commit_Turn_Packets(k - decided_fragments, decided_packets, let_go) + decided_fragments;
+            if (taken == decided) break;
+            k = taken;
+        }
+        const bool closed = k < decided_fragments; // else a packet kept as a packet
+        const Turn_Packet packet = closed ? Turn_Packet{Fragments[k].First_Record, Fragments[k].First_Place,
+                                                        Fragments[k].Timecode, Turn_Actions[k], Fragments[k].Follows}
+                                          : Turn_Packets[k - decided_fragments];
+        if (plain && !(closed && Fragments[k].Told) && Commit_Turn(packet, let_go)) continue;
+        if (let_go) {
+            Let_Go_Turns(let_go);
+            let_go = 0;
+        }
+        Commit_Fragment(closed ? Fragments[k] : Turn_Fragment(packet), packet.Taken, 0);
+        plain = Turns_Commit_Plain();
+    }
+    if (let_go) Let_Go_Turns(let_go);
+    Fragments.erase(Fragments.begin(), Fragments.begin() + static_cast<std::ptrdiff_t>(decided_fragments));
 }
 
 // The window's first entries, decided by Commit_Turn, let go of.
@@ -3941,6 +4096,7 @@ void DvDif_Placement::Give_Back_Turns() {
     Taking_Turns = false;
     Turns_Given_Back = false;
     Turn_Actions.clear();
+    Turn_Packet_Count = 0;
     static thread_local DvDif_Front_Queue<Window_Record> kept;
     kept.clear();
     for (std::size_t k = Turns_Window; k < Window.size(); ++k)
@@ -4257,39 +4413,56 @@ void DvDif_Placement::Open_Frame_With(std::uint32_t first, std::uint32_t end, bo
 }
 
 // A packet taken in turn held for the next frame as a packet (Ahead_Packets) where it may be: after Ahead's records,
-// at the places right after every place held (Ahead's one run ends there), with one time code at most, its records
-// numbered in a row from its first place on (plain blocks in order: Turn_Action found them so, or Push took them
-// so). Its digests are written at its places; false where it is no such packet.
-[[gnu::always_inline]] inline bool DvDif_Placement::Hold_Ahead_Packet(const Fragment& fragment) {
-    const std::size_t first = fragment.First_Record - Entry_Base;
-    const std::uint32_t records = fragment.Records;
-    if (Base.Ahead.empty() || fragment.Timecode_Conflict || records == 0 || records != fragment.Places ||
-        Base.Ahead_Runs.size() != 1 ||
-        Base.Ahead_Runs.front().first + Base.Ahead_Runs.front().second != fragment.First_Place ||
-        Base.Ahead.back().Place >= fragment.First_Place || fragment.First_Place + records > DvDif_Max_Places)
+// at the places right after every place held (Ahead's one run ends there), its records numbered in a row from its
+// first place on (plain blocks in order: Turn_Action found them so, or Push took them so). Its digests are written
+// at its places; false where it is no such packet.
+[[gnu::always_inline]] inline bool DvDif_Placement::Hold_Ahead_Packet(const Turn_Packet& packet) {
+    const std::size_t first = packet.First_Record - Entry_Base;
+    const std::uint32_t first_place = packet.First_Place;
+    if (Base.Ahead.empty() || Base.Ahead_Runs.size() != 1 ||
+        Base.Ahead_Runs.front().first + Base.Ahead_Runs.front().second != first_place ||
+        Base.Ahead.back().Place >= first_place || first_place + Packet_Blocks > DvDif_Max_Places)
         return false;
     const Window_Record& head = Window[first];
-    const Window_Record& tail = Window[first + records - 1];
-    if (tail.Record != head.Record + (records - 1) || head.Place != fragment.First_Place ||
-        tail.Place != fragment.First_Place + (records - 1))
+    const Window_Record& tail = Window[first + Packet_Blocks - 1];
+    if (tail.Record != head.Record + (Packet_Blocks - 1) || head.Place != first_place ||
+        tail.Place != first_place + (Packet_Blocks - 1))
         return false;
     if (Base.Ahead_Digests.size() < DvDif_Max_Places) Base.Ahead_Digests.assign(DvDif_Max_Places, 0);
-    std::uint64_t* const to = Base.Ahead_Digests.data() + fragment.First_Place;
-    // A packet side by side in the window's array (its last entry where its first one's array goes on to: nearly
-    // every one) in a loop of fixed length; else entry by entry (the array wraps).
+    // Side by side in the window's array (its last entry where its first one's array goes on to: nearly every one);
+    // else entry by entry (the array wraps).
     const Window_Record* const entries = &head;
-    if (records == Packet_Blocks && &tail == entries + (Packet_Blocks - 1)) {
-#pragma GCC unroll 8
-        for (std::size_t j = 0; j < Packet_Blocks; ++j)
-            to[j] = entries[j].Digest;
+    if (&tail == entries + (Packet_Blocks - 1)) {
+        Hold_Packet(entries, first_place, packet.Timecode);
     } else {
-        for (std::size_t j = 0; j < records; ++j)
-            to[j] = Window[first + j].Digest;
+        for (std::size_t j = 0; j < Packet_Blocks; ++j)
+            Base.Ahead_Digests[first_place + j] = Window[first + j].Digest;
+        if (packet.Timecode != DvDif_No_Timecode) Take_Ahead_Timecode(packet.Timecode);
     }
-    if (fragment.Timecode != DvDif_No_Timecode) Take_Ahead_Timecode(fragment.Timecode);
-    Base.Ahead_Packets.push_back({head.Record, fragment.First_Place, records, fragment.Timecode});
-    Base.Ahead_Packet_Records += records;
+    Base.Ahead_Packets.push_back({head.Record, first_place, Packet_Blocks, packet.Timecode});
+    Base.Ahead_Packet_Records += Packet_Blocks;
     return true;
+}
+
+// In loops of fixed length (a packet).
+[[gnu::always_inline]] inline void DvDif_Placement::Fill_Packet(const Window_Record* entries, std::uint32_t first_place,
+                                                                std::uint32_t timecode, std::uint32_t& filled_count) {
+    std::uint64_t* const to = Base.Digests.data() + first_place;
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < Packet_Blocks; ++j)
+        to[j] = entries[j].Digest;
+    std::memset(Base.Filled.data() + first_place, 1, Packet_Blocks);
+    filled_count += Packet_Blocks;
+    if (timecode != DvDif_No_Timecode) Run_Timecode(timecode);
+}
+
+[[gnu::always_inline]] inline void DvDif_Placement::Hold_Packet(const Window_Record* entries, std::uint32_t first_place,
+                                                                std::uint32_t timecode) {
+    std::uint64_t* const to = Base.Ahead_Digests.data() + first_place;
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < Packet_Blocks; ++j)
+        to[j] = entries[j].Digest;
+    if (timecode != DvDif_No_Timecode) Take_Ahead_Timecode(timecode);
 }
 
 // The packets held as packets made records of Ahead, after its own, as Commit_Turn would have held them (the time
@@ -4573,58 +4746,44 @@ bool DvDif_Placement::Turns_Commit_Plain() const {
 // A packet taken in turn, committed as Commit_Fragment commits it (a fill of the open frame from the place it reached,
 // or the next frame's blocks delivered early at places the open frame has filled) where nothing else Commit_Fragment
 // weighs applies: no bytes of no block before it (Turns_Commit_Plain, which the caller asks), no record of it decided
-// as it came. A pair's end commits some hundreds of them. False where it is not such a packet: Commit_Fragment takes
-// it. Inline in that loop.
-[[gnu::always_inline]] inline bool DvDif_Placement::Commit_Turn(const Fragment& fragment, Action action,
-                                                                std::size_t& let_go) {
-    const std::uint32_t end_place = fragment.First_Place + fragment.Places;
-    if ((action != Action::Fill && action != Action::Early) || fragment.Type != Fragment::Kind::Placed ||
-        fragment.Told || (action == Action::Early && end_place > Base.Max_End))
+// as it came (the caller asks that of a fragment). A pair's end commits some hundreds of them. False where it is not
+// such a packet: Commit_Fragment takes it. Inline in that loop.
+[[gnu::always_inline]] inline bool DvDif_Placement::Commit_Turn(const Turn_Packet& packet, std::size_t& let_go) {
+    const Action action = packet.Taken;
+    const std::uint32_t first_place = packet.First_Place;
+    const std::uint32_t end_place = first_place + Packet_Blocks;
+    if ((action != Action::Fill && action != Action::Early) || (action == Action::Early && end_place > Base.Max_End))
         return false;
     // Decided up to the entries let go of, as letting them go would have left it: read only by a mark made for the
     // open frame (Emit_Mark), before it is marked.
     if (let_go && Last_Mark != Base.Frame)
         Decided_Until = let_go < Window.size() ? Window[let_go].Record : Record_Count;
     ++Base_Version;
-    const std::size_t first = fragment.First_Record - Entry_Base;
-    const std::size_t end = first + fragment.Records;
+    const std::size_t first = packet.First_Record - Entry_Base;
+    const std::size_t end = first + Packet_Blocks;
     if (action == Action::Fill) {
-        if (fragment.First_Place < Base.Max_End) Emit_Mark(Base.Frame);
-        Base.Runs.emplace_back(fragment.First_Place, fragment.Places);
+        if (first_place < Base.Max_End) Emit_Mark(Base.Frame);
+        Base.Runs.emplace_back(first_place, Packet_Blocks);
         // Its records are plain blocks (Turn_Action found them so, or Push took them so while packets were taken in
         // turn) at its places in order: where they lie side by side in the window's array, numbered in a row as far
         // as its last one, they are one stretch, committed as Commit_Stretch commits it without asking that of each.
         // Side by side: its last entry is where its first one's array goes on to (the window's array wraps).
-        const std::size_t records = end - first;
         const Window_Record* const entries = &Window[first];
-        if (records && records == fragment.Places && &Window[end - 1] == entries + (records - 1) &&
-            entries[records - 1].Record == entries[0].Record + (records - 1) &&
-            entries[records - 1].Place == end_place - 1 && entries[0].Place == fragment.First_Place &&
+        if (&Window[end - 1] == entries + (Packet_Blocks - 1) &&
+            entries[Packet_Blocks - 1].Record == entries[0].Record + (Packet_Blocks - 1) &&
+            entries[Packet_Blocks - 1].Place == end_place - 1 && entries[0].Place == first_place &&
             end_place <= DvDif_Max_Places) {
             std::uint8_t* const filled = Base.Filled.data();
             std::uint64_t* const digests = Base.Digests.data();
             std::uint32_t filled_count = Base.Filled_Count;
-            if (fragment.First_Place >= Base.Max_End && !fragment.Timecode_Conflict) {
+            if (first_place >= Base.Max_End) {
                 // Past the places filled (none past Max_End is), each one is empty; the time code its blocks
-                // name, where they name one alone, is the fragment's, given once as giving each in turn leaves it.
-                // A packet (nearly every one) in a loop of fixed length.
-                std::uint64_t* const to = digests + fragment.First_Place;
-                if (records == Packet_Blocks) {
-#pragma GCC unroll 8
-                    for (std::size_t j = 0; j < Packet_Blocks; ++j)
-                        to[j] = entries[j].Digest;
-                    std::memset(filled + fragment.First_Place, 1, Packet_Blocks);
-                } else {
-                    for (std::size_t j = 0; j < records; ++j)
-                        to[j] = entries[j].Digest;
-                    std::memset(filled + fragment.First_Place, 1, records);
-                }
-                filled_count += static_cast<std::uint32_t>(records);
-                if (fragment.Timecode != DvDif_No_Timecode) Run_Timecode(fragment.Timecode);
+                // name is the packet's.
+                Fill_Packet(entries, first_place, packet.Timecode, filled_count);
             } else {
-                for (std::size_t j = 0; j < records; ++j) {
+                for (std::size_t j = 0; j < Packet_Blocks; ++j) {
                     const Window_Record& record = entries[j];
-                    const std::uint32_t place = fragment.First_Place + static_cast<std::uint32_t>(j);
+                    const std::uint32_t place = first_place + static_cast<std::uint32_t>(j);
                     filled_count += filled[place] ^ 1;
                     filled[place] = 1;
                     digests[place] = record.Digest;
@@ -4635,7 +4794,7 @@ bool DvDif_Placement::Turns_Commit_Plain() const {
             Base.Max_End = std::max(Base.Max_End, end_place);
             Base.Last_Was_Insert = false;
             DvDif_Decision decision;
-            Set_Stretch(decision, entries[0].Record, fragment.First_Place, static_cast<std::uint32_t>(records));
+            Set_Stretch(decision, entries[0].Record, first_place, Packet_Blocks);
             Decisions.push_back(decision);
         } else {
             for (std::size_t k = first; k < end;) {
@@ -4650,32 +4809,103 @@ bool DvDif_Placement::Turns_Commit_Plain() const {
         }
         Base.In_Order = true;
         Base.Next_Place = end_place;
-    } else if (!Hold_Ahead_Packet(fragment)) {
+    } else if (!Hold_Ahead_Packet(packet)) {
         // Every record of it held: the entries that lie side by side in the window's array go in with one copy. The
-        // time code its blocks name, where they name one alone, is the fragment's: its records are not read for it.
-        // Packets held as packets before it are made records first (Ahead stays in delivery order).
+        // time code its blocks name is the packet's: its records are not read for it. Packets held as packets before
+        // it are made records first (Ahead stays in delivery order).
         Unpack_Ahead_Packets();
-        if (!fragment.Timecode_Conflict && fragment.Timecode != DvDif_No_Timecode)
-            Take_Ahead_Timecode(fragment.Timecode);
+        if (packet.Timecode != DvDif_No_Timecode) Take_Ahead_Timecode(packet.Timecode);
         for (std::size_t k = first; k < end;) {
             const Window_Record* const entries = &Window[k];
             const std::size_t side_by_side = std::min(end - k, Window.contiguous(k));
-            if (fragment.Timecode_Conflict)
-                for (std::size_t held = 0; held < side_by_side; ++held)
-                    if (Is_Placed_Kind(entries[held].Type) && entries[held].Timecode != DvDif_No_Timecode)
-                        Take_Ahead_Timecode(entries[held].Timecode);
             Base.Ahead.insert(Base.Ahead.end(), entries, entries + side_by_side);
             k += side_by_side;
         }
-        Hold_Ahead_Run(fragment.First_Place, fragment.Places);
+        Hold_Ahead_Run(first_place, Packet_Blocks);
         Base.In_Order = false;
     } else {
-        Hold_Ahead_Run(fragment.First_Place, fragment.Places);
+        Hold_Ahead_Run(first_place, Packet_Blocks);
         Base.In_Order = false;
     }
     // Its entries are let go of by the caller (the window's front, Entry_Base and Decided_Until stay meanwhile).
     let_go = end;
     return true;
+}
+
+// Packets kept as packets from the from-th on, committed as Commit_Turn commits each (the caller asks
+// Turns_Commit_Plain), in one pass while each is the open frame's next packet past every place filled (a fill) or
+// the next frame's next packet at places the open frame has filled, after every place held (held as a packet), its
+// blocks side by side in the window's array, and the open frame is marked already (no mark is made): the decisions,
+// the runs and the held packets grown once and written in place, the committed state's counts and ends kept at hand
+// and written once. Answers the packet it stopped at (end, or one Commit_Turn takes).
+std::size_t DvDif_Placement::Commit_Turn_Packets(std::size_t from, std::size_t end, std::size_t& let_go) {
+    if (from == end || Last_Mark != Base.Frame || !Base.Frame_Exists || Base.Ahead.empty() ||
+        Base.Ahead_Runs.size() != 1)
+        return from;
+    if (Base.Ahead_Digests.size() < DvDif_Max_Places) Base.Ahead_Digests.assign(DvDif_Max_Places, 0);
+    const std::size_t count = end - from;
+    const std::size_t decisions = Decisions.size(), runs = Base.Runs.size(), held = Base.Ahead_Packets.size();
+    Decisions.resize(decisions + count);
+    Base.Runs.resize(runs + count);
+    Base.Ahead_Packets.resize(held + count);
+    DvDif_Decision* decision = Decisions.data() + decisions;
+    std::pair<std::uint32_t, std::uint32_t>* run = Base.Runs.data() + runs;
+    Committed::Held_Packet* hold = Base.Ahead_Packets.data() + held;
+    std::uint32_t max_end = Base.Max_End, filled_count = Base.Filled_Count;
+    std::pair<std::uint32_t, std::uint32_t>& ahead_run = Base.Ahead_Runs.front();
+    std::uint32_t ahead_end = ahead_run.first + ahead_run.second;
+    const std::uint32_t ahead_last = Base.Ahead.back().Place; // Ahead's records stay as they are meanwhile
+    bool filled_last = false;
+    std::size_t k = from;
+    for (; k < end; ++k) {
+        const Turn_Packet& packet = Turn_Packets[k];
+        const std::uint32_t first_place = packet.First_Place, end_place = first_place + Packet_Blocks;
+        // As Commit_Turn asks it of a fill (and Hold_Ahead_Packet, for its short way, of a packet held).
+        const std::size_t first = packet.First_Record - Entry_Base;
+        const Window_Record* const entries = &Window[first];
+        if (&Window[first + Packet_Blocks - 1] != entries + (Packet_Blocks - 1) ||
+            entries[Packet_Blocks - 1].Record != entries[0].Record + (Packet_Blocks - 1) ||
+            entries[0].Place != first_place || entries[Packet_Blocks - 1].Place != end_place - 1 ||
+            end_place > DvDif_Max_Places)
+            break;
+        if (packet.Taken == Action::Fill) {
+            if (first_place < max_end) break;
+            Fill_Packet(entries, first_place, packet.Timecode, filled_count);
+            max_end = end_place;
+            *run++ = {first_place, Packet_Blocks};
+            Set_Stretch(*decision++, entries[0].Record, first_place, Packet_Blocks);
+            filled_last = true;
+        } else {
+            if (packet.Taken != Action::Early || end_place > max_end || first_place != ahead_end ||
+                ahead_last >= first_place)
+                break;
+            Hold_Packet(entries, first_place, packet.Timecode);
+            *hold++ = {entries[0].Record, first_place, Packet_Blocks, packet.Timecode};
+            ahead_end = end_place;
+            filled_last = false;
+        }
+        let_go = first + Packet_Blocks;
+    }
+    const std::size_t fills = static_cast<std::size_t>(run - (Base.Runs.data() + runs));
+    const std::size_t held_now = static_cast<std::size_t>(hold - Base.Ahead_Packets.data());
+    Decisions.resize(decisions + fills);
+    Base.Runs.resize(runs + fills);
+    Base.Ahead_Packets.resize(held_now);
+    if (k == from) return from;
+    Base_Version += k - from;
+    Base.Filled_Count = filled_count;
+    Base.Max_End = max_end;
+    Base.Last_Was_Insert = false;
+    if (held_now != held) {
+        ahead_run.second = ahead_end - ahead_run.first;
+        Base.Ahead_Packet_Records += static_cast<std::uint32_t>((held_now - held) * Packet_Blocks);
+        Base.Mark_Next = true;
+        Base.Mark_Next_Gap = false;
+    }
+    // After the last packet: in order where it was a fill; the place after the last fill (max_end) goes on.
+    Base.In_Order = filled_last;
+    if (fills) Base.Next_Place = max_end;
+    return k;
 }
 
 void DvDif_Placement::Finish(bool end_frame) {

@@ -558,12 +558,29 @@ private:
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
                          std::uint32_t tail = 0, bool tail_put_in = false);
     bool Turns_Commit_Plain() const;
+    // A packet taken in turn, checked as one (Turn_Action: a packet of plain blocks at its places in order, one time
+    // code at most), as its commit reads it: where its records begin (a window entry number), its first place, its
+    // time code, the action the search takes it with, and whether it goes on across a frame's end.
+    struct Turn_Packet {
+        std::uint64_t First_Record;
+        std::uint32_t First_Place;
+        std::uint32_t Timecode;
+        Action Taken;
+        bool Follows;
+    };
     // Where Turns_Commit_Plain holds; let_go: the window's entries decided from its front, which the caller lets go.
-    bool Commit_Turn(const Fragment& fragment, Action action, std::size_t& let_go);
+    bool Commit_Turn(const Turn_Packet& packet, std::size_t& let_go);
+    std::size_t Commit_Turn_Packets(std::size_t from, std::size_t end, std::size_t& let_go);
+    // A packet's blocks, side by side in the window's array from entries on, written at its places from first_place
+    // on: a fill past every place filled (its places filled, their count up), or held for the next frame (their
+    // digests where that frame's will be). Its time code given as giving each block's leaves it.
+    void Fill_Packet(const Window_Record* entries, std::uint32_t first_place, std::uint32_t timecode,
+                     std::uint32_t& filled_count);
+    void Hold_Packet(const Window_Record* entries, std::uint32_t first_place, std::uint32_t timecode);
     void Let_Go_Turns(std::size_t count);
     void Take_Ahead_Timecode(std::uint32_t timecode);
     void Hold_Ahead_Run(std::uint32_t first_place, std::uint32_t places);
-    bool Hold_Ahead_Packet(const Fragment& fragment);
+    bool Hold_Ahead_Packet(const Turn_Packet& packet);
     void Unpack_Ahead_Packets();
     void Release_Ahead_Packets();
     void Commit_Record(std::uint64_t index, const Window_Record& record, std::uint32_t place);
@@ -616,6 +633,10 @@ private:
     bool Turns_Begin_Stream(const DvDif_Record& record);
     void Mark_Turns_Start(const Turns& turns);
     bool Turn_Action(const Fragment& fragment, Turns& turns, Action& action) const;
+    // Turn_Action for a fragment's records from window entry first on, of a placed fragment (its records, places,
+    // first place, time code, whether two of its records name two, and whether it goes on across a frame's end).
+    bool Packet_Action(std::size_t first, std::uint32_t records, std::uint32_t places, std::uint32_t first_place,
+                       std::uint32_t timecode, bool conflict, bool follows, Turns& turns, Action& action) const;
     bool Turns_Take(const DvDif_Record& record) const;
     bool Push_Turn_Start(const DvDif_Record& record);
     // Whether the open fragment, once a packet, may open a frame (Turn_Action's new frame): the next frame's last
@@ -624,7 +645,27 @@ private:
     void Take_Turns();
     void Take_Closed_Turns();
     void Take_Turns_Whole();
+    void Commit_Turns(std::size_t decided_fragments, std::size_t decided_packets);
     void Give_Back_Turns();
+    // While every closed fragment in doubt is checked, the packets closed after them are kept as packets
+    // (Turn_Packets, in order, between those fragments and the open one), not made fragments: where a packet begins
+    // back inside the open fragment (the other frame's, at places it went on over), or past it, the open fragment is
+    // cut there as Split_Open_Fragment cuts it, each part checked as Turn_Action checks it, and begins the new packet
+    // in its place. Anything that reads the window's fragments otherwise makes them fragments first.
+    bool Close_Turn_Packets(std::uint32_t place);
+    Fragment Turn_Fragment(const Turn_Packet& packet) const;
+    void Unpack_Turn_Packets(std::size_t from = 0);
+    // Added to at every packet, with no call: the first Turn_Packet_Count of an array grown (and never shrunk) apart.
+    std::vector<Turn_Packet> Turn_Packets;
+    std::size_t Turn_Packet_Count = 0;
+    // Room for count packets more in Turn_Packets, and where the first of them goes.
+    Turn_Packet* Turn_Packet_Room(std::size_t count) {
+        if (Turn_Packets.size() - Turn_Packet_Count < count) Grow_Turn_Packets();
+        return Turn_Packets.data() + Turn_Packet_Count;
+    }
+    void Grow_Turn_Packets();
+    // The time code of a part of a fragment cut in two (none before), from the records its entries hold.
+    void Part_Timecode(Fragment& part) const;
     bool Taking_Turns = false;
     bool Turns_Given_Back = false; // a fragment was no packet taken in turn: given back before the next record
     bool Giving_Back = false;
@@ -633,7 +674,6 @@ private:
     // Where the first record kept was pushed: the window's entries and fragments then, and what pushing changes.
     std::uint64_t Turns_First_Record = 0;
     std::uint64_t Turns_Record_End = 0; // two frames' records from the first kept
-    std::uint64_t Turns_Ahead_End = 0;  // the record at which the next frame's blocks held are let go of
     std::size_t Turns_Window = 0;
     std::vector<Fragment> Turns_Fragments;
     bool Turns_Fragment_Open = false;
