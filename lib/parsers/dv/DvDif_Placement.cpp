@@ -493,11 +493,12 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
 // split (a fragment of one record a place, the record at the place found at once, no time code in either part as
 // none is in the whole) is made as Split_Open_Fragment makes it, without its general tests; any other by it. Out of
 // line, so that Push_Turn_Start stays as lean for the records it does not take; true, Push_Turn_Start's answer (it
-// then calls it last, with nothing of its own to keep across the call).
+// then calls it last, with nothing of its own to keep across the call). Where the fragments closed before it are
+// kept as packets (Close_Turn_Packets), no fragment is made: the open one, closed as packets, is begun again as the
+// new one.
 [[gnu::noinline]] bool DvDif_Placement::Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode) {
     if (Close_Turn_Packets(place)) {
-        // The open fragment, closed as packets, begins the new one in its place.
-        // As a fragment made for it is (a placed one, nothing of it decided as it came: Close_Turn_Packets asked).
+        // As a fragment made for it is (the open one was a placed one, nothing of it decided as it came).
         Fragment& open = Fragments.back();
         open.Follows = false;
         open.First_Record = Entry_Base + Window.size() - 1;
@@ -4047,7 +4048,7 @@ void DvDif_Placement::Take_Turns_Whole() {
 }
 
 // The first closed fragments and the first packets kept as packets, decided (Take_Turns_Whole). Out of line: a pair's
-// end that decides nothing (the stream's first packets, in an intact stream) does not pay for it.
+// end that decides nothing (every one in an intact stream) does not pay for it.
 [[gnu::noinline]] void DvDif_Placement::Commit_Turns(std::size_t decided_fragments, std::size_t decided_packets) {
     const std::size_t decided = decided_fragments + decided_packets;
     // What Commit_Turn asks of the committed state, asked once: its commits leave it so (Commit_Fragment may
