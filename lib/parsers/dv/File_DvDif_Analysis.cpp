@@ -438,6 +438,16 @@ inline void DvDif_Analysis::Emit_Record(const DvDif_Record& record, const std::u
     Push_Record(record, bytes, file_offset);
 }
 
+// Out of line: asked only where a run pushed straight in reaches a VAUX place.
+[[gnu::noinline]] bool DvDif_Analysis::Vaux_Tells_Nothing(const std::uint8_t* unit) const {
+    // The video source and the stream's signal type known, and no other awaited: a block that names none, or the
+    // stream's, leaves all as it is.
+    const DvDif_Analysis_State& S = State;
+    if (Dif.Video_STYPE == 255 || S.Signal == 0xFF || S.Signal_Candidate != 0xFF) return false;
+    const std::uint8_t signal = DvDif_Vaux_Signal(unit);
+    return signal == 0xFF || signal == S.Signal;
+}
+
 void DvDif_Analysis::Take_Signal(const std::uint8_t* unit) {
     DvDif_Analysis_State& S = State;
     const std::uint8_t signal = DvDif_Vaux_Signal(unit);
@@ -780,8 +790,13 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                     }
                     Prefetch_Ahead(data, at);
                     next = data + at;
-                    // Past a DIF sequence's last place the grid's ID is one no unit has.
-                    if ((DvDif_Scan_Word(next) & Run_Id_Mask) != (*expected | sequence_bits)) break;
+                    // Past a DIF sequence's last place the grid's ID is one no unit has; at a VAUX place too, but a
+                    // VAUX block the general way reads nothing new from follows as any block.
+                    const std::uint32_t next_id = DvDif_Scan_Word(next) & Run_Id_Mask;
+                    if (next_id != (*expected | sequence_bits) &&
+                        (((next_id >> 5) & 7) != 2 || next_id != (Run_Ids.Ids[record.In_Sequence + 1] | sequence_bits) ||
+                         !Vaux_Tells_Nothing(next)))
+                        break;
                     if (!room && (room = Placement.Pushed_Run_Room(record)) == 0) {
                         none = true;
                         stop = true;

@@ -665,6 +665,9 @@ private:
     void Emit_Held();
     // A VAUX block read the general way: the stream's signal type, or another system's joined to it.
     void Take_Signal(const std::uint8_t* unit);
+    // Whether a VAUX block is one that the general way reads nothing new from (Take_Signal, the video source): a run
+    // pushed straight in takes it as any block that follows in order.
+    bool Vaux_Tells_Nothing(const std::uint8_t* unit) const;
     // The time code continuity of a new system's first frame: as at the stream's start.
     void Start_Timecode_Anew();
     void Emit_Null_Units();
