@@ -4163,12 +4163,16 @@ void DvDif_Placement::Open_Committed_Frame() {
     Base.Prev_Exists = Base.Frame_Exists;
     Base.Prev_Filled.swap(Base.Filled);
     Base.Prev_Digests.swap(Base.Digests);
+    // The array the frame before's was: none of its places past its Max_End is filled (no place past Max_End ever
+    // is), so only those before it are cleared.
+    const std::uint32_t filled_end = Base.Prev_Max_End;
+    Base.Prev_Max_End = Base.Max_End;
     Base.Frame_Exists = true;
     if (Base.Filled.size() < DvDif_Max_Places) {
         Base.Filled.assign(DvDif_Max_Places, 0);
         Base.Digests.assign(DvDif_Max_Places, 0);
     } else {
-        std::fill(Base.Filled.begin(), Base.Filled.end(), 0);
+        std::fill(Base.Filled.begin(), Base.Filled.begin() + std::min(filled_end, DvDif_Max_Places), 0);
     }
     Base.Runs.clear();
     Base.Copy_Ahead_End = 0;

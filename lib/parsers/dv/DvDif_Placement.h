@@ -410,6 +410,7 @@ private:
         bool Prev_Exists = false; // the frame before the open one, its places and digests
         std::vector<std::uint8_t> Prev_Filled;
         std::vector<std::uint64_t> Prev_Digests;
+        std::uint32_t Prev_Max_End = 0; // the frame before's Max_End: none of its places past it is filled
         std::uint32_t Filled_Count = 0;
         std::uint32_t Max_End = 0;
         std::uint32_t Open_Timecode = DvDif_No_Timecode;
