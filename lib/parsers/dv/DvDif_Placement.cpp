@@ -4848,11 +4848,15 @@ std::size_t DvDif_Placement::Commit_Turn_Packets(std::size_t from, std::size_t e
         Base.Ahead_Runs.size() != 1)
         return from;
     if (Base.Ahead_Digests.size() < DvDif_Max_Places) Base.Ahead_Digests.assign(DvDif_Max_Places, 0);
-    const std::size_t count = end - from;
+    // Grown by as many slots as there are fills (a decision and a run each) and packets held (one each) among them,
+    // at most; cut to those written after.
+    std::size_t fill_count = 0;
+    for (std::size_t k = from; k < end; ++k)
+        fill_count += Turn_Packets[k].Taken == Action::Fill;
     const std::size_t decisions = Decisions.size(), runs = Base.Runs.size(), held = Base.Ahead_Packets.size();
-    Decisions.resize(decisions + count);
-    Base.Runs.resize(runs + count);
-    Base.Ahead_Packets.resize(held + count);
+    Decisions.resize(decisions + fill_count);
+    Base.Runs.resize(runs + fill_count);
+    Base.Ahead_Packets.resize(held + (end - from - fill_count));
     DvDif_Decision* decision = Decisions.data() + decisions;
     std::pair<std::uint32_t, std::uint32_t>* run = Base.Runs.data() + runs;
     Committed::Held_Packet* hold = Base.Ahead_Packets.data() + held;
