@@ -1377,13 +1377,14 @@ void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t 
         Try_Early_Decision();
         return;
     }
-    Fragment fragment;
+    // Made in place: a fragment put together on the stack and copied in is read back whole before its fields are
+    // all stored, and the load waits for them.
+    Fragment& fragment = Fragments.emplace_back();
     fragment.First_Record = Entry_Base + current;
     fragment.Records = 1;
     fragment.First_Place = record_place;
     fragment.Places = 1;
     fragment.Timecode = record_timecode;
-    Fragments.push_back(fragment);
     Fragment_Open = true;
     Fragment_Next = record_place + 1;
     Evaluate(false);
@@ -3715,7 +3716,10 @@ DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
 
 // Into a reading whose lists keep their room (the commit makes two every fragment).
 void DvDif_Placement::Start_Reading(Reading& start) const {
-    static_cast<Reading_State&>(start) = Reading_State();
+    // From a constant, not a state made on the stack: that one's fields, stored one by one, would be loaded back
+    // wide at once, and the loads would wait for the stores.
+    static constexpr Reading_State fresh{};
+    static_cast<Reading_State&>(start) = fresh;
     start.Actions.clear();
     start.Open.clear();
     start.Before.clear();
