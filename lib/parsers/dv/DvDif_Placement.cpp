@@ -3597,22 +3597,26 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
     const Fragment fragment = Fragments.front();
     Commit_Fragment(fragment, action, copied, put_in, tail, tail_put_in);
     Fragments.erase(Fragments.begin());
-    Start_Reading(after);
-    const bool carried = start.Frame_Exists == after.Frame_Exists && start.Max_End == after.Max_End &&
-                         start.Open_Timecode == after.Open_Timecode &&
-                         start.Open_Timecode_Conflict == after.Open_Timecode_Conflict &&
-                         start.Leading_Free == after.Leading_Free && start.Stream_Start == after.Stream_Start &&
-                         start.After_Cut_Start == after.After_Cut_Start &&
-                         start.Last_Timecode == after.Last_Timecode && start.Last_Pair_First == after.Last_Pair_First &&
-                         start.Last_Was_Insert == after.Last_Was_Insert && start.Junk_From == after.Junk_From &&
-                         start.Noise_End == after.Noise_End && start.Junk_Long == after.Junk_Long &&
-                         start.Insert_Places == after.Insert_Places &&
-                         start.Copy_Ahead_End == after.Copy_Ahead_End &&
-                         start.Frames_Without_Timecode == after.Frames_Without_Timecode &&
-                         start.Ahead.size() == after.Ahead.size() && start.Ahead_Timecode == after.Ahead_Timecode &&
-                         start.Ahead_Timecode_Conflict == after.Ahead_Timecode_Conflict &&
-                         start.Passed_Timecode == after.Passed_Timecode &&
-                         start.After_Last_First == after.After_Last_First &&
+    // The state a fresh reading would have now, read from the committed state itself: a reading made from it just
+    // before, its fields stored one by one, would have them loaded back several at once, the loads waiting for the
+    // stores. That reading is made only for a reading the commit leaves with no action.
+    bool after_made = false;
+    const bool carried = start.Frame_Exists == Base.Frame_Exists && start.Max_End == Base.Max_End &&
+                         start.Open_Timecode == Base.Open_Timecode &&
+                         start.Open_Timecode_Conflict == Base.Open_Timecode_Conflict &&
+                         start.Leading_Free == Base.Leading_Free && start.Stream_Start == Base.Stream_Start &&
+                         start.After_Cut_Start == Base.After_Cut_Start &&
+                         start.Last_Timecode == Base.Last_Timecode && start.Last_Pair_First == Base.Last_Pair_First &&
+                         start.Last_Was_Insert == Base.Last_Was_Insert && start.Junk_From == Base.Junk_From &&
+                         start.Noise_End == Base.Noise_End && start.Junk_Long == Base.Junk_Long &&
+                         start.Insert_Places == Base.Insert_Places &&
+                         start.Copy_Ahead_End == Base.Copy_Ahead_End &&
+                         start.Frames_Without_Timecode == Base.Frames_Without_Timecode &&
+                         start.Ahead.size() == Base.Ahead_Runs.size() &&
+                         start.Ahead_Timecode == Base.Ahead_Timecode &&
+                         start.Ahead_Timecode_Conflict == Base.Ahead_Timecode_Conflict &&
+                         start.Passed_Timecode == Base.Passed_Timecode &&
+                         start.After_Last_First == Base.After_Last_First &&
                          std::all_of(Readings.begin(), Readings.end(),
                                      [](const Reading& other) { return other.Actions.size() <= 64; });
     if (carried) {
@@ -3620,6 +3624,10 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
             ++Tried;
             other.Actions.erase(other.Actions.begin());
             if (other.Actions.empty()) {
+                if (!after_made) {
+                    Start_Reading(after);
+                    after_made = true;
+                }
                 other = after;
                 Score(other);
                 continue;
