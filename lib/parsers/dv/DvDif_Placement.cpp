@@ -3651,11 +3651,13 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                 // the next frame, in a reading that has opened it since, is held committed now.
                 if (segment.Fragment == Committed_Ahead && action == Action::New_Frame) continue;
                 if (segment.Fragment == 0 && !(action == Action::Early && segment.Early)) continue;
-                other.Open[kept] = segment;
-                if (segment.Fragment == 0)
-                    other.Open[kept].Fragment = Committed_Ahead;
-                else if (segment.Fragment != Committed_Ahead)
-                    --other.Open[kept].Fragment;
+                // Not copied onto itself: the copy's second load overlaps its first store, and waits for it.
+                Segment& slot = other.Open[kept];
+                if (&slot != &segment) slot = segment;
+                if (slot.Fragment == 0)
+                    slot.Fragment = Committed_Ahead;
+                else if (slot.Fragment != Committed_Ahead)
+                    --slot.Fragment;
                 ++kept;
             }
             other.Open.resize(kept);
@@ -3665,8 +3667,9 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                 kept = 0;
                 for (const Segment& segment : other.Before) {
                     if (segment.Fragment == 0 || segment.Fragment >= Fragments.size() + 1) continue;
-                    other.Before[kept] = segment;
-                    --other.Before[kept].Fragment;
+                    Segment& slot = other.Before[kept];
+                    if (&slot != &segment) slot = segment;
+                    --slot.Fragment;
                     ++kept;
                 }
                 other.Before.resize(kept);
