@@ -211,6 +211,13 @@ public:
     // pushed last), each the next block after the one before it; unit_of(k, digest, timecode) gives the k-th one's.
     template <typename Unit_Of>
     void Push_In_Run_Next_Blocks(const DvDif_Record& before, std::uint32_t count, Unit_Of unit_of);
+    // While packets are taken in turn, a plain block (a block of one unit, no flag set, as the reader makes it) that
+    // begins the next one back inside the open fragment or past its end: taken as Push takes it (true), the caller
+    // then taking the decisions as after Push. Else false, nothing changed: Push takes it (the reader's general way,
+    // which would not place it in order either where this takes it).
+    bool Push_Turn_Block(const DvDif_Record& record);
+    // Whether packets may be being taken in turn (Push_Turn_Block may take a record).
+    bool Turns_Taken() const { return Taking_Turns; }
     // A stretch in order that every reading takes alike as a fill of the open frame, while they differ on records
     // before it (an earlier frame's packet put in, or the next frame's delivered early: which, only the next frame
     // tells): its records are decided as they come, the ones before it staying in doubt. Told_Run_Start says

@@ -694,6 +694,20 @@ std::uint64_t DvDif_Analysis::Read_Run_Of(const Unit_View& view, std::uint64_t a
                                       });
 }
 
+// Out of line, off the loop of a run pushed straight in: the held unit, a plain block, where it begins a packet taken
+// in turn, pushed by the placement's one call for it (true), kept for the tally and the decisions applied as after
+// Push. Else false, nothing changed: the general way takes it.
+[[gnu::noinline]] bool DvDif_Analysis::Push_Held_Turn_Start() {
+    DvDif_Analysis_State& S = State;
+    const DvDif_Record& record = S.Held.Record;
+    const std::uint64_t index = Placement.Pushed();
+    if (!Placement.Push_Turn_Block(record)) return false;
+    S.Holding = false;
+    S.Undecided.Push_Block(record, index, S.Held.File_Offset, S.Held_Bytes);
+    Apply_Decisions(record, S.Held_Bytes, S.Held.File_Offset);
+    return true;
+}
+
 std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64_t at) {
     // A unit that follows the held one in order inside its DIF sequence is taken by the general way with no other
     // test: the held one is pushed, the unit held. So it is here, unit after unit, until one does not follow, is a
@@ -868,8 +882,11 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             if (told) return Read_Run(view, at);
             // Its room asked already: the general way takes the held unit here, not after the same tests again.
             if (!none) continue;
+            // A plain block with no room: while packets are taken in turn, mostly the first of one.
+            if (!Placement.Turns_Taken() || !Push_Held_Turn_Start()) Emit_Held();
+        } else {
+            Emit_Held();
         }
-        Emit_Held();
         // The unit follows the held block in order: its record is the held one's next, but after a mark of the
         // general way's.
         DvDif_Record& record = S.Held.Record;

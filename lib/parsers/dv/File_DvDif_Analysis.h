@@ -663,6 +663,7 @@ private:
     void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
                     bool final);
     void Emit_Held();
+    bool Push_Held_Turn_Start();
     // A VAUX block read the general way: the stream's signal type, or another system's joined to it.
     void Take_Signal(const std::uint8_t* unit);
     // Whether a VAUX block is one that the general way reads nothing new from (Take_Signal, the video source): a run
