@@ -522,10 +522,7 @@ bool DvDif_Placement::Push_Turn_Block(const DvDif_Record& record) {
         open.Places = 1;
         open.Timecode = timecode;
         open.Timecode_Conflict = false;
-        open.Checked = 0;
-        open.Checked_Version = ~std::uint64_t(0);
-        open.Differs = false;
-        open.Repeats_Version = ~std::uint64_t(0);
+        open.Forget_Checks();
         Fragment_Next = place + 1;
         return true;
     }
@@ -650,10 +647,7 @@ DvDif_Placement::Fragment DvDif_Placement::Turn_Fragment(const Turn_Packet& pack
     const std::uint32_t tail_records = open.Records - at;
     open.Records = at;
     open.Places = at;
-    open.Checked = 0;
-    open.Checked_Version = ~std::uint64_t(0);
-    open.Differs = false;
-    open.Repeats_Version = ~std::uint64_t(0);
+    open.Forget_Checks();
     Fragment& tail = Fragments.emplace_back();
     tail.First_Record = Entry_Base + first + at;
     tail.Records = tail_records;
@@ -1299,10 +1293,7 @@ void DvDif_Placement::Split_Open_Fragment(std::uint32_t place) {
     const std::uint32_t tail_places = open.First_Place + open.Places - place;
     open.Records -= tail_records;
     open.Places -= tail_places;
-    open.Checked = 0;
-    open.Checked_Version = ~std::uint64_t(0);
-    open.Differs = false;
-    open.Repeats_Version = ~std::uint64_t(0);
+    open.Forget_Checks();
     // The time codes of the two parts (where no record of the fragment had one, neither part has).
     const bool timecodes = open.Timecode != DvDif_No_Timecode || open.Timecode_Conflict;
     open.Timecode = DvDif_No_Timecode;

@@ -289,6 +289,13 @@ public:
         mutable std::uint32_t Repeats_Places = 0;
         mutable bool Repeats_End = false;
         mutable std::uint64_t Repeats_Version = ~std::uint64_t(0);
+        // Its records changed: what was checked of them and what they repeat are asked again.
+        [[gnu::always_inline]] void Forget_Checks() {
+            Checked = 0;
+            Checked_Version = ~std::uint64_t(0);
+            Differs = false;
+            Repeats_Version = ~std::uint64_t(0);
+        }
         // Records at its start decided already as the open frame's blocks at their places (every reading takes it
         // as that fill): its commit appends no decision for them, and no reading takes it otherwise.
         std::uint32_t Told = 0;

@@ -268,6 +268,11 @@ private:
             Blocks_Front += Blocks.size();
             Blocks.clear();
         }
+        // The record numbered index is pushed next: the ring starts again where it would not go on in order.
+        [[gnu::always_inline]] void Go_On_At(std::uint64_t index) {
+            if (!Records.empty() && index != Front_Index + Records.size()) clear();
+            if (Records.empty()) Front_Index = index;
+        }
     };
     // A new slot of the ring with the record's file offset, kind and place and the number of the next block kept
     // whole; the rest is the caller's to write (the slot keeps what it held before).
@@ -306,9 +311,7 @@ private:
 [[gnu::always_inline]] inline void DvDif_Undecided_Queue::push_back(const DvDif_Record& record, std::uint64_t index,
                                                                     std::uint64_t file_offset,
                                                                     const std::uint8_t* bytes) {
-    Ring& ring = Main;
-    if (!ring.Records.empty() && index != ring.Front_Index + ring.Records.size()) ring.clear();
-    if (ring.Records.empty()) ring.Front_Index = index;
+    Main.Go_On_At(index);
     Push_Next(record, file_offset, bytes);
 }
 
@@ -349,9 +352,7 @@ private:
 [[gnu::always_inline]] inline void DvDif_Undecided_Queue::Push_Block(const DvDif_Record& record, std::uint64_t index,
                                                                      std::uint64_t file_offset,
                                                                      const std::uint8_t* bytes) {
-    Ring& ring = Main;
-    if (!ring.Records.empty() && index != ring.Front_Index + ring.Records.size()) ring.clear();
-    if (ring.Records.empty()) ring.Front_Index = index;
+    Main.Go_On_At(index);
     Push_Next_Block(record, file_offset, bytes);
 }
 
