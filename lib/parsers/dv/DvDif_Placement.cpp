@@ -87,14 +87,14 @@ std::uint32_t Passing(std::uint32_t passed, std::uint32_t timecode, std::uint32_
 // it, read as a frame's, is weighed by whether that time code follows. Keeps the places of the last two stretches
 // (first and end of the last, then of the one before; none when bytes of no block came between).
 bool Insert_Goes_On(bool last_was_insert, bool placed, std::uint32_t first, std::uint32_t places,
-                    std::array<std::uint32_t, 4>& last) {
+                    DvDif_Placement::Insert_Stretches& last) {
     if (!last_was_insert) last = {DvDif_No_Place, 0, DvDif_No_Place, 0};
     const auto repeats = [&](std::uint32_t from, std::uint32_t to) {
         return from != DvDif_No_Place && first < to && from < first + places;
     };
     const bool goes_on = placed && repeats(last[2], last[3]) && !repeats(last[0], last[1]);
-    last = placed ? std::array<std::uint32_t, 4>{first, first + places, last[0], last[1]}
-                  : std::array<std::uint32_t, 4>{DvDif_No_Place, 0, DvDif_No_Place, 0};
+    last = placed ? DvDif_Placement::Insert_Stretches{first, first + places, last[0], last[1]}
+                  : DvDif_Placement::Insert_Stretches{DvDif_No_Place, 0, DvDif_No_Place, 0};
     return goes_on;
 }
 

@@ -261,6 +261,15 @@ public:
     // off, every such record goes through the search (tests compare the two).
     void Take_Frames_Whole(bool allowed) { Whole_Frames = allowed; }
 
+    // The places of the last two stretches of placed blocks put in (first and end of each). Compared element by
+    // element: the array's own equality calls memcmp, whose wide first load, on a state copied just before, waits
+    // for that copy's stores (store forwarding fails).
+    struct Insert_Stretches : std::array<std::uint32_t, 4> {
+        friend bool operator==(const Insert_Stretches& a, const Insert_Stretches& b) {
+            return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+        }
+    };
+
     // A stretch of records that follow one another in order (or a stretch of records of no place).
     struct Fragment {
         enum class Kind : std::uint8_t { Placed, Wild, Junk };
@@ -343,7 +352,7 @@ public:
         std::uint32_t Frames_Without_Timecode = 0; // frames closed since the one Last_Timecode is of
         bool Last_Was_Insert = false;
         // The places of the last two stretches of placed blocks put in, in a row (none after bytes of no block).
-        std::array<std::uint32_t, 4> Insert_Places = {DvDif_No_Place, 0, DvDif_No_Place, 0};
+        Insert_Stretches Insert_Places = {DvDif_No_Place, 0, DvDif_No_Place, 0};
         // The time code of blocks in order taken for bytes of no frame, later than the last frame's: a frame after
         // them whose time code lies past it skips the frame they would have been.
         std::uint32_t Passed_Timecode = DvDif_No_Timecode;
@@ -440,7 +449,7 @@ private:
         std::uint32_t Single_Steps = 0;
         std::uint32_t Frames_Without_Timecode = 0;
         bool Last_Was_Insert = false;
-        std::array<std::uint32_t, 4> Insert_Places = {DvDif_No_Place, 0, DvDif_No_Place, 0};
+        Insert_Stretches Insert_Places = {DvDif_No_Place, 0, DvDif_No_Place, 0};
         std::uint32_t Passed_Timecode = DvDif_No_Timecode;
         // Bytes of no frame after a whole frame: they mark the frame that follows when its first blocks are missing
         // (what is left of them), else the whole frame they follow.
