@@ -3092,8 +3092,9 @@ bool DvDif_Placement::Frame_Step_Open() const {
 // How each record's digest stands against the digests a step may compare it with: the frame before's block at its
 // place (the open frame's is its own), and the open frame's and the frame before's at each place where a reading's
 // run delivered again would go on (a unit whose ID was damaged goes on such a run); a block in the window at either
-// place repeats the open frame's there.
-bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint8_t>& key) const {
+// place repeats the open frame's there. With compare, whether key is that key.
+bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint8_t>& key,
+                                       bool compare) const {
     std::array<std::uint32_t, 2 * Reading_Limit> goes_on;
     std::size_t count = 0;
     for (const Reading& reading : start) {
@@ -3103,8 +3104,11 @@ bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::v
         if (count == goes_on.size() || reading.Copy_Next >= Places_Per_Frame) return false;
         goes_on[count++] = reading.Copy_Next;
     }
-    key.resize(Window.size() * (1 + count));
-    std::uint8_t* out = key.data();
+    const std::size_t size = Window.size() * (1 + count);
+    if (!compare)
+        key.resize(size);
+    else if (key.size() != size)
+        return false;
     const std::uint64_t* const prev_digests = Base.Prev_Digests.data();
     const std::uint8_t* const prev_filled = Base.Prev_Filled.data();
     // What is read at the places runs go on at, read once (the key's bytes are written through a byte pointer,
@@ -3116,16 +3120,26 @@ bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::v
         at_prev_digest[c] = prev_digests[goes_on[c]];
         at_prev_filled[c] = prev_filled[goes_on[c]] ? 4 : 0;
     }
-    for (std::size_t k = 0; k < Window.size(); ++k) {
-        const std::uint64_t digest = Window[k].Digest;
-        const std::uint32_t place = Window[k].Place;
-        *out++ = static_cast<std::uint8_t>((digest == prev_digests[place] ? 1 : 0) | (prev_filled[place] ? 2 : 0) |
-                                           (digest == 0 ? 4 : 0));
-        for (std::size_t c = 0; c < count; ++c)
-            *out++ = static_cast<std::uint8_t>((digest == at_digest[c] ? 1 : 0) |
-                                               (digest == at_prev_digest[c] ? 2 : 0) | at_prev_filled[c]);
+    // Each byte written, or (compare) told apart from the key's: the bits that differ gathered, not a test each.
+    const auto bytes = [&](auto put) {
+        std::uint8_t* out = key.data();
+        for (std::size_t k = 0; k < Window.size(); ++k) {
+            const std::uint64_t digest = Window[k].Digest;
+            const std::uint32_t place = Window[k].Place;
+            put(out++, static_cast<std::uint8_t>((digest == prev_digests[place] ? 1 : 0) |
+                                                 (prev_filled[place] ? 2 : 0) | (digest == 0 ? 4 : 0)));
+            for (std::size_t c = 0; c < count; ++c)
+                put(out++, static_cast<std::uint8_t>((digest == at_digest[c] ? 1 : 0) |
+                                                     (digest == at_prev_digest[c] ? 2 : 0) | at_prev_filled[c]));
+        }
+    };
+    if (!compare) {
+        bytes([](std::uint8_t* out, std::uint8_t byte) { *out = byte; });
+        return true;
     }
-    return true;
+    std::uint8_t differs = 0;
+    bytes([&](const std::uint8_t* out, std::uint8_t byte) { differs |= static_cast<std::uint8_t>(*out ^ byte); });
+    return differs == 0;
 }
 
 // Whether the step to make is the kept one of the frame before, in the terms above.
@@ -3170,8 +3184,7 @@ bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, co
             reading.Open != kept.Open || reading.Before != kept.Before || reading.Ahead != kept.Ahead)
             return false;
     }
-    static thread_local std::vector<std::uint8_t> digests;
-    return Frame_Digest_Key(start, digests) && digests == step.Digests;
+    return Frame_Digest_Key(start, step.Digests, true);
 }
 
 // The step just made, kept as the next frame's same step would find it (step.Before and step.Digests are the ones it

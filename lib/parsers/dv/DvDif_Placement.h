@@ -944,7 +944,10 @@ private:
     std::uint64_t Frame_Step_Frame = ~std::uint64_t(0); // the open frame the steps counted are of
     std::size_t Frame_Step_Next = 0;                    // full steps made or taken after it
     bool Frame_Step_Open() const;
-    bool Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint8_t>& key) const;
+    // compare: the key is compared with the bytes, not written (read as made, not read back wide right after its
+    // bytes were stored one by one, which waits for the stores).
+    bool Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint8_t>& key,
+                          bool compare = false) const;
     bool Frame_Step_Matches(Frame_Step& step, std::size_t index, const std::vector<Reading>& start) const;
     void Frame_Step_Keep(Frame_Step& step, std::size_t index);
     // The step over a fragment (from: as Step_Readings), or its readings taken from the frame before's same step.
