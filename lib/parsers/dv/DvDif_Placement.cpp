@@ -3149,7 +3149,10 @@ bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, co
         step.Records.size() != Window.size() || step.Before.size() != start.size())
         return false;
     const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
-    if (step.Timecodes != Frame_Timecode_Key(Base.Last_Timecode, Base.Open_Timecode, rate)) return false;
+    // Compared element by element: memcmp's wide loads of the key just made would wait for its stores.
+    const std::array<std::int64_t, 8> timecodes = Frame_Timecode_Key(Base.Last_Timecode, Base.Open_Timecode, rate);
+    for (std::size_t k = 0; k < timecodes.size(); ++k)
+        if (step.Timecodes[k] != timecodes[k]) return false;
     for (std::size_t k = 0; k < Fragments.size(); ++k) {
         const Fragment& a = Fragments[k];
         const Fragment& b = step.Parts[k];
