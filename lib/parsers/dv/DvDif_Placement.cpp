@@ -488,21 +488,6 @@ bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
     return Start_Turn_Fragment(place, record.Timecode);
 }
 
-// Push_Turn_Start for a plain block, with Push's and Turns_Take's tests that the reader's plain block meets already
-// left out. Taken only while the window holds records, where Place_In_Order (the reader's before Push) takes none.
-bool DvDif_Placement::Push_Turn_Block(const DvDif_Record& record) {
-    const std::uint32_t places = Places_Per_Frame;
-    if (!Taking_Turns || !Fragment_Open || Pending_Wild || Turns_Given_Back || Hold_From != No_Hold ||
-        record.Sequence >= Sequences_Per_Channel || Record_Count >= Turns_Record_End || Window.empty())
-        return false;
-    const std::uint32_t place = Place_Of(record);
-    if (place >= places || place == Fragment_Next || (Fragment_Next >= places && place == Fragment_Next - places))
-        return false;
-    Outside_Count = 0;
-    Append_Plain_Block(record, place);
-    return Start_Turn_Fragment(place, record.Timecode);
-}
-
 // The fragment a packet taken in turn begins (its first record the window's last), after the split it makes back
 // inside the open fragment, and the fragments closed so checked as packets taken in turn (Take_Turns). The commonest
 // split (a fragment of one record a place, the record at the place found at once, no time code in either part as
