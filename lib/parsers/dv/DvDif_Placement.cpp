@@ -471,22 +471,9 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     Add_To_Fragment(place, record.Timecode, true, false);
 }
 
-// While packets are taken in turn, the record that begins the next one (Turns_Take said it may be one) jumps from
-// the open fragment's end: back inside it (the other frame's packet, at places the fragment went on over) or to a
-// place it never reached. It is taken as the way below takes such a record, split and closed fragments and all,
-// without the tests none of them can meet (no kept records, no wild ones, a plain block of the frame's places):
-// true where it is one, else the way below takes it.
-bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
-    static_assert(Packet_Blocks > 1, "a record alone is no packet: the pair's end is not looked for at it");
-    const std::uint32_t place = Place_Of(record);
-    const std::uint32_t places = Places_Per_Frame;
-    if (!Fragment_Open || Pending_Wild || place == Fragment_Next ||
-        (Fragment_Next >= places && place == Fragment_Next - places))
-        return false;
-    Outside_Count = 0;
-    Append_Plain_Block(record, place); // Turns_Take took no other
-    return Start_Turn_Fragment(place, record.Timecode);
-}
+// A packet taken in turn begins at a record of its own (Push_Turn_Start): a record alone is no packet, and the
+// pair's end is not looked for at it.
+static_assert(Packet_Blocks > 1);
 
 // The fragment a packet taken in turn begins (its first record the window's last), after the split it makes back
 // inside the open fragment, and the fragments closed so checked as packets taken in turn (Take_Turns). The commonest

@@ -1066,20 +1066,31 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
     ++Record_Count;
 }
 
+// While packets are taken in turn, the record that begins the next one (Turns_Take said it may be one) jumps from
+// the open fragment's end: back inside it (the other frame's packet, at places the fragment went on over) or to a
+// place it never reached. It is taken as the way below takes such a record, split and closed fragments and all,
+// without the tests none of them can meet (no kept records, no wild ones, a plain block of the frame's places):
+// true where it is one, else the way below takes it.
+// Inline: in Push, and in Push_Turn_Block.
+[[gnu::always_inline]] inline bool DvDif_Placement::Push_Turn_Start(const DvDif_Record& record) {
+    const std::uint32_t place = Place_Of(record);
+    const std::uint32_t places = Places_Per_Frame;
+    if (!Fragment_Open || Pending_Wild || place == Fragment_Next ||
+        (Fragment_Next >= places && place == Fragment_Next - places))
+        return false;
+    Outside_Count = 0;
+    Append_Plain_Block(record, place); // Turns_Take took no other
+    return Start_Turn_Fragment(place, record.Timecode);
+}
+
 // Push_Turn_Start for a plain block, with Push's and Turns_Take's tests that the reader's plain block meets already
 // left out. Taken only while the window holds records, where Place_In_Order (the reader's before Push) takes none.
 // Inline: its tests are made in the reader's one step for it, with no call, once a packet taken in turn.
 [[gnu::always_inline]] inline bool DvDif_Placement::Push_Turn_Block(const DvDif_Record& record) {
-    const std::uint32_t places = Places_Per_Frame;
-    if (!Taking_Turns || !Fragment_Open || Pending_Wild || Turns_Given_Back || Hold_From != No_Hold ||
-        record.Sequence >= Sequences_Per_Channel || Record_Count >= Turns_Record_End || Window.empty())
+    if (!Taking_Turns || Turns_Given_Back || Hold_From != No_Hold || record.Sequence >= Sequences_Per_Channel ||
+        Record_Count >= Turns_Record_End || Window.empty() || Place_Of(record) >= Places_Per_Frame)
         return false;
-    const std::uint32_t place = Place_Of(record);
-    if (place >= places || place == Fragment_Next || (Fragment_Next >= places && place == Fragment_Next - places))
-        return false;
-    Outside_Count = 0;
-    Append_Plain_Block(record, place);
-    return Start_Turn_Fragment(place, record.Timecode);
+    return Push_Turn_Start(record);
 }
 
 [[gnu::always_inline]] inline void DvDif_Placement::Keep_Block_At(std::uint32_t place, std::uint64_t digest) {
