@@ -108,6 +108,107 @@ private:
     std::size_t Count = 0;
 };
 
+// Elements in order, let go of from the front and added at the back, that lie one after the other in one array (they
+// are walked with iterators and indexed as a list), as the placement's fragments are. Letting go of the front moves
+// nothing: the list begins further on in its array (the array is emptied when the list is). The elements are moved
+// down only when the array is full and as many were let go of before them as are left (else it grows as a list's
+// does). Moving them down at each element let go of loaded them wide right after their fields were written one by
+// one (the loads waited for the stores).
+template <typename T> class DvDif_Front_List {
+public:
+    DvDif_Front_List() = default;
+    // A copy keeps the elements let go of before the list as well (mostly none): the array is copied as it is.
+    DvDif_Front_List(const DvDif_Front_List& other) : Items(other.Items) { Reset(other.Head()); }
+    DvDif_Front_List& operator=(const DvDif_Front_List& other) {
+        if (this != &other) {
+            Items = other.Items;
+            Reset(other.Head());
+        }
+        return *this;
+    }
+    DvDif_Front_List(DvDif_Front_List&& other) noexcept { swap(other); }
+    DvDif_Front_List& operator=(DvDif_Front_List&& other) noexcept {
+        swap(other);
+        return *this;
+    }
+    bool empty() const { return First == Last; }
+    std::size_t size() const { return static_cast<std::size_t>(Last - First); }
+    T& operator[](std::size_t k) { return First[k]; }
+    const T& operator[](std::size_t k) const { return First[k]; }
+    T& front() { return *First; }
+    const T& front() const { return *First; }
+    T& back() { return Last[-1]; }
+    const T& back() const { return Last[-1]; }
+    T* begin() { return First; }
+    T* end() { return Last; }
+    const T* begin() const { return First; }
+    const T* end() const { return Last; }
+    // Into room left (mostly) as a list adds; into a full array by Add_Full.
+    T& emplace_back() {
+        if (Items.size() == Items.capacity()) return Add_Full(T());
+        Items.emplace_back();
+        ++Last;
+        return Items.back();
+    }
+    void push_back(const T& item) {
+        if (Items.size() == Items.capacity()) {
+            Add_Full(item);
+            return;
+        }
+        Items.push_back(item);
+        ++Last;
+    }
+    // The elements from first up to last let go of: those at the front without moving the rest, others as a list
+    // erases them.
+    T* erase(T* first, T* last) {
+        if (first != First) return Erase_Inside(first, last);
+        First = last;
+        if (First == Last) clear();
+        return First;
+    }
+    T* erase(T* at) { return erase(at, at + 1); }
+    void clear() {
+        Items.clear();
+        Reset(0);
+    }
+    void swap(DvDif_Front_List& other) noexcept {
+        const std::size_t head = Head(), other_head = other.Head();
+        Items.swap(other.Items);
+        Reset(other_head);
+        other.Reset(head);
+    }
+
+private:
+    std::size_t Head() const { return static_cast<std::size_t>(First - Items.data()); }
+    void Reset(std::size_t head) {
+        First = Items.data() + head;
+        Last = Items.data() + Items.size();
+    }
+    // Into a full array: the elements are moved down where as many were let go of before them as are left, else the
+    // array grows as a list's does. (item may be one of the elements moved: it is copied first.)
+    [[gnu::noinline]] T& Add_Full(T item) {
+        std::size_t head = Head();
+        if (head && head >= size()) {
+            Items.erase(Items.begin(), Items.begin() + static_cast<std::ptrdiff_t>(head));
+            head = 0;
+        }
+        Items.push_back(item);
+        Reset(head);
+        return Items.back();
+    }
+    T* Erase_Inside(T* first, T* last) {
+        const std::size_t head = Head(), from = static_cast<std::size_t>(first - Items.data()),
+                          to = static_cast<std::size_t>(last - Items.data());
+        Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(from), Items.begin() + static_cast<std::ptrdiff_t>(to));
+        Reset(head);
+        return Items.data() + from;
+    }
+    std::vector<T> Items;
+    // The list within Items: its first element (those before it were let go of) and its end.
+    T* First = nullptr;
+    T* Last = nullptr;
+};
+
 inline constexpr std::uint32_t DvDif_No_Timecode = ~std::uint32_t(0);
 inline constexpr std::uint32_t DvDif_No_Place = ~std::uint32_t(0);
 // Places of the largest frame: four channels of twelve DIF sequences of 150 blocks (1080-line DVCPRO HD, SMPTE 370M).
@@ -699,7 +800,7 @@ private:
     std::uint64_t Turns_First_Record = 0;
     std::uint64_t Turns_Record_End = 0; // two frames' records from the first kept
     std::size_t Turns_Window = 0;
-    std::vector<Fragment> Turns_Fragments;
+    DvDif_Front_List<Fragment> Turns_Fragments;
     bool Turns_Fragment_Open = false;
     std::uint32_t Turns_Fragment_Next = 0;
     std::uint32_t Turns_Outside_Count = 0;
@@ -774,7 +875,7 @@ private:
     // Undecided records from Decided_Until, and the fragments they make (the last one may grow).
     DvDif_Front_Queue<Window_Record> Window;
     std::uint64_t Entry_Base = 0; // entry number of the window's first record
-    std::vector<Fragment> Fragments;
+    DvDif_Front_List<Fragment> Fragments;
     bool Fragment_Open = false;
     std::uint32_t Fragment_Next = 0;    // the place the open fragment goes on at
     std::uint32_t Pending_Wild = 0;     // wild records at the open fragment's end, not yet given to it
