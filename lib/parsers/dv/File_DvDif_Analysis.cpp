@@ -694,20 +694,6 @@ std::uint64_t DvDif_Analysis::Read_Run_Of(const Unit_View& view, std::uint64_t a
                                       });
 }
 
-// Out of line, off the loop of a run pushed straight in: the held unit, a plain block, where it begins a packet taken
-// in turn, pushed by the placement's one call for it (true), kept for the tally and the decisions applied as after
-// Push. Else false, nothing changed: the general way takes it.
-[[gnu::noinline]] bool DvDif_Analysis::Push_Held_Turn_Start() {
-    DvDif_Analysis_State& S = State;
-    const DvDif_Record& record = S.Held.Record;
-    const std::uint64_t index = Placement.Pushed();
-    if (!Placement.Push_Turn_Block(record)) return false;
-    S.Holding = false;
-    S.Undecided.Push_Block(record, index, S.Held.File_Offset, S.Held_Bytes);
-    Apply_Decisions(record, S.Held_Bytes, S.Held.File_Offset);
-    return true;
-}
-
 std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64_t at) {
     // A unit that follows the held one in order inside its DIF sequence is taken by the general way with no other
     // test: the held one is pushed, the unit held. So it is here, unit after unit, until one does not follow, is a
@@ -812,6 +798,23 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                          !Vaux_Tells_Nothing(next)))
                         break;
                     if (!room && (room = Placement.Pushed_Run_Room(record)) == 0) {
+                        // A plain block with no room: while packets are taken in turn, mostly the first of one, which
+                        // one placement call takes; the run goes on at the unit after it, then held (with its room).
+                        if ((room = Push_Held_Turn_Start(bytes, file_offset, next)) != No_Turn_Start) {
+                            bytes = next;
+                            file_offset = at < joined ? carry_file + at : buffer_file + at;
+                            at += Block_Size;
+                            ++expected;
+                            follows_pushed = true; // no record is kept (it has room)
+                            if (room == Turn_Run_Begins) {
+                                told = true;
+                                room = 0;
+                            }
+                            if (room) continue;
+                            stop = true;
+                            break;
+                        }
+                        room = 0;
                         none = true;
                         stop = true;
                         break;
@@ -882,8 +885,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             if (told) return Read_Run(view, at);
             // Its room asked already: the general way takes the held unit here, not after the same tests again.
             if (!none) continue;
-            // A plain block with no room: while packets are taken in turn, mostly the first of one.
-            if (!Placement.Turns_Taken() || !Push_Held_Turn_Start()) Emit_Held();
+            Emit_Held();
         } else {
             Emit_Held();
         }
@@ -907,6 +909,37 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
     }
     S.Held_Run_Room = room;
     return at;
+}
+
+// Out of line, off the loop of a run pushed straight in, which goes on at the unit after it: for a packet's first
+// block and the block after it, no exit from the loop and entry again (the reader's state written, the run's tests
+// asked again, the entry's push). The test of packets taken in turn stands apart, so that a run where none are pays
+// no more for the call than that test.
+[[gnu::noinline]] std::uint32_t
+DvDif_Analysis::Push_Held_Turn_Start(const std::uint8_t* bytes, std::uint64_t file_offset, const std::uint8_t* next) {
+    if (!Placement.Turns_Taken()) return No_Turn_Start;
+    return Push_Turn_Start_Taken(bytes, file_offset, next);
+}
+
+[[gnu::noinline]] std::uint32_t
+DvDif_Analysis::Push_Turn_Start_Taken(const std::uint8_t* bytes, std::uint64_t file_offset, const std::uint8_t* next) {
+    DvDif_Analysis_State& S = State;
+    DvDif_Record& record = S.Held.Record;
+    const std::uint64_t index = Placement.Pushed();
+    if (!Placement.Push_Turn_Block(record)) return No_Turn_Start;
+    S.Undecided.Push_Block(record, index, file_offset, bytes);
+    Apply_Decisions(record, bytes, file_offset);
+    // The unit after it, as the general way holds it after a plain block; a run may begin there.
+    Fill_Following_Unit_Record(record, next);
+    std::uint32_t told_room = 0;
+    if (Placement.Run_Start(record) != DvDif_Placement::No_Run ||
+        (Placement.Telling() && Placement.Told_Run_Start(record, told_room) != DvDif_Placement::No_Run))
+        return Turn_Run_Begins;
+    if (Placement.Keeping() || record.In_Sequence + 1u >= Sequence_Blocks) return 0;
+    const std::uint32_t room = Placement.Pushed_Run_Room(record);
+    // It is pushed next, after the decisions applied here let records go.
+    if (room) S.Undecided.Go_On_At(Placement.Pushed());
+    return room;
 }
 
 std::uint64_t DvDif_Analysis::Read_Units(const Unit_View& view, std::uint64_t at, bool final) {

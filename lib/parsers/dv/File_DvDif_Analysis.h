@@ -220,6 +220,8 @@ public:
     // As push_back, for such a record.
     void Push_Block(const DvDif_Record& record, std::uint64_t index, std::uint64_t file_offset,
                     const std::uint8_t* bytes);
+    // The record numbered index is pushed next, by Push_Next_Block or Push_Next: as push_back begins.
+    void Go_On_At(std::uint64_t index) { Main.Go_On_At(index); }
     // As Push_Next_Block for the records of count units one after another in the file from file_offset, the first
     // the next block after before (the record pushed last), each the next block after the one before it.
     void Push_Next_Blocks(const DvDif_Record& before, std::size_t count, std::uint64_t file_offset,
@@ -664,7 +666,16 @@ private:
     void Take_Bytes(const std::uint8_t* data, std::uint64_t size, std::uint64_t stream_base, std::uint64_t file_base,
                     bool final);
     void Emit_Held();
-    bool Push_Held_Turn_Start();
+    // In a run pushed straight in, the held unit (a plain block made by the run, of bytes at file_offset) with no
+    // room, where it begins a packet taken in turn: pushed by the placement's one call for it and the decisions
+    // applied as after Push, the unit after it (next, which follows it) then held. The room Pushed_Run_Room gives the
+    // held one (0: none, or records kept: the run's loop asks again), Turn_Run_Begins where a run of blocks placed
+    // at once or told begins at it, No_Turn_Start where the call declines (nothing changed: the general way takes it).
+    std::uint32_t Push_Held_Turn_Start(const std::uint8_t* bytes, std::uint64_t file_offset, const std::uint8_t* next);
+    // Push_Held_Turn_Start while packets may be being taken in turn (Turns_Taken).
+    std::uint32_t Push_Turn_Start_Taken(const std::uint8_t* bytes, std::uint64_t file_offset, const std::uint8_t* next);
+    static constexpr std::uint32_t No_Turn_Start = ~std::uint32_t(0);
+    static constexpr std::uint32_t Turn_Run_Begins = ~std::uint32_t(0) - 1;
     // A VAUX block read the general way: the stream's signal type, or another system's joined to it.
     void Take_Signal(const std::uint8_t* unit);
     // Whether a VAUX block is one that the general way reads nothing new from (Take_Signal, the video source): a run
