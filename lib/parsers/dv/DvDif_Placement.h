@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -506,23 +507,27 @@ private:
         std::uint8_t Channel, Sequence, In_Sequence;
         std::uint8_t Source_Flags; // Damaged_Header, Shifted, Header_Alone as pushed: bits 0, 1, 2
         DvDif_Record Source() const;
-        // The entry of a plain block: one unit of one place, pushed so, no flag set.
+        // The entry of a plain block: one unit of one place, pushed so, no flag set. The fields after Record are
+        // written as three words (place and count, time code and count as pushed, the kinds, ID fields and flags,
+        // with the padding after them), not one store each: runs pushed at once write an entry a block.
         [[gnu::always_inline]] void Set_Block(std::uint64_t digest, std::uint64_t record, std::uint32_t place,
                                               std::uint32_t timecode, std::uint8_t channel, std::uint8_t sequence,
                                               std::uint8_t in_sequence) {
-            Digest = digest;
-            Record = record;
-            Place = place;
-            Count = 1;
-            Timecode = timecode;
-            Source_Count = 1;
-            Type = DvDif_Record::Kind::Block;
-            Source_Type = DvDif_Record::Kind::Block;
-            Channel = channel;
-            Sequence = sequence;
-            In_Sequence = in_sequence;
-            Source_Flags = 0;
+            Set_Block_Words(digest, record, Block_Place_Word(place), timecode,
+                            Block_Kinds_Word(channel, sequence, in_sequence));
         }
+        // Set_Block's words: the place and count (a block's next place, the word plus one); the kinds, ID fields and
+        // flags (the next place of its DIF sequence, the word plus 2^32).
+        static constexpr std::uint64_t Block_Place_Word(std::uint32_t place) { return place | std::uint64_t(1) << 32; }
+        static constexpr std::uint64_t Block_Kinds_Word(std::uint8_t channel, std::uint8_t sequence,
+                                                        std::uint8_t in_sequence) {
+            constexpr auto block = static_cast<std::uint64_t>(DvDif_Record::Kind::Block);
+            return block | block << 8 | std::uint64_t(channel) << 16 | std::uint64_t(sequence) << 24 |
+                   std::uint64_t(in_sequence) << 32;
+        }
+        [[gnu::always_inline]] void Set_Block_Words(std::uint64_t digest, std::uint64_t record,
+                                                    std::uint64_t place_word, std::uint32_t timecode,
+                                                    std::uint64_t kinds_word);
     };
     // The committed state: the open frame's places, and what the readings start from.
     struct Committed {
@@ -1160,6 +1165,29 @@ inline void DvDif_Placement::Append_Entry(const DvDif_Record& record, DvDif_Reco
     Grow_Open_Fragment(record.Timecode);
 }
 
+[[gnu::always_inline]] inline void
+DvDif_Placement::Window_Record::Set_Block_Words(std::uint64_t digest, std::uint64_t record, std::uint64_t place_word,
+                                                std::uint32_t timecode, std::uint64_t kinds_word) {
+    static_assert(std::endian::native == std::endian::little && sizeof(DvDif_Record::Kind) == 1 &&
+                  offsetof(Window_Record, Count) == offsetof(Window_Record, Place) + 4 &&
+                  offsetof(Window_Record, Timecode) == offsetof(Window_Record, Place) + 8 &&
+                  offsetof(Window_Record, Source_Count) == offsetof(Window_Record, Place) + 12 &&
+                  offsetof(Window_Record, Type) == offsetof(Window_Record, Place) + 16 &&
+                  offsetof(Window_Record, Source_Type) == offsetof(Window_Record, Type) + 1 &&
+                  offsetof(Window_Record, Channel) == offsetof(Window_Record, Type) + 2 &&
+                  offsetof(Window_Record, Sequence) == offsetof(Window_Record, Type) + 3 &&
+                  offsetof(Window_Record, In_Sequence) == offsetof(Window_Record, Type) + 4 &&
+                  offsetof(Window_Record, Source_Flags) == offsetof(Window_Record, Type) + 5 &&
+                  sizeof(Window_Record) >= offsetof(Window_Record, Type) + 8);
+    Digest = digest;
+    Record = record;
+    const std::uint64_t timecode_word = timecode | std::uint64_t(1) << 32; // and the count as pushed
+    unsigned char* const bytes = reinterpret_cast<unsigned char*>(this);
+    std::memcpy(bytes + offsetof(Window_Record, Place), &place_word, 8);
+    std::memcpy(bytes + offsetof(Window_Record, Timecode), &timecode_word, 8);
+    std::memcpy(bytes + offsetof(Window_Record, Type), &kinds_word, 8); // with the padding after them
+}
+
 [[gnu::always_inline]] inline void DvDif_Placement::Append_Plain_Block(const DvDif_Record& record,
                                                                        std::uint32_t place) {
     Window.emplace_back().Set_Block(record.Digest, Record_Count, place, record.Timecode, record.Channel,
@@ -1260,14 +1288,17 @@ template <typename Unit_Of>
     Outside_Count = 0;
     const std::uint64_t first_record = Record_Count;
     const std::uint32_t first_place = Fragment_Next;
-    const std::uint8_t channel = before.Channel, sequence = before.Sequence, in_sequence = before.In_Sequence;
+    // Each entry's place and place in its DIF sequence the one before's next (a DIF sequence holds them all).
+    const std::uint64_t place_word = Window_Record::Block_Place_Word(first_place);
+    const std::uint64_t kinds_word = Window_Record::Block_Kinds_Word(before.Channel, before.Sequence,
+                                                                     static_cast<std::uint8_t>(before.In_Sequence + 1));
     Fragment& open = Fragments.back();
     Window.append(count, [&](Window_Record& entry, std::size_t k) {
         std::uint64_t digest;
         std::uint32_t timecode;
         unit_of(k, digest, timecode);
-        entry.Set_Block(digest, first_record + k, first_place + static_cast<std::uint32_t>(k), timecode, channel,
-                        sequence, static_cast<std::uint8_t>(in_sequence + 1 + k));
+        entry.Set_Block_Words(digest, first_record + k, place_word + k, timecode,
+                              kinds_word + (std::uint64_t(k) << 32));
         if (timecode != DvDif_No_Timecode) [[unlikely]]
             open.Take_Timecode(timecode);
     });
