@@ -671,6 +671,23 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
     return static_cast<std::uint32_t>(room);
 }
 
+// As Pushed_Run_Room's way while packets are taken in turn, for an open fragment of one or more packets after others
+// (the room a packet's first block leaves the next one); any other is Pushed_Run_Room's to say.
+std::uint32_t DvDif_Placement::Turns_Next_Room(const DvDif_Record& record) const {
+    if (!Fragment_Open || Pending_Wild || Kept_Count || !Taking_Turns || Turns_Given_Back || Hold_From != No_Hold ||
+        Record_Count >= Turns_Record_End || Fragment_Next >= Places_Per_Frame || Place_Of(record) != Fragment_Next ||
+        (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()))
+        return Pushed_Run_Room(record);
+    const Fragment& open = Fragments.back();
+    if (open.Told || open.Records >= 2 * Packet_Blocks || (Fragments.size() == 1 && !Turn_Packet_Count))
+        return Pushed_Run_Room(record);
+    const std::uint32_t end = Turns_May_Open() && open.Records < Packet_Blocks ? Packet_Blocks - 1 : 2 * Packet_Blocks;
+    std::uint64_t room = Places_Per_Frame - Fragment_Next;
+    room = std::min<std::uint64_t>(room, end - open.Records);
+    room = std::min<std::uint64_t>(room, Turns_Record_End - Record_Count);
+    return static_cast<std::uint32_t>(room);
+}
+
 std::uint32_t DvDif_Placement::Told_Run_Start(const DvDif_Record& record, std::uint32_t& room) const {
     // As Push's short way for each, with the decision it appends (Tell_Record) left to the caller: nothing else is
     // tried for a block that only extends the open fragment past its first two DIF sequences but a release of the

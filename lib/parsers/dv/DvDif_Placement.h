@@ -318,6 +318,9 @@ public:
     // then taking the decisions as after Push. Else false, nothing changed: Push takes it (the reader's general way,
     // which would not place it in order either where this takes it).
     bool Push_Turn_Block(const DvDif_Record& record);
+    // Pushed_Run_Room for the plain block after the one Push_Turn_Block took last (the next place of its DIF
+    // sequence, not its last), with what that one's push leaves true not asked again.
+    std::uint32_t Turns_Next_Room(const DvDif_Record& record) const;
     // Whether packets may be being taken in turn (Push_Turn_Block may take a record).
     bool Turns_Taken() const { return Taking_Turns; }
     // A stretch in order that every reading takes alike as a fill of the open frame, while they differ on records

@@ -936,7 +936,7 @@ DvDif_Analysis::Push_Turn_Start_Taken(const std::uint8_t* bytes, std::uint64_t f
         (Placement.Telling() && Placement.Told_Run_Start(record, told_room) != DvDif_Placement::No_Run))
         return Turn_Run_Begins;
     if (Placement.Keeping() || record.In_Sequence + 1u >= Sequence_Blocks) return 0;
-    const std::uint32_t room = Placement.Pushed_Run_Room(record);
+    const std::uint32_t room = Placement.Turns_Next_Room(record);
     // It is pushed next, after the decisions applied here let records go.
     if (room) S.Undecided.Go_On_At(Placement.Pushed());
     return room;
