@@ -2916,16 +2916,16 @@ void Shift_Reading(DvDif_Placement::Reading& reading, std::int64_t events, std::
 bool Is_Shifted(const DvDif_Placement::Reading& reading, const DvDif_Placement::Reading& from, std::int64_t events,
                 std::int64_t blocks) {
     using Action = DvDif_Placement::Action;
-    const std::vector<Action>& a = reading.Actions;
-    const std::vector<Action>& b = from.Actions;
+    const auto& a = reading.Actions;
+    const auto& b = from.Actions;
     if (b.empty() || a.size() != b.size() + 2 || a[0] != b[0] || a[1] != Action::Insert || a[2] != Action::Insert ||
         !std::equal(a.begin() + 3, a.end(), b.begin() + 1))
         return false;
     DvDif_Placement::Reading_State state = from;
     Shift_State(state, events, blocks);
     if (!(state == static_cast<const DvDif_Placement::Reading_State&>(reading))) return false;
-    const auto same = [](const std::vector<DvDif_Placement::Segment>& x,
-                         const std::vector<DvDif_Placement::Segment>& y) {
+    const auto same = [](const DvDif_Pooled_List<DvDif_Placement::Segment>& x,
+                         const DvDif_Pooled_List<DvDif_Placement::Segment>& y) {
         return std::equal(x.begin(), x.end(), y.begin(), y.end(),
                           [](const DvDif_Placement::Segment& shifted, const DvDif_Placement::Segment& segment) {
                               DvDif_Placement::Segment moved = segment;
@@ -3262,7 +3262,7 @@ void DvDif_Placement::Evaluate(bool final) {
     }
     Repeat_Full = 0;
     Take_Step_Readings();
-    if (Readings.empty()) Readings.push_back(Start_Reading());
+    if (Readings.empty()) Start_Reading(Readings.emplace_back());
     const bool keep = repeat && Repeat_Backoff == 0;
     if (Repeat_Backoff) --Repeat_Backoff;
     if (keep) Repeat_Keep(Repeat_Steps[Repeat_Count % 2]);
@@ -3368,7 +3368,7 @@ void DvDif_Placement::Evaluate(bool final) {
 
 // The committed held segments of a reading that go on one from the other joined, as the committed runs held for the
 // next frame are: a frame's packets held for it in turn stay one segment, not one per packet in every reading.
-void DvDif_Placement::Join_Committed_Ahead(std::vector<Segment>& segments) {
+void DvDif_Placement::Join_Committed_Ahead(DvDif_Pooled_List<Segment>& segments) {
     const auto joins = [&](std::size_t k) {
         return segments[k].Fragment == Committed_Ahead && segments[k - 1].Fragment == Committed_Ahead &&
                segments[k - 1].First + segments[k - 1].Places == segments[k].First;
@@ -3422,7 +3422,7 @@ void DvDif_Placement::Try_Open_Decision() {
     Take_Step_Readings();
     if (Readings.empty()) {
         if (open != 0) return; // the fragments before it are weighed already whenever there are any
-        Readings.push_back(Start_Reading());
+        Start_Reading(Readings.emplace_back());
     } else if (Readings.front().Actions.size() != open) {
         return;
     }
@@ -3727,7 +3727,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
         Readings.resize(kept);
         Sort_By_Score(Readings);
     }
-    if (Readings.empty()) Readings.push_back(Start_Reading());
+    if (Readings.empty()) Start_Reading(Readings.emplace_back());
 }
 
 DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {

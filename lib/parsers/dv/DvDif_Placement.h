@@ -210,6 +210,93 @@ private:
     T* Last = nullptr;
 };
 
+// Blocks of the placement's readings' lists (their actions and segments), which are made and let go of by the
+// thousand on a damaged stretch, each a few dozen bytes: a block let go of is kept on the thread's own list of its
+// size (a power of two bytes) and given out again from there, not through the general allocator each time. The
+// lists kept are given back to it when the thread ends; a block let go of after that goes to it at once. Under the
+// address sanitizer every block is the general allocator's, so that its checks see each list's use.
+#if defined(__SANITIZE_ADDRESS__)
+#define DVDIF_LIST_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DVDIF_LIST_POOL 0
+#endif
+#endif
+#ifndef DVDIF_LIST_POOL
+#define DVDIF_LIST_POOL 1
+#endif
+class DvDif_List_Pool {
+public:
+    static void* Take(std::size_t bytes) {
+        if constexpr (!DVDIF_LIST_POOL) return ::operator new(bytes);
+        const std::size_t size_class = Class_Of(bytes);
+        if (size_class < Classes && State.Free[size_class]) {
+            Block* const block = State.Free[size_class];
+            State.Free[size_class] = block->Next;
+            return block;
+        }
+        return Take_New(bytes);
+    }
+    static void Give_Back(void* item, std::size_t bytes) noexcept {
+        const std::size_t size_class = Class_Of(bytes);
+        if (!DVDIF_LIST_POOL || size_class >= Classes || State.Gone) {
+            ::operator delete(item);
+            return;
+        }
+        Block* const block = static_cast<Block*>(item);
+        block->Next = State.Free[size_class];
+        State.Free[size_class] = block;
+    }
+
+private:
+    struct Block {
+        Block* Next;
+    };
+    // Blocks of 16 bytes up to 16 << (Classes - 1); larger ones are the general allocator's.
+    static constexpr std::size_t Classes = 12;
+    static std::size_t Class_Of(std::size_t bytes) {
+        return bytes <= 16 ? 0 : static_cast<std::size_t>(std::bit_width(bytes - 1)) - 4;
+    }
+    // Trivially destroyed, so that it may be asked after the thread's other objects are gone (Gone then).
+    struct Lists {
+        Block* Free[Classes];
+        bool Held; // a Keeper is made for the thread: it gives the lists back when the thread ends
+        bool Gone;
+    };
+    struct Keeper {
+        ~Keeper() {
+            for (Block*& list : State.Free)
+                while (list) {
+                    Block* const block = list;
+                    list = block->Next;
+                    ::operator delete(block);
+                }
+            State.Gone = true;
+        }
+    };
+    [[gnu::noinline]] static void* Take_New(std::size_t bytes) {
+        const std::size_t size_class = Class_Of(bytes);
+        if (size_class >= Classes || State.Gone) return ::operator new(bytes);
+        if (!State.Held) {
+            static thread_local Keeper keeper;
+            (void)keeper;
+            State.Held = true;
+        }
+        return ::operator new(std::size_t(16) << size_class);
+    }
+    static inline thread_local Lists State{};
+};
+
+template <typename T> struct DvDif_List_Allocator {
+    using value_type = T;
+    DvDif_List_Allocator() noexcept = default;
+    template <typename U> DvDif_List_Allocator(const DvDif_List_Allocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(DvDif_List_Pool::Take(count * sizeof(T))); }
+    void deallocate(T* item, std::size_t count) noexcept { DvDif_List_Pool::Give_Back(item, count * sizeof(T)); }
+    template <typename U> bool operator==(const DvDif_List_Allocator<U>&) const noexcept { return true; }
+};
+template <typename T> using DvDif_Pooled_List = std::vector<T, DvDif_List_Allocator<T>>;
+
 inline constexpr std::uint32_t DvDif_No_Timecode = ~std::uint32_t(0);
 inline constexpr std::uint32_t DvDif_No_Place = ~std::uint32_t(0);
 // Places of the largest frame: four channels of twelve DIF sequences of 150 blocks (1080-line DVCPRO HD, SMPTE 370M).
@@ -486,12 +573,12 @@ public:
     };
     // A reading of the window: an action per fragment, and what it leaves.
     struct Reading : Reading_State {
-        std::vector<Action> Actions;
-        std::vector<Segment> Open; // the open frame's fragments of the window
+        DvDif_Pooled_List<Action> Actions;
+        DvDif_Pooled_List<Segment> Open; // the open frame's fragments of the window
         // With one frame opened past the committed open frame: the committed frame's fragments of the window (a run
         // delivered again may begin in them).
-        std::vector<Segment> Before;
-        std::vector<Segment> Ahead; // the next frame's, delivered early
+        DvDif_Pooled_List<Segment> Before;
+        DvDif_Pooled_List<Segment> Ahead; // the next frame's, delivered early
         bool operator==(const Reading&) const = default;
     };
 
@@ -685,7 +772,7 @@ private:
     static void Sort_By_Score(std::vector<Reading>& readings);
     // Whether a reading scores no more than another: fewer events, then fewer blocks.
     static bool Scores_At_Most(const Reading& a, const Reading& b);
-    static void Join_Committed_Ahead(std::vector<Segment>& segments);
+    static void Join_Committed_Ahead(DvDif_Pooled_List<Segment>& segments);
     Reading Start_Reading() const;
     void Start_Reading(Reading& start) const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
