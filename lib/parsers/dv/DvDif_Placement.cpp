@@ -672,8 +672,9 @@ std::uint32_t DvDif_Placement::Pushed_Run_Room(const DvDif_Record& record) const
 }
 
 // As Pushed_Run_Room's way while packets are taken in turn, for an open fragment of one or more packets after others
-// (the room a packet's first block leaves the next one); any other is Pushed_Run_Room's to say.
-std::uint32_t DvDif_Placement::Turns_Next_Room(const DvDif_Record& record) const {
+// (the room a packet's first block leaves the next one); any other is Pushed_Run_Room's to say. Kept apart from the
+// code around it (cold: not where it would move every function after it, which the scans' times follow).
+[[gnu::cold]] std::uint32_t DvDif_Placement::Turns_Next_Room(const DvDif_Record& record) const {
     if (!Fragment_Open || Pending_Wild || Kept_Count || !Taking_Turns || Turns_Given_Back || Hold_From != No_Hold ||
         Record_Count >= Turns_Record_End || Fragment_Next >= Places_Per_Frame || Place_Of(record) != Fragment_Next ||
         (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()))
