@@ -1523,14 +1523,36 @@ void DvDif_Analysis::Apply_Decisions(const DvDif_Record& last_record, const std:
             stretch.Frame != frame)
             break;
         if (side_index != stretch.Record) {
+            // Further on in the array of the one before's (another frame's packet between, where two frames'
+            // packets came in turn): found from the one before's, as Find_Stretch would find them.
+            const std::uint64_t gap = stretch.Record - side_index;
+            if (gap < side_count) {
+                side += gap;
+                side_count -= static_cast<std::size_t>(gap);
+            } else {
+                side_count = held.Find_Stretch(stretch.Record, ~std::size_t(0), side);
+            }
             side_index = stretch.Record;
-            side_count = held.Find_Stretch(side_index, ~std::size_t(0), side);
         }
         const std::size_t records = std::min<std::size_t>(side_count, stretch.Records);
         std::size_t k = 0;
+        constexpr std::size_t Packet_Records = 6;
+        if (records == Packet_Records) {
+            // A whole packet (most stretches of a frame whose packets came in turn with another frame's): its six
+            // records walked by a loop of six, unrolled, not one to the stretch's count, whose end is a branch at
+            // every packet.
+            const std::uint8_t channel = side[0].Channel;
+#pragma GCC unroll 6
+            for (; k < Packet_Records; ++k)
+                if (side[k].Channel != channel ||
+                    !Tally_Body_Contents(side[k], stretch.Place + static_cast<std::uint32_t>(k)))
+                    break;
+            blocks[channel & 1] += static_cast<std::uint32_t>(k);
+            if (k) channels = std::max(channels, channel + 1u);
+        }
         // The records of one channel in a row (a stretch's blocks of a DIF sequence's body lie in one) have their
         // channel's blocks added at once, not one by one.
-        for (;;) {
+        while (k != records) {
             const std::uint8_t channel = k < records ? side[k].Channel : 0;
             const std::size_t from = k;
             while (k < records && side[k].Channel == channel &&
