@@ -92,7 +92,9 @@ public:
     }
 
 private:
-    void Grow() {
+    // Out of line: an array grows a few times in a stream, and its copy loop inlined at every push (runs pushed at
+    // once, the reader's loop) takes registers from the loops around it.
+    [[gnu::noinline]] void Grow() {
         const std::size_t capacity = Capacity ? 2 * Capacity : 64;
         std::unique_ptr<T[]> grown(new T[capacity]);
         for (std::size_t k = 0; k < Count; ++k)
