@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -339,7 +340,10 @@ void Run_Scan(benchmark::State& state, const std::vector<std::uint8_t>& stream) 
     for (auto _ : state) {
         Null_Host host;
         orbicle::DvDif_Header_State dif;
-        orbicle::DvDif_Analysis analysis(host, dif);
+        // Held on the heap, as the parser holds it, not on the stack, where its alignment would follow the length
+        // of the program's path and environment.
+        const auto held = std::make_unique<orbicle::DvDif_Analysis>(host, dif);
+        orbicle::DvDif_Analysis& analysis = *held;
         analysis.Start_Input(true, false);
         // The framework keeps the bytes a buffer leaves; here the next buffer simply starts at them, with the bytes
         // before it readable as the file reader's view of a mapped file has them.
