@@ -2908,9 +2908,13 @@ void Shift_State(DvDif_Placement::Reading_State& state, std::int64_t events, std
 void Shift_Reading(DvDif_Placement::Reading& reading, std::int64_t events, std::int64_t blocks) {
     reading.Actions.insert(reading.Actions.begin() + 1, 2, DvDif_Placement::Action::Insert);
     Shift_State(reading, events, blocks);
-    for (auto* segments : {&reading.Open, &reading.Before, &reading.Ahead})
-        for (DvDif_Placement::Segment& segment : *segments)
+    const auto shift = [](DvDif_Pooled_List<DvDif_Placement::Segment>& segments) {
+        for (DvDif_Placement::Segment& segment : segments)
             segment.Fragment = Shifted_Fragment(segment.Fragment);
+    };
+    shift(reading.Open);
+    shift(reading.Before);
+    shift(reading.Ahead);
 }
 
 // Whether a reading is another one shifted so (compared in place: nothing is copied but the fields of its state).
