@@ -363,8 +363,15 @@ inline bool Goes_On_After(const DvDif_Record& before, const std::uint8_t* unit, 
 // The held record made the record of the unit after it, where that unit follows it in order inside its DIF sequence
 // (Run_Id_Mask): a block of the same channel and DIF sequence at the next place, whose digest and time code are its
 // own; the rest is as Fill_Unit_Record left it.
+// The place is stepped in the word of the kind and the place (no carry: a place that follows is at most the DIF
+// sequence's last), the word the undecided queue then reads: a byte stored alone into it would hold that read up.
 inline void Fill_Following_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
-    ++record.In_Sequence;
+    static_assert(offsetof(DvDif_Record, In_Sequence) == offsetof(DvDif_Record, Type) + 3 &&
+                  std::endian::native == std::endian::little);
+    std::uint32_t kind;
+    std::memcpy(&kind, &record.Type, 4);
+    kind += 1u << 24;
+    std::memcpy(&record.Type, &kind, 4);
     record.Digest = Unit_Digest(unit);
     record.Timecode = (unit[0] >> 5) == 1 ? Unit_Timecode(unit) : No_Timecode;
 }
