@@ -3143,8 +3143,18 @@ bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, co
         step.Records.size() != Window.size() || step.Before.size() != start.size())
         return false;
     const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
+    // How the two time codes stand is the same for every step of the open frame: made once for the two and the
+    // rate, and kept for the steps after.
+    if (!Frame_Step_Timecodes_Valid || Frame_Step_Timecodes_Last != Base.Last_Timecode ||
+        Frame_Step_Timecodes_Open != Base.Open_Timecode || Frame_Step_Timecodes_Rate != rate) {
+        Frame_Step_Timecodes = Frame_Timecode_Key(Base.Last_Timecode, Base.Open_Timecode, rate);
+        Frame_Step_Timecodes_Last = Base.Last_Timecode;
+        Frame_Step_Timecodes_Open = Base.Open_Timecode;
+        Frame_Step_Timecodes_Rate = rate;
+        Frame_Step_Timecodes_Valid = true;
+    }
     // Compared element by element: memcmp's wide loads of the key just made would wait for its stores.
-    const std::array<std::int64_t, 8> timecodes = Frame_Timecode_Key(Base.Last_Timecode, Base.Open_Timecode, rate);
+    const std::array<std::int64_t, 8>& timecodes = Frame_Step_Timecodes;
     for (std::size_t k = 0; k < timecodes.size(); ++k)
         if (step.Timecodes[k] != timecodes[k]) return false;
     for (std::size_t k = 0; k < Fragments.size(); ++k) {

@@ -1141,6 +1141,11 @@ private:
     std::array<Frame_Step, Frame_Step_Count> Frame_Steps;
     std::uint64_t Frame_Step_Frame = ~std::uint64_t(0); // the open frame the steps counted are of
     std::size_t Frame_Step_Next = 0;                    // full steps made or taken after it
+    // How the open frame's two time codes stand (Frame_Timecode_Key), made by the first step compared and kept for
+    // the steps after it: the two time codes and the rate it was made of.
+    mutable std::array<std::int64_t, 8> Frame_Step_Timecodes{};
+    mutable std::uint32_t Frame_Step_Timecodes_Last = 0, Frame_Step_Timecodes_Open = 0, Frame_Step_Timecodes_Rate = 0;
+    mutable bool Frame_Step_Timecodes_Valid = false;
     bool Frame_Step_Open() const;
     // compare: the key is compared with the bytes, not written (read as made, not read back wide right after its
     // bytes were stored one by one, which waits for the stores).
