@@ -215,8 +215,10 @@ private:
 // Blocks of the placement's readings' lists (their actions and segments), which are made and let go of by the
 // thousand on a damaged stretch, each a few dozen bytes: a block let go of is kept on the thread's own list of its
 // size (a power of two bytes) and given out again from there, not through the general allocator each time. The
-// lists kept are given back to it when the thread ends; a block let go of after that goes to it at once. Under the
-// address sanitizer every block is the general allocator's, so that its checks see each list's use.
+// lists kept are given back to it when the thread ends; a block let go of after that, or on a thread that takes none
+// from them (a placement made on one thread and let go of on another), goes to it at once, so that no thread keeps
+// blocks it never gives out. Under the address sanitizer every block is the general allocator's, so that its checks
+// see each list's use.
 #if defined(__SANITIZE_ADDRESS__)
 #define DVDIF_LIST_POOL 0
 #elif defined(__has_feature)
@@ -241,7 +243,7 @@ public:
     }
     static void Give_Back(void* item, std::size_t bytes) noexcept {
         const std::size_t size_class = Class_Of(bytes);
-        if (!DVDIF_LIST_POOL || size_class >= Classes || State.Gone) {
+        if (!DVDIF_LIST_POOL || size_class >= Classes || !State.Held || State.Gone) {
             ::operator delete(item);
             return;
         }

@@ -892,10 +892,8 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             if (told) return Read_Run(view, at);
             // Its room asked already: the general way takes the held unit here, not after the same tests again.
             if (!none) continue;
-            Emit_Held();
-        } else {
-            Emit_Held();
         }
+        Emit_Held();
         // The unit follows the held block in order: its record is the held one's next, but after a mark of the
         // general way's.
         DvDif_Record& record = S.Held.Record;
