@@ -4358,15 +4358,14 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
         Base.Runs.emplace_back(Window[first].Place, 0);
     }
     const Window_Record& opening = Window[first];
-    // Held in locals: each place's store is a byte's, after which every member would be read again.
-    std::uint8_t* const filled = Base.Filled.data();
     std::uint64_t* const digests = Base.Digests.data();
     const std::uint64_t first_record = opening.Record;
     const std::uint32_t first_place = opening.Place;
-    std::uint32_t filled_count = Base.Filled_Count;
     // No place past the largest frame's: the stretch ends before it.
     end = std::min<std::size_t>(end, first + (first_place < DvDif_Max_Places ? DvDif_Max_Places - first_place : 0));
-    // The window's entries side by side in its array, a run of them at a time.
+    // The window's entries side by side in its array, a run of them at a time: each the block at the next place
+    // (its place and count compared as the one word Set_Block writes), its digest written there. The places are
+    // filled after, in one pass.
     std::size_t k = first;
     while (k < end) {
         const std::size_t side_by_side = std::min(end - k, Window.contiguous(k));
@@ -4377,11 +4376,11 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
         for (; j < side_by_side; ++j) {
             const Window_Record& record = entries[j];
             const std::uint32_t place = place_from + static_cast<std::uint32_t>(j);
-            if (record.Record != record_from + j || record.Place != place || record.Count != 1 ||
+            std::uint64_t place_word;
+            std::memcpy(&place_word, &record.Place, sizeof place_word);
+            if (record.Record != record_from + j || place_word != Window_Record::Block_Place_Word(place) ||
                 !Is_Placed_Kind(record.Type))
                 break;
-            filled_count += filled[place] ^ 1;
-            filled[place] = 1;
             digests[place] = record.Digest;
             if (record.Timecode != DvDif_No_Timecode) Run_Timecode(record.Timecode);
         }
@@ -4389,8 +4388,17 @@ void DvDif_Placement::Commit_Places(DvDif_Decision& decision, std::uint64_t inde
         if (j < side_by_side) break;
     }
     const std::uint32_t records = static_cast<std::uint32_t>(k - first);
+    // As End_Run fills them: those past Max_End were empty.
+    std::uint8_t* const filled = Base.Filled.data();
+    const std::uint32_t place_end = first_place + records;
+    const std::uint32_t max_end = Base.Max_End;
+    std::uint32_t filled_count = Base.Filled_Count;
+    for (std::uint32_t p = first_place; p < std::min(place_end, max_end); ++p)
+        filled_count += filled[p] ^ 1;
+    if (place_end > std::max(first_place, max_end)) filled_count += place_end - std::max(first_place, max_end);
+    std::memset(filled + first_place, 1, records);
     Base.Filled_Count = filled_count;
-    Base.Max_End = std::max(Base.Max_End, first_place + records);
+    Base.Max_End = std::max(max_end, place_end);
     Base.Last_Was_Insert = false;
     if (!told) {
         DvDif_Decision decision;
