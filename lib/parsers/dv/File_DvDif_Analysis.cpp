@@ -735,8 +735,6 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             // unit that does not follow it; else it is made from the held one.
             bool anew = record.Damaged_Header || record.Header_Alone || record.Shifted;
             bool begins = false, told = false;
-            // The held unit's room, asked with the unit after it at hand (which follows it), was none: Push takes it.
-            bool none = false;
             const std::uint32_t* expected = Pushed_Ids.Ids + record.In_Sequence + 1; // of the place after the held one
             // The units' file offsets as the view gives them (the buffer's after the carry's), at hand.
             const std::uint64_t joined = view.Joined, carry_file = view.Carry_File,
@@ -821,10 +819,54 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                             stop = true;
                             break;
                         }
-                        room = 0;
-                        none = true;
-                        stop = true;
-                        break;
+                        // Push takes it here, as the general way would after the loop, and the unit after it is
+                        // held as the general way holds it, with no exit from the loop and entry again (the
+                        // reader's state written and read back, the same tests asked again): on short runs out of
+                        // order, mostly each run's first block. A run may begin at the unit held; else, while the
+                        // unit after it is whole in the view and follows it (not as a VAUX block), its room is
+                        // asked, and with none Push takes it too.
+                        do {
+                            Emit_Record(record, bytes, file_offset);
+                            Fill_Following_Unit_Record(record, next);
+                            ++expected;
+                            bytes = next;
+                            file_offset = at < joined ? carry_file + at : buffer_file + at;
+                            at += Block_Size;
+                            std::uint32_t told_room = 0;
+                            if (Placement.Run_Start(record) != DvDif_Placement::No_Run ||
+                                (Placement.Telling() &&
+                                 Placement.Told_Run_Start(record, told_room) != DvDif_Placement::No_Run)) {
+                                told = true;
+                                room = 0;
+                                break;
+                            }
+                            if (at > last_at || record.In_Sequence + 1u >= Sequence_Blocks ||
+                                (DvDif_Scan_Word(data + at) & Run_Id_Mask) != (*expected | sequence_bits)) {
+                                room = 0;
+                                break;
+                            }
+                            next = data + at;
+                        } while ((room = Placement.Pushed_Run_Room(record)) == 0);
+                        if (!room) {
+                            stop = true;
+                            break;
+                        }
+                        // With room, pushed as at the loop's entry (a plain block), the unit after it then held.
+                        if (Placement.Keeping()) {
+                            S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
+                            Placement.Push_In_Run(record);
+                        } else {
+                            S.Undecided.Push_Block(record, Placement.Pushed(), file_offset, bytes);
+                            Placement.Push_In_Run_Block(record);
+                        }
+                        --room;
+                        follows_pushed = true;
+                        Fill_Following_Unit_Record(record, next);
+                        ++expected;
+                        bytes = next;
+                        file_offset = at < joined ? carry_file + at : buffer_file + at;
+                        at += Block_Size;
+                        continue;
                     }
                     // The units after it that follow in order too, within room: the held one and the records of
                     // all but the last pushed at once, the last held.
@@ -890,8 +932,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             S.Held_Bytes = bytes;
             S.Units_End = view.Stream_Base + at;
             if (told) return Read_Run(view, at);
-            // Its room asked already: the general way takes the held unit here, not after the same tests again.
-            if (!none) continue;
+            continue;
         }
         Emit_Held();
         // The unit follows the held block in order: its record is the held one's next, but after a mark of the
