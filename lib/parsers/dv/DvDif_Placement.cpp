@@ -380,8 +380,10 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     } else if (Keep(record)) {
         return;
     }
-    // A record that begins a fragment, where packets may be being taken in turn.
-    if (!Taking_Turns && !Giving_Back && Turns_Begin(record)) Taking_Turns = true;
+    // A record that begins a fragment, where packets may be being taken in turn (never right after bytes put in were
+    // committed, the commonest answer, asked here first; Turns_Begin asks it too).
+    if (!Taking_Turns && !Giving_Back && !(Base.Frame_Exists && Base.Last_Was_Insert) && Turns_Begin(record))
+        Taking_Turns = true;
     // The next frame's blocks delivered early wait for two frames at most (two whole frames taken in turn) and the
     // window that decides the last of them: then that frame opens.
     if (!Base.Ahead.empty() && Record_Count - Base.Ahead.front().Record >= Ahead_Limit()) Release_Ahead();
@@ -458,17 +460,20 @@ void DvDif_Placement::Push(const DvDif_Record& record) {
     if (chain) {
         const std::uint32_t expected = next + Pending_Wild_Places;
         if (place == expected && expected < places) {
-            Add_To_Fragment(place, record.Timecode, false, false);
+            Add_To_Fragment(place, record.Timecode, false);
             return;
         }
         // Across the frame's end: the wild records before it take the frame's last places and the next one's first.
         if (expected >= places && place == expected - places) {
-            Add_To_Fragment(place, record.Timecode, true, true);
+            Add_To_Fragment(place, record.Timecode, true);
             return;
         }
     }
-    if (Fragment_Open && !Pending_Wild) Split_Open_Fragment(place);
-    Add_To_Fragment(place, record.Timecode, true, false);
+    // Split where the record jumps back inside the open fragment (asked here first: most records that begin a
+    // fragment lie outside it).
+    if (Fragment_Open && !Pending_Wild && place < Fragment_Next && place > Fragments.back().First_Place)
+        Split_Open_Fragment(place);
+    Begin_Fragment(place, record.Timecode);
 }
 
 // A packet taken in turn begins at a record of its own (Push_Turn_Start): a record alone is no packet, and the
@@ -756,16 +761,20 @@ void DvDif_Placement::Tell_Record() {
 constexpr std::uint32_t Kept_Decide_Run = 2 * Placement_Sequence_Blocks;
 constexpr std::uint32_t Kept_Late_Run = Placement_Sequence_Blocks;
 
-// Whether records are kept from this one on (at a place of no block yet): with the open frame's or the next frame's
-// places filled so far in Kept_Filled, and their time code in Kept_Timecode.
+// Whether records may be kept from this one on: at a packet's first place of a frame, with nothing that marks or
+// holds a frame (inline: asked of every record that goes the general way with none kept; right after bytes put in
+// were committed, the commonest answer, first).
+[[gnu::always_inline]] inline bool DvDif_Placement::May_Keep_Start(std::uint32_t place) const {
+    return !Base.Last_Was_Insert && place < Places_Per_Frame && place % Packet_Blocks == 0 && Base.Ahead.empty() &&
+           Hold_From == No_Hold && !After_System_End && !System_Ended && !Base.Mark_Next && !Base.Junk_Mark &&
+           Base.Junk_From == DvDif_No_Place && Base.Noise_End == DvDif_No_Place && !Base.Copy_Ahead_End &&
+           Base.Passed_Timecode == DvDif_No_Timecode && !Base.Open_Timecode_Conflict;
+}
+
+// Whether records are kept from this one on (at a place of no block yet, past May_Keep_Start): with the open
+// frame's or the next frame's places filled so far in Kept_Filled, and their time code in Kept_Timecode.
 bool DvDif_Placement::Keep_Starts(std::uint32_t place) {
     const std::uint32_t places = Places_Per_Frame;
-    // Nothing that marks or holds a frame.
-    if (!Base.Ahead.empty() || Hold_From != No_Hold || After_System_End || System_Ended || Base.Last_Was_Insert ||
-        Base.Mark_Next || Base.Junk_Mark || Base.Junk_From != DvDif_No_Place || Base.Noise_End != DvDif_No_Place ||
-        Base.Copy_Ahead_End || Base.Passed_Timecode != DvDif_No_Timecode || Base.Open_Timecode_Conflict ||
-        place >= places || place % Packet_Blocks)
-        return false;
     if (!Base.Frame_Exists) {
         // The stream's first frame, from its first record, where that is no frame's first place (a stream that
         // begins at one goes the way an intact one does): its start is free, and nothing before it is in doubt.
@@ -840,42 +849,51 @@ bool DvDif_Placement::Keep_Starts(std::uint32_t place) {
 }
 
 // Whether the record is kept aside (true), or given back with the others and pushed after them, or with the frame
-// taken whole pushed after it (true), or none is kept and it goes the general way (false).
-bool DvDif_Placement::Keep(const DvDif_Record& record) {
+// taken whole pushed after it (true), or none is kept and it goes the general way (false). Inline: asked of every
+// record that goes the general way, most of which it settles with its first tests; the rest out of line.
+[[gnu::always_inline]] inline bool DvDif_Placement::Keep(const DvDif_Record& record) {
+    if (Kept_Count) return Keep_Next(record);
+    if (!Whole_Frames || Giving_Back || !Plain_Block(record)) return false;
+    const std::uint32_t place = Place_Of(record);
+    if (!May_Keep_Start(place) || !Keep_Starts(place)) return false;
+    Keep_First(record, place);
+    return true;
+}
+
+// The first record kept.
+void DvDif_Placement::Keep_First(const DvDif_Record& record, std::uint32_t place) {
     const std::uint32_t places = Places_Per_Frame;
-    if (!Kept_Count) {
-        if (!Whole_Frames || Giving_Back || !Plain_Block(record)) return false;
-        const std::uint32_t place = Place_Of(record);
-        if (!Keep_Starts(place)) return false;
-        Kept_Broken = false;
-        Kept_Next = DvDif_No_Place;
-        Kept_Run = 0;
-        Kept_Runs.clear();
-        Kept_Timecode_Places.clear();
-        Kept_As_Pushed.clear();
-        Kept_By_Place = true;
-        if (Kept_Digests.size() < DvDif_Max_Places) Kept_Digests.resize(DvDif_Max_Places);
-        Kept_First_Record = Record_Count;
-        const void* empty = std::memchr(Kept_Filled.data(), 0, places);
-        Kept_Lowest_Empty = empty ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(empty) -
-                                                               Kept_Filled.data())
-                                  : places;
-        // The next frame's places are none filled; the open frame's are its own and its fragments', eight at a
-        // time from its end while none is.
-        Kept_Filled_End = 0;
-        if (!Kept_Next_Frame) {
-            std::uint32_t end = places;
-            for (std::uint64_t word = 0; end >= 8; end -= 8) {
-                std::memcpy(&word, Kept_Filled.data() + end - 8, 8);
-                if (word) break;
-            }
-            while (end && !Kept_Filled[end - 1])
-                --end;
-            Kept_Filled_End = end;
+    Kept_Broken = false;
+    Kept_Next = DvDif_No_Place;
+    Kept_Run = 0;
+    Kept_Runs.clear();
+    Kept_Timecode_Places.clear();
+    Kept_As_Pushed.clear();
+    Kept_By_Place = true;
+    if (Kept_Digests.size() < DvDif_Max_Places) Kept_Digests.resize(DvDif_Max_Places);
+    Kept_First_Record = Record_Count;
+    const void* empty = std::memchr(Kept_Filled.data(), 0, places);
+    Kept_Lowest_Empty =
+        empty ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(empty) - Kept_Filled.data()) : places;
+    // The next frame's places are none filled; the open frame's are its own and its fragments', eight at a
+    // time from its end while none is.
+    Kept_Filled_End = 0;
+    if (!Kept_Next_Frame) {
+        std::uint32_t end = places;
+        for (std::uint64_t word = 0; end >= 8; end -= 8) {
+            std::memcpy(&word, Kept_Filled.data() + end - 8, 8);
+            if (word) break;
         }
-        Keep_Record(record, place);
-        return true;
+        while (end && !Kept_Filled[end - 1])
+            --end;
+        Kept_Filled_End = end;
     }
+    Keep_Record(record, place);
+}
+
+// A record while records are kept: kept too, or they are given back (or taken whole) and it is pushed after them.
+bool DvDif_Placement::Keep_Next(const DvDif_Record& record) {
+    const std::uint32_t places = Places_Per_Frame;
     const std::uint32_t place = Plain_Block(record) ? Place_Of(record) : DvDif_No_Place;
     if (Hold_From != No_Hold || Kept_Broken) {
         Give_Back_Kept();
@@ -1307,76 +1325,76 @@ void DvDif_Placement::Part_Timecode(Fragment& part) const {
     }
 }
 
-// The record just pushed (the last of the window) goes on the open fragment, or starts a new one; wild records
-// before it go with the fragment they continue (across the frame's end, those past its last place with the next).
-void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts,
-                                      bool follows) {
+// The record just pushed (the last of the window) goes on the open fragment, or (follows) across the frame's end
+// begins the next frame; wild records before it go with the fragment they continue (across the frame's end, those
+// past its last place with the next).
+void DvDif_Placement::Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool follows) {
     const std::uint32_t wild = Pending_Wild;
     std::size_t current = Window.size() - 1;
     const std::uint32_t places = Places_Per_Frame;
-
-    if (starts && !follows) {
-        // The wild records belong to no fragment in order: a stretch of their own.
-        Close_Fragment(current);
-    } else {
-        Pending_Wild = 0;
-        Pending_Wild_Places = 0;
-        std::uint32_t place = Fragment_Open ? Fragment_Next : Base.Next_Place;
-        std::size_t k = current - wild;
-        if (!Fragment_Open && (place < places && (wild || !follows))) {
-            // Going on from what was decided: an open fragment from the wild records on.
-            Fragment fragment;
-            fragment.First_Record = Entry_Base + k;
-            fragment.First_Place = place;
-            Fragments.push_back(fragment);
-            Fragment_Open = true;
-            Fragment_Next = place;
-        }
-        while (k < current && place < places) {
-            if (place + Window[k].Count > places) { // across the frame's end: the record's units in two
-                Window_Record rest = Window[k];
-                rest.Count = place + Window[k].Count - places;
-                Window[k].Count = places - place;
-                Window.insert(k + 1, rest);
-                ++current;
-            }
-            Window[k].Place = place;
-            place += Window[k].Count;
-            Fragments.back().Records += 1;
-            Fragments.back().Places += Window[k].Count;
-            ++k;
-        }
-        Fragment_Next = place;
-        if (!follows) {
-            Window[current].Place = record_place;
-            Extend_Open_Fragment(record_timecode);
-            return;
-        }
-        Fragment_Open = false;
-        // The next frame from its first place: the wild records past the frame's end, then the record.
+    Pending_Wild = 0;
+    Pending_Wild_Places = 0;
+    std::uint32_t place = Fragment_Open ? Fragment_Next : Base.Next_Place;
+    std::size_t k = current - wild;
+    if (!Fragment_Open && (place < places && (wild || !follows))) {
+        // Going on from what was decided: an open fragment from the wild records on.
         Fragment fragment;
-        fragment.Follows = true;
         fragment.First_Record = Entry_Base + k;
-        place = 0;
-        for (; k < current; ++k) {
-            Window[k].Place = place;
-            place += Window[k].Count;
-            ++fragment.Records;
-        }
-        fragment.Places = place + 1;
-        ++fragment.Records;
-        fragment.Timecode = record_timecode;
+        fragment.First_Place = place;
         Fragments.push_back(fragment);
         Fragment_Open = true;
-        Fragment_Next = place + 1;
-        Evaluate(false);
-        Try_Early_Decision();
+        Fragment_Next = place;
+    }
+    while (k < current && place < places) {
+        if (place + Window[k].Count > places) { // across the frame's end: the record's units in two
+            Window_Record rest = Window[k];
+            rest.Count = place + Window[k].Count - places;
+            Window[k].Count = places - place;
+            Window.insert(k + 1, rest);
+            ++current;
+        }
+        Window[k].Place = place;
+        place += Window[k].Count;
+        Fragments.back().Records += 1;
+        Fragments.back().Places += Window[k].Count;
+        ++k;
+    }
+    Fragment_Next = place;
+    if (!follows) {
+        Window[current].Place = record_place;
+        Extend_Open_Fragment(record_timecode);
         return;
     }
+    Fragment_Open = false;
+    // The next frame from its first place: the wild records past the frame's end, then the record.
+    Fragment fragment;
+    fragment.Follows = true;
+    fragment.First_Record = Entry_Base + k;
+    place = 0;
+    for (; k < current; ++k) {
+        Window[k].Place = place;
+        place += Window[k].Count;
+        ++fragment.Records;
+    }
+    fragment.Places = place + 1;
+    ++fragment.Records;
+    fragment.Timecode = record_timecode;
+    Fragments.push_back(fragment);
+    Fragment_Open = true;
+    Fragment_Next = place + 1;
+    Evaluate(false);
+    Try_Early_Decision();
+}
+
+// The record pushed last begins a fragment of its own; the wild records before it belong to no fragment in order:
+// a stretch of their own.
+void DvDif_Placement::Begin_Fragment(std::uint32_t record_place, std::uint32_t record_timecode) {
+    Fragment_Open = false;
+    if (Pending_Wild) Close_Fragment(Window.size() - 1);
     // Made in place: a fragment put together on the stack and copied in is read back whole before its fields are
     // all stored, and the load waits for them.
     Fragment& fragment = Fragments.emplace_back();
-    fragment.First_Record = Entry_Base + current;
+    fragment.First_Record = Entry_Base + Window.size() - 1;
     fragment.Records = 1;
     fragment.First_Place = record_place;
     fragment.Places = 1;
@@ -2811,13 +2829,13 @@ constexpr std::uint32_t Repeat_Chain_Proof = 3;
 // The step Evaluate is to make may repeat an earlier one: after a whole frame, with nothing held, the readings each
 // one action on the window's first fragment, the second closed and a third open.
 bool DvDif_Placement::Repeat_Candidate(std::size_t closed) const {
+    if (closed != 2 || Fragments.size() != 3 || !Fragment_Open || Pending_Wild || !Base.Frame_Exists ||
+        Base.Filled_Count < Places_Per_Frame || !Base.Ahead.empty() || Hold_From != No_Hold || System_Ended ||
+        Fragments[0].Type != Fragment::Kind::Placed || Fragments[1].Type != Fragment::Kind::Placed)
+        return false;
     const std::vector<Reading>& readings =
         Readings_At_Step != No_Step_Readings ? Repeat_Steps[Readings_At_Step].After : Readings;
-    if (closed != 2 || Fragments.size() != 3 || !Fragment_Open || Pending_Wild || readings.empty() ||
-        !Base.Frame_Exists || Base.Filled_Count < Places_Per_Frame || !Base.Ahead.empty() || Hold_From != No_Hold ||
-        System_Ended || Fragments[0].Type != Fragment::Kind::Placed || Fragments[1].Type != Fragment::Kind::Placed)
-        return false;
-    return std::all_of(readings.begin(), readings.end(),
+    return !readings.empty() && std::all_of(readings.begin(), readings.end(),
                        [](const Reading& reading) { return reading.Actions.size() == 1; });
 }
 
@@ -2829,10 +2847,18 @@ bool DvDif_Placement::Same_Fragment(const Fragment& a, const Fragment& b) {
 }
 
 bool DvDif_Placement::Same_Record(const Window_Record& a, const Window_Record& b) {
-    return a.Digest == b.Digest && a.Place == b.Place && a.Count == b.Count && a.Timecode == b.Timecode &&
-           a.Source_Count == b.Source_Count && a.Type == b.Type && a.Source_Type == b.Source_Type &&
-           a.Channel == b.Channel && a.Sequence == b.Sequence && a.In_Sequence == b.In_Sequence &&
-           a.Source_Flags == b.Source_Flags;
+    // The fields from Place to Source_Flags lie side by side, no padding among them: compared as three words (the
+    // last two overlapping), not one field at a time.
+    constexpr std::size_t from = offsetof(Window_Record, Place), to = offsetof(Window_Record, Source_Flags) + 1;
+    static_assert(to - from == 4 * sizeof(std::uint32_t) + 2 * sizeof(DvDif_Record::Kind) + 4 && to - from > 16 &&
+                  to - from <= 24);
+    const auto word = [](const Window_Record& record, std::size_t at) {
+        std::uint64_t value;
+        std::memcpy(&value, reinterpret_cast<const unsigned char*>(&record) + at, sizeof value);
+        return value;
+    };
+    return a.Digest == b.Digest && word(a, from) == word(b, from) && word(a, from + 8) == word(b, from + 8) &&
+           word(a, to - 8) == word(b, to - 8);
 }
 
 // Whether the step to make is the kept one: the same committed state and the same records, but for their numbers.
@@ -3275,6 +3301,12 @@ void DvDif_Placement::Evaluate(bool final) {
         if (Repeat_Full < Repeat_Chain_Proof) ++Repeat_Full;
         return;
     }
+    Evaluate_In_Full(final, closed, repeat);
+}
+
+// Evaluate's step where it is made (out of line: a step not made again, the commonest on runs that take turns two
+// by two, pays nothing of it).
+[[gnu::noinline]] void DvDif_Placement::Evaluate_In_Full(bool final, std::size_t closed, bool repeat) {
     Repeat_Full = 0;
     Take_Step_Readings();
     if (Readings.empty()) Start_Reading(Readings.emplace_back());

@@ -697,8 +697,10 @@ private:
         if (record.Sequence >= Sequences_Per_Channel) return ~std::uint32_t(0);
         return (std::uint32_t(record.Channel) * Sequences_Per_Channel + record.Sequence) * 150 + record.In_Sequence;
     }
-    // The record pushed last (the window's last entry), at the place its ID names, with its time code.
-    void Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool starts, bool follows);
+    // The record pushed last (the window's last entry), at the place its ID names, with its time code: on the open
+    // fragment or across the frame's end (follows), or beginning a fragment.
+    void Add_To_Fragment(std::uint32_t record_place, std::uint32_t record_timecode, bool follows);
+    void Begin_Fragment(std::uint32_t record_place, std::uint32_t record_timecode);
     bool Goes_On_Open_Fragment(const DvDif_Record& record) const;
     void Extend_Open_Fragment(std::uint32_t record_timecode);
     void Grow_Open_Fragment(std::uint32_t record_timecode); // as Extend_Open_Fragment, with no decision tried
@@ -712,6 +714,7 @@ private:
     void Split_Turn_Start(std::uint32_t place);
     bool Start_Turn_Fragment(std::uint32_t place, std::uint32_t timecode);
     void Evaluate(bool final);
+    void Evaluate_In_Full(bool final, std::size_t closed, bool repeat);
     void Try_Early_Decision();
     void Try_Open_Decision();
     void Tell_Record();
@@ -916,6 +919,9 @@ private:
     // in order, as it came; a run with a place empty before it is given back a DIF sequence in.
     bool Keep(const DvDif_Record& record);
     bool Keep_Starts(std::uint32_t place);
+    bool May_Keep_Start(std::uint32_t place) const;
+    void Keep_First(const DvDif_Record& record, std::uint32_t place);
+    bool Keep_Next(const DvDif_Record& record);
     std::uint64_t Keep_Looked_At = 0; // the record at which the records in doubt were last looked at
     void Keep_Record(const DvDif_Record& record, std::uint32_t place);
     void Keep_In_Run(const DvDif_Record& record); // Push_In_Run's way for a record kept but the commonest
