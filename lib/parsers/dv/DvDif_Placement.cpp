@@ -3088,7 +3088,8 @@ void Frame_Timecodes_Put(DvDif_Placement::Reading_State& reading, std::uint32_t 
 
 // Whether the step to make may be one the frame before made: after a whole frame (the frame before it known),
 // nothing held or kept, the frame before's and the open frame's time codes known (neither drop frame), and every
-// window record a plain block with no time code that repeats the open frame's block at its place.
+// window record a plain block with no time code that repeats the open frame's block at its place. The records are
+// asked apart (Frame_Step_Records_Open): a step compared walks them once, for this and the compare at once.
 bool DvDif_Placement::Frame_Step_Open() const {
     const std::uint32_t last = Base.Last_Timecode, open = Base.Open_Timecode;
     if (Taking_Turns || Kept_Count || Hold_From != No_Hold || System_Ended || Pending_Wild || !Base.Frame_Exists ||
@@ -3100,11 +3101,14 @@ bool DvDif_Placement::Frame_Step_Open() const {
     for (const Fragment& fragment : Fragments)
         if (fragment.Type != Fragment::Kind::Placed || fragment.Timecode != DvDif_No_Timecode || fragment.Told)
             return false;
-    for (std::size_t k = 0; k < Window.size(); ++k) {
+    return true;
+}
+
+// The window records from the one at from on, as Frame_Step_Open asks them.
+bool DvDif_Placement::Frame_Step_Records_Open(std::size_t from) const {
+    for (std::size_t k = from; k < Window.size(); ++k) {
         const Window_Record& record = Window[k];
-        if (record.Type != DvDif_Record::Kind::Block || record.Count != 1 || record.Timecode != DvDif_No_Timecode ||
-            record.Place >= Places_Per_Frame || record.Digest != Base.Digests[record.Place])
-            return false;
+        if (!Frame_Step_Block(record) || record.Digest != Base.Digests[record.Place]) return false;
     }
     return true;
 }
@@ -3112,9 +3116,9 @@ bool DvDif_Placement::Frame_Step_Open() const {
 // How each record's digest stands against the digests a step may compare it with: the frame before's block at its
 // place (the open frame's is its own), and the open frame's and the frame before's at each place where a reading's
 // run delivered again would go on (a unit whose ID was damaged goes on such a run); a block in the window at either
-// place repeats the open frame's there. With compare, whether key is that key.
-bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint8_t>& key,
-                                       bool compare) const {
+// place repeats the open frame's there. The key is a word for those places (how many, and whether the frame before
+// filled each), then a word a record (Frame_Digest_Word). Frame_Digest_Places reads the places once for every record.
+bool DvDif_Placement::Frame_Digest_Places(const std::vector<Reading>& start, Frame_Digest_At& at) const {
     std::array<std::uint32_t, 2 * Reading_Limit> goes_on;
     std::size_t count = 0;
     for (const Reading& reading : start) {
@@ -3124,50 +3128,59 @@ bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::v
         if (count == goes_on.size() || reading.Copy_Next >= Places_Per_Frame) return false;
         goes_on[count++] = reading.Copy_Next;
     }
-    const std::size_t size = Window.size() * (1 + count);
-    if (!compare)
-        key.resize(size);
-    else if (key.size() != size)
-        return false;
-    const std::uint64_t* const prev_digests = Base.Prev_Digests.data();
-    const std::uint8_t* const prev_filled = Base.Prev_Filled.data();
-    // What is read at the places runs go on at, read once (the key's bytes are written through a byte pointer,
-    // which would have them read again for every record).
-    std::array<std::uint64_t, 2 * Reading_Limit> at_digest, at_prev_digest;
-    std::array<std::uint8_t, 2 * Reading_Limit> at_prev_filled;
+    at.Count = count;
+    at.Places = count;
+    at.Filter = 0;
     for (std::size_t c = 0; c < count; ++c) {
-        at_digest[c] = Base.Digests[goes_on[c]];
-        at_prev_digest[c] = prev_digests[goes_on[c]];
-        at_prev_filled[c] = prev_filled[goes_on[c]] ? 4 : 0;
+        at.Digest[c] = Base.Digests[goes_on[c]];
+        at.Prev_Digest[c] = Base.Prev_Digests[goes_on[c]];
+        if (Base.Prev_Filled[goes_on[c]]) at.Places |= std::uint64_t(1) << (8 + c);
+        at.Filter |= std::uint64_t(1) << Frame_Digest_Filter_Bit(at.Digest[c]) |
+                     std::uint64_t(1) << Frame_Digest_Filter_Bit(at.Prev_Digest[c]);
     }
-    // Each byte written, or (compare) told apart from the key's: the bits that differ gathered, not a test each.
-    const auto bytes = [&](auto put) {
-        std::uint8_t* out = key.data();
-        for (std::size_t k = 0; k < Window.size(); ++k) {
-            const std::uint64_t digest = Window[k].Digest;
-            const std::uint32_t place = Window[k].Place;
-            put(out++, static_cast<std::uint8_t>((digest == prev_digests[place] ? 1 : 0) |
-                                                 (prev_filled[place] ? 2 : 0) | (digest == 0 ? 4 : 0)));
-            for (std::size_t c = 0; c < count; ++c)
-                put(out++, static_cast<std::uint8_t>((digest == at_digest[c] ? 1 : 0) |
-                                                     (digest == at_prev_digest[c] ? 2 : 0) | at_prev_filled[c]));
-        }
-    };
-    if (!compare) {
-        bytes([](std::uint8_t* out, std::uint8_t byte) { *out = byte; });
-        return true;
-    }
-    std::uint8_t differs = 0;
-    bytes([&](const std::uint8_t* out, std::uint8_t byte) { differs |= static_cast<std::uint8_t>(*out ^ byte); });
-    return differs == 0;
+    return true;
 }
 
-// Whether the step to make is the kept one of the frame before, in the terms above.
-bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, const std::vector<Reading>& start) const {
+// A record's word of the key: bit 0, its digest is the frame before's block's at its place; bit 1, the frame before
+// filled that place; bit 2, it has no digest; bits 3 + 2c and 4 + 2c, it is the open frame's and the frame before's
+// block's at the place c where runs go on. A digest whose bit is clear in the filter of those digests is none of
+// them: its bits of those places are clear, and are not asked one by one.
+[[gnu::always_inline]] inline std::uint64_t DvDif_Placement::Frame_Digest_Word(const Window_Record& record,
+                                                                              const Frame_Digest_At& at,
+                                                                              const std::uint64_t* prev_digests,
+                                                                              const std::uint8_t* prev_filled) {
+    const std::uint64_t digest = record.Digest;
+    const std::uint32_t place = record.Place;
+    std::uint64_t word = (digest == prev_digests[place] ? 1u : 0u) | (prev_filled[place] ? 2u : 0u) |
+                         (digest == 0 ? 4u : 0u);
+    if (at.Filter >> Frame_Digest_Filter_Bit(digest) & 1)
+        for (std::size_t c = 0; c < at.Count; ++c)
+            word |= (std::uint64_t(digest == at.Digest[c]) | std::uint64_t(digest == at.Prev_Digest[c]) << 1)
+                    << (3 + 2 * c);
+    return word;
+}
+
+bool DvDif_Placement::Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint64_t>& key) const {
+    Frame_Digest_At at;
+    if (!Frame_Digest_Places(start, at)) return false;
+    key.resize(1 + Window.size());
+    key[0] = at.Places;
+    for (std::size_t k = 0; k < Window.size(); ++k)
+        key[1 + k] = Frame_Digest_Word(Window[k], at, Base.Prev_Digests.data(), Base.Prev_Filled.data());
+    return true;
+}
+
+// Whether the step to make is the kept one of the frame before, in the terms above (Same), or not (Differs), or
+// whether no step may be kept at all, the window's records as Frame_Step_Records_Open asks them (Closed).
+DvDif_Placement::Frame_Step_Match DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index,
+                                                                      const std::vector<Reading>& start) const {
+    const auto differs = [&](std::size_t from) {
+        return Frame_Step_Records_Open(from) ? Frame_Step_Match::Differs : Frame_Step_Match::Closed;
+    };
     if (!step.Valid || step.Index != index || step.Places != Places_Per_Frame ||
         step.Sequences != Sequences_Per_Channel || step.Pairs != Pairs || step.Parts.size() != Fragments.size() ||
         step.Records.size() != Window.size() || step.Before.size() != start.size())
-        return false;
+        return differs(0);
     const std::uint32_t rate = Sequences_Per_Channel == 10 ? 30 : 25;
     // How the two time codes stand is the same for every step of the open frame: made once for the two and the
     // rate, and kept for the steps after.
@@ -3182,14 +3195,24 @@ bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, co
     // Compared element by element: memcmp's wide loads of the key just made would wait for its stores.
     const std::array<std::int64_t, 8>& timecodes = Frame_Step_Timecodes;
     for (std::size_t k = 0; k < timecodes.size(); ++k)
-        if (step.Timecodes[k] != timecodes[k]) return false;
+        if (step.Timecodes[k] != timecodes[k]) return differs(0);
     for (std::size_t k = 0; k < Fragments.size(); ++k) {
         const Fragment& a = Fragments[k];
         const Fragment& b = step.Parts[k];
-        if (a.First_Record - Entry_Base != b.First_Record || !Same_Fragment(a, b)) return false;
+        if (a.First_Record - Entry_Base != b.First_Record || !Same_Fragment(a, b)) return differs(0);
     }
-    // The records as Same_Record compares them, but for their digests: those are compared apart, by how they stand.
+    Frame_Digest_At at;
+    if (!Frame_Digest_Places(start, at) || step.Digests.size() != 1 + Window.size() || step.Digests[0] != at.Places)
+        return differs(0);
+    // One walk of the records: each as Same_Record compares them but for its digest, which is compared by how it
+    // stands (its word of the key, the bits that differ gathered rather than a test each). A record the same as the
+    // kept step's is a plain block with no time code (Frame_Step_Keep keeps no other): of the window being open to
+    // a step, its digest is left to ask.
     const std::uint64_t first = Window[0].Record;
+    const std::uint64_t* const prev_digests = Base.Prev_Digests.data();
+    const std::uint8_t* const prev_filled = Base.Prev_Filled.data();
+    const std::uint64_t* const key = step.Digests.data() + 1;
+    std::uint64_t key_differs = 0;
     for (std::size_t k = 0; k < Window.size(); ++k) {
         const Window_Record& a = Window[k];
         const Window_Record& b = step.Records[k];
@@ -3197,7 +3220,9 @@ bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, co
             a.Source_Count != b.Source_Count || a.Type != b.Type || a.Source_Type != b.Source_Type ||
             a.Channel != b.Channel || a.Sequence != b.Sequence || a.In_Sequence != b.In_Sequence ||
             a.Source_Flags != b.Source_Flags)
-            return false;
+            return differs(k);
+        if (a.Digest != Base.Digests[a.Place]) return Frame_Step_Match::Closed;
+        key_differs |= key[k] ^ Frame_Digest_Word(a, at, prev_digests, prev_filled);
     }
     // The two time codes stand alike, and the digest of the last block of bytes of no frame is read only by the
     // commit that opens a frame: the rest of the committed state is the same.
@@ -3207,7 +3232,7 @@ bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, co
     step.State.Mark_Next_Digest = Base.Mark_Next_Digest;
     bool same = true;
     Each_Committed_Field(Base, step.State, [&](const auto& a, const auto& b) { same = same && a == b; });
-    if (!same) return false;
+    if (!same) return Frame_Step_Match::Differs;
     for (std::size_t k = 0; k < start.size(); ++k) {
         const Reading& reading = start[k];
         const Reading& kept = step.Before[k];
@@ -3215,9 +3240,9 @@ bool DvDif_Placement::Frame_Step_Matches(Frame_Step& step, std::size_t index, co
         Frame_Timecodes_Put(state, step.Last_Timecode, step.Open_Timecode, Base.Last_Timecode, Base.Open_Timecode);
         if (!(state == static_cast<const Reading_State&>(reading)) || reading.Actions != kept.Actions ||
             reading.Open != kept.Open || reading.Before != kept.Before || reading.Ahead != kept.Ahead)
-            return false;
+            return Frame_Step_Match::Differs;
     }
-    return Frame_Digest_Key(start, step.Digests, true);
+    return key_differs ? Frame_Step_Match::Differs : Frame_Step_Match::Same;
 }
 
 // The step just made, kept as the next frame's same step would find it (step.Before and step.Digests are the ones it
@@ -3228,6 +3253,10 @@ void DvDif_Placement::Frame_Step_Keep(Frame_Step& step, std::size_t index) {
     if (!std::all_of(step.Before.begin(), step.Before.end(), known) ||
         !std::all_of(Readings.begin(), Readings.end(), known))
         return;
+    // Its records are plain blocks with no time code (as they were when the step began), which a compare with them
+    // reads of the window's.
+    for (std::size_t k = 0; k < Window.size(); ++k)
+        if (!Frame_Step_Block(Window[k])) return;
     step.Index = index;
     step.Places = Places_Per_Frame;
     step.Sequences = Sequences_Per_Channel;
@@ -3257,9 +3286,13 @@ void DvDif_Placement::Step_Or_Take(std::size_t index, const std::vector<Reading>
         Frame_Step_Next = 0;
     }
     const std::vector<Reading>& start = from ? *from : Readings;
-    Frame_Step* step =
-        Frame_Step_Next < Frame_Step_Count && Frame_Step_Open() ? &Frame_Steps[Frame_Step_Next++] : nullptr;
-    if (step && Frame_Step_Matches(*step, index, start)) {
+    Frame_Step* step = nullptr;
+    Frame_Step_Match match = Frame_Step_Match::Closed;
+    if (Frame_Step_Next < Frame_Step_Count && Frame_Step_Open()) {
+        match = Frame_Step_Matches(Frame_Steps[Frame_Step_Next], index, start);
+        if (match != Frame_Step_Match::Closed) step = &Frame_Steps[Frame_Step_Next++];
+    }
+    if (match == Frame_Step_Match::Same) {
         Readings = step->After;
         for (Reading& reading : Readings)
             Frame_Timecodes_Put(reading, step->Last_Timecode, step->Open_Timecode, Base.Last_Timecode,

@@ -1133,9 +1133,9 @@ private:
         std::size_t Index = 0;
         std::vector<Fragment> Parts;        // every fragment, its first record from the window's first
         std::vector<Window_Record> Records; // every window entry, numbered from the window's first
-        // Per record: how its digest stands against the digests at its place and at each place a reading's run
+        // How the records' digests stand against the digests at their places and at each place a reading's run
         // delivered again would go on at (Frame_Digest_Key).
-        std::vector<std::uint8_t> Digests;
+        std::vector<std::uint64_t> Digests;
         std::array<std::int64_t, 8> Timecodes{}; // how the two time codes stand (Frame_Timecode_Key)
         std::uint32_t Last_Timecode = 0, Open_Timecode = 0;
         std::uint32_t Places = 0;
@@ -1155,11 +1155,29 @@ private:
     mutable std::uint32_t Frame_Step_Timecodes_Last = 0, Frame_Step_Timecodes_Open = 0, Frame_Step_Timecodes_Rate = 0;
     mutable bool Frame_Step_Timecodes_Valid = false;
     bool Frame_Step_Open() const;
-    // compare: the key is compared with the bytes, not written (read as made, not read back wide right after its
-    // bytes were stored one by one, which waits for the stores).
-    bool Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint8_t>& key,
-                          bool compare = false) const;
-    bool Frame_Step_Matches(Frame_Step& step, std::size_t index, const std::vector<Reading>& start) const;
+    bool Frame_Step_Records_Open(std::size_t from) const;
+    // A plain block with no time code, at a place of the frame.
+    bool Frame_Step_Block(const Window_Record& record) const {
+        return record.Type == DvDif_Record::Kind::Block && record.Count == 1 &&
+               record.Timecode == DvDif_No_Timecode && record.Place < Places_Per_Frame;
+    }
+    // What a record's digest is compared with at the places where runs go on (Frame_Digest_Key), read once: their
+    // digests, the key's first word (their count, and bit 8 + c: the frame before filled place c), and a filter of
+    // the digests (bit Frame_Digest_Filter_Bit of each set).
+    struct Frame_Digest_At {
+        std::size_t Count = 0;
+        std::array<std::uint64_t, 2 * Reading_Limit> Digest, Prev_Digest;
+        std::uint64_t Places = 0;
+        std::uint64_t Filter = 0;
+    };
+    // A digest's top bits: its last word's, multiplied in (Unit_Digest), are mixed best.
+    static constexpr unsigned Frame_Digest_Filter_Bit(std::uint64_t digest) { return static_cast<unsigned>(digest >> 58); }
+    bool Frame_Digest_Places(const std::vector<Reading>& start, Frame_Digest_At& at) const;
+    static std::uint64_t Frame_Digest_Word(const Window_Record& record, const Frame_Digest_At& at,
+                                           const std::uint64_t* prev_digests, const std::uint8_t* prev_filled);
+    bool Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint64_t>& key) const;
+    enum class Frame_Step_Match : std::uint8_t { Closed, Differs, Same };
+    Frame_Step_Match Frame_Step_Matches(Frame_Step& step, std::size_t index, const std::vector<Reading>& start) const;
     void Frame_Step_Keep(Frame_Step& step, std::size_t index);
     // The step over a fragment (from: as Step_Readings), or its readings taken from the frame before's same step.
     void Step_Or_Take(std::size_t index, const std::vector<Reading>* from);
