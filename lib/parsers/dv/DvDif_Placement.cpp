@@ -3084,6 +3084,34 @@ void Frame_Timecodes_Put(DvDif_Placement::Reading_State& reading, std::uint32_t 
     put(reading.Passed_Timecode);
 }
 
+// Whether a kept reading's state with each of the two time codes put for another (as Frame_Timecodes_Put puts them)
+// is a reading's, as Reading_State's == compares them: field by field, with no copy of the state to put them in.
+bool Same_State_Put(const DvDif_Placement::Reading_State& kept, const DvDif_Placement::Reading_State& reading,
+                    std::uint32_t last_from, std::uint32_t open_from, std::uint32_t last_to, std::uint32_t open_to) {
+    // Every field of the state: one added there is to be compared here too.
+    static_assert(sizeof(DvDif_Placement::Reading_State) == 144, "a field of Reading_State not compared here");
+    const auto put = [&](std::uint32_t timecode) {
+        return timecode == last_from ? last_to : timecode == open_from ? open_to : timecode;
+    };
+    return kept.Events == reading.Events && kept.Blocks == reading.Blocks &&
+           kept.Frames_Opened == reading.Frames_Opened && kept.Opened_At == reading.Opened_At &&
+           kept.Frame_Exists == reading.Frame_Exists && put(kept.Ahead_Timecode) == reading.Ahead_Timecode &&
+           kept.Ahead_Timecode_Conflict == reading.Ahead_Timecode_Conflict && kept.Max_End == reading.Max_End &&
+           put(kept.Open_Timecode) == reading.Open_Timecode &&
+           kept.Open_Timecode_Conflict == reading.Open_Timecode_Conflict && kept.Leading_Free == reading.Leading_Free &&
+           kept.After_Cut_Start == reading.After_Cut_Start && kept.After_Last_First == reading.After_Last_First &&
+           kept.Stream_Start == reading.Stream_Start && put(kept.Last_Timecode) == reading.Last_Timecode &&
+           kept.Last_Pair_First == reading.Last_Pair_First &&
+           kept.Frames_Without_Timecode == reading.Frames_Without_Timecode &&
+           kept.Last_Was_Insert == reading.Last_Was_Insert && kept.Insert_Places == reading.Insert_Places &&
+           put(kept.Passed_Timecode) == reading.Passed_Timecode && kept.Last_Was_Copy == reading.Last_Was_Copy &&
+           kept.Copy_Next == reading.Copy_Next && kept.Junk_From == reading.Junk_From &&
+           kept.Junk_Long == reading.Junk_Long && kept.Noise_End == reading.Noise_End &&
+           kept.Copy_Ahead_End == reading.Copy_Ahead_End && kept.Copy_Joined == reading.Copy_Joined &&
+           kept.Score_Events == reading.Score_Events && kept.Score_Blocks == reading.Score_Blocks &&
+           kept.Displaced == reading.Displaced;
+}
+
 } // namespace
 
 // Whether the step to make may be one the frame before made: after a whole frame (the frame before it known),
@@ -3236,10 +3264,10 @@ DvDif_Placement::Frame_Step_Match DvDif_Placement::Frame_Step_Matches(Frame_Step
     for (std::size_t k = 0; k < start.size(); ++k) {
         const Reading& reading = start[k];
         const Reading& kept = step.Before[k];
-        Reading_State state = kept;
-        Frame_Timecodes_Put(state, step.Last_Timecode, step.Open_Timecode, Base.Last_Timecode, Base.Open_Timecode);
-        if (!(state == static_cast<const Reading_State&>(reading)) || reading.Actions != kept.Actions ||
-            reading.Open != kept.Open || reading.Before != kept.Before || reading.Ahead != kept.Ahead)
+        if (!Same_State_Put(kept, reading, step.Last_Timecode, step.Open_Timecode, Base.Last_Timecode,
+                            Base.Open_Timecode) ||
+            reading.Actions != kept.Actions || reading.Open != kept.Open || reading.Before != kept.Before ||
+            reading.Ahead != kept.Ahead)
             return Frame_Step_Match::Differs;
     }
     return key_differs ? Frame_Step_Match::Differs : Frame_Step_Match::Same;
