@@ -365,7 +365,9 @@ inline bool Goes_On_After(const DvDif_Record& before, const std::uint8_t* unit, 
 // own; the rest is as Fill_Unit_Record left it.
 // The place is stepped in the word of the kind and the place (no carry: a place that follows is at most the DIF
 // sequence's last), the word the undecided queue then reads: a byte stored alone into it would hold that read up.
-inline void Fill_Following_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
+// Inline wherever it is called: every unit of a run pushed straight in comes through it, and a call there costs as
+// much as its own work.
+[[gnu::always_inline]] inline void Fill_Following_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
     static_assert(offsetof(DvDif_Record, In_Sequence) == offsetof(DvDif_Record, Type) + 3 &&
                   std::endian::native == std::endian::little);
     std::uint32_t kind;
