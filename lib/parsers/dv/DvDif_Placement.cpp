@@ -3779,7 +3779,9 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                     --slot.Fragment;
                 ++kept;
             }
-            other.Open.resize(kept);
+            // Mostly one segment or none, kept: the list is cut only where one was let go of, and segments are
+            // joined only where two may be.
+            if (kept != other.Open.size()) other.Open.resize(kept);
             if (action == Action::New_Frame) {
                 other.Before.clear(); // the frame before is the committed one's now
             } else {
@@ -3791,7 +3793,7 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                     --slot.Fragment;
                     ++kept;
                 }
-                other.Before.resize(kept);
+                if (kept != other.Before.size()) other.Before.resize(kept);
             }
             for (Segment& segment : other.Ahead) { // the fragment held for the next frame is held committed now
                 if (segment.Fragment == Committed_Ahead) continue;
@@ -3800,8 +3802,8 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
                 else
                     --segment.Fragment;
             }
-            Join_Committed_Ahead(other.Open);
-            Join_Committed_Ahead(other.Ahead);
+            if (other.Open.size() > 1) Join_Committed_Ahead(other.Open);
+            if (other.Ahead.size() > 1) Join_Committed_Ahead(other.Ahead);
             // Its cost as it stands changes as its events do: its open frame's stretches and runs are the same, some
             // of them committed now.
             other.Score_Events += (joined ? 1 : 0) - start.Events;
@@ -3836,12 +3838,6 @@ void DvDif_Placement::Commit_First(const Reading& reading) {
         Sort_By_Score(Readings);
     }
     if (Readings.empty()) Start_Reading(Readings.emplace_back());
-}
-
-DvDif_Placement::Reading DvDif_Placement::Start_Reading() const {
-    Reading start;
-    Start_Reading(start);
-    return start;
 }
 
 // Into a reading whose lists keep their room (the commit makes two every fragment).
@@ -4668,35 +4664,104 @@ void DvDif_Placement::Release_Ahead_Packets() {
     Base.Ahead_Packet_Records = 0;
 }
 
-void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in,
-                                       std::uint32_t tail, bool tail_put_in) {
+// Records that count nowhere (a copy, bytes of no frame), window entries first to end: one decision for each stretch
+// of them in a row (the two entries of a record split across a frame's end are two).
+[[gnu::always_inline]] inline void DvDif_Placement::Decide_Nowhere(std::size_t first, std::size_t end,
+                                                                   DvDif_Decision::Kind kind) {
+    for (std::size_t k = first; k < end;) {
+        std::size_t next = k + 1;
+        while (next < end && Window[next].Record == Window[next - 1].Record + 1)
+            ++next;
+        DvDif_Decision& decision = Decisions.emplace_back();
+        decision.Type = kind;
+        decision.Record = Window[k].Record;
+        decision.Frame = Base.Frame;
+        decision.Count = Window[k].Count;
+        decision.Records = static_cast<std::uint32_t>(next - k);
+        k = next;
+    }
+}
+
+// The committed fragment's records leave the window (they are the window's first ones, count entries with those
+// before them).
+[[gnu::always_inline]] inline void DvDif_Placement::Let_Go_Committed(std::size_t count) {
+    Window.erase_front(count);
+    Entry_Base += count;
+    Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
+}
+
+// Commit_Fragment's bytes put in, apart from its other actions: each short run of a capture going back after a whole
+// frame is committed so (thousands a stream), and a function of its own saves and reloads fewer registers than the
+// whole commit does. The fragment's fields are read once: it may be the list's own, which every store here might
+// change as far as the compiler knows.
+void DvDif_Placement::Commit_Insert(const Fragment& fragment) {
     ++Base_Version;
+    const Fragment::Kind type = fragment.Type;
+    const bool placed = type == Fragment::Kind::Placed;
+    const std::uint32_t first_place = fragment.First_Place, places = fragment.Places, timecode = fragment.Timecode;
     const std::size_t first = fragment.First_Record - Entry_Base;
-    // Records that count nowhere (a copy, bytes of no frame): one decision for each stretch of them in a row (the
-    // two entries of a record split across a frame's end are two).
-    const auto decide_all = [&](DvDif_Decision::Kind kind) {
-        const std::size_t end = first + fragment.Records;
-        for (std::size_t k = first; k < end;) {
-            std::size_t next = k + 1;
-            while (next < end && Window[next].Record == Window[next - 1].Record + 1)
-                ++next;
-            DvDif_Decision& decision = Decisions.emplace_back();
-            decision.Type = kind;
-            decision.Record = Window[k].Record;
-            decision.Frame = Base.Frame;
-            decision.Count = Window[k].Count;
-            decision.Records = static_cast<std::uint32_t>(next - k);
-            k = next;
-        }
-    };
-    const std::uint32_t junk_from = fragment.Type == Fragment::Kind::Junk && !Base.Last_Was_Insert &&
-                                            Base.Frame_Exists && Base.In_Order
+    const std::size_t end = first + fragment.Records;
+    const std::uint32_t junk_from = type == Fragment::Kind::Junk && !Base.Last_Was_Insert && Base.Frame_Exists &&
+                                            Base.In_Order
                                         ? Base.Next_Place
                                         : DvDif_No_Place;
     const std::uint32_t junk_before = Base.Junk_From, noise_before = Base.Noise_End;
     const bool long_before = Base.Junk_Long;
-    Base.Junk_From = action == Action::Insert ? junk_from : DvDif_No_Place;
-    Base.Junk_Long = Base.Junk_From != DvDif_No_Place && fragment.Places >= Noise_Bytes;
+    Base.Junk_From = junk_from;
+    Base.Junk_Long = junk_from != DvDif_No_Place && places >= Noise_Bytes;
+    Base.Noise_End = DvDif_No_Place;
+    // Bytes of no block left where a run stopped, marked as Commit_Fragment marks them.
+    const bool junk_mark = Base.Junk_Mark;
+    Base.Junk_Mark = false;
+    Decide_Nowhere(first, end, DvDif_Decision::Kind::None);
+    if (Base.Frame_Exists) {
+        if (Base.Filled_Count >= Places_Per_Frame) {
+            // After a whole frame: the next frame's first blocks tell which frame the bytes mark.
+            if (!Base.Mark_Next) Base.Mark_Next_Gap = true;
+            Base.Mark_Next = true;
+            if (placed) {
+                const Window_Record& block = Window[first];
+                Base.Mark_Next_Block = true;
+                Base.Mark_Next_Place = block.Place;
+                Base.Mark_Next_Digest = block.Digest;
+            }
+        } else if (junk_from != DvDif_No_Place) {
+            Base.Junk_Mark = true;
+        } else {
+            Emit_Mark(Base.Frame);
+        }
+    }
+    const bool last_was_insert = Base.Last_Was_Insert;
+    const bool goes_on = Insert_Goes_On(last_was_insert, placed && timecode == DvDif_No_Timecode, first_place, places,
+                                        Base.Insert_Places);
+    // As a reading weighs it: bytes that go on the insertion keep the place where it began.
+    const bool noise = placed && !goes_on && last_was_insert && Noise_Goes_On(junk_before, long_before, places);
+    if (last_was_insert && long_before && !(placed && !goes_on && !noise)) {
+        Base.Junk_From = junk_before;
+        Base.Junk_Long = true;
+        Base.Noise_End = noise ? first_place + places : noise_before;
+    }
+    Base.Last_Was_Insert = true;
+    Base.In_Order = false;
+    if (placed)
+        Base.Passed_Timecode = Passing(Base.Passed_Timecode, timecode,
+                                       Base.Open_Timecode != DvDif_No_Timecode ? Base.Open_Timecode
+                                                                               : Base.Last_Timecode);
+    if (junk_mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
+    Let_Go_Committed(end);
+}
+
+void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in,
+                                       std::uint32_t tail, bool tail_put_in) {
+    if (action == Action::Insert) {
+        Commit_Insert(fragment);
+        return;
+    }
+    ++Base_Version;
+    const std::size_t first = fragment.First_Record - Entry_Base;
+    const auto decide_all = [&](DvDif_Decision::Kind kind) { Decide_Nowhere(first, first + fragment.Records, kind); };
+    Base.Junk_From = DvDif_No_Place;
+    Base.Junk_Long = false;
     Base.Noise_End = DvDif_No_Place;
     // Bytes of no block where a run stopped in a frame not yet whole are what a loss left of a block: they mark that
     // block's frame, the one the next run goes on in, or the next one when the loss ran across its start (the next
@@ -4709,44 +4774,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     }
     switch (action) {
     case Action::Insert:
-        decide_all(DvDif_Decision::Kind::None);
-        if (Base.Frame_Exists) {
-            if (Base.Filled_Count >= Places_Per_Frame) {
-                // After a whole frame: the next frame's first blocks tell which frame the bytes mark.
-                if (!Base.Mark_Next) Base.Mark_Next_Gap = true;
-                Base.Mark_Next = true;
-                if (fragment.Type == Fragment::Kind::Placed) {
-                    const Window_Record& block = Window[first];
-                    Base.Mark_Next_Block = true;
-                    Base.Mark_Next_Place = block.Place;
-                    Base.Mark_Next_Digest = block.Digest;
-                }
-            } else if (junk_from != DvDif_No_Place) {
-                Base.Junk_Mark = true;
-            } else {
-                Emit_Mark(Base.Frame);
-            }
-        }
-        {
-            const bool placed = fragment.Type == Fragment::Kind::Placed;
-            const bool goes_on = Insert_Goes_On(Base.Last_Was_Insert, placed && fragment.Timecode == DvDif_No_Timecode,
-                                                fragment.First_Place, fragment.Places, Base.Insert_Places);
-            // As a reading weighs it: bytes that go on the insertion keep the place where it began.
-            const bool noise = placed && !goes_on && Base.Last_Was_Insert &&
-                               Noise_Goes_On(junk_before, long_before, fragment.Places);
-            if (Base.Last_Was_Insert && long_before && !(placed && !goes_on && !noise)) {
-                Base.Junk_From = junk_before;
-                Base.Junk_Long = true;
-                Base.Noise_End = noise ? fragment.First_Place + fragment.Places : noise_before;
-            }
-        }
-        Base.Last_Was_Insert = true;
-        Base.In_Order = false;
-        if (fragment.Type == Fragment::Kind::Placed)
-            Base.Passed_Timecode = Passing(Base.Passed_Timecode, fragment.Timecode,
-                                           Base.Open_Timecode != DvDif_No_Timecode ? Base.Open_Timecode
-                                                                                   : Base.Last_Timecode);
-        break;
+        break; // Commit_Insert's
     case Action::Copy:
         decide_all(DvDif_Decision::Kind::Copy);
         if (Base.Frame_Exists && fragment.First_Place >= Base.Max_End &&
@@ -4877,11 +4905,7 @@ void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, s
     }
     }
     if (junk_mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
-    // The fragment's records leave the window (they are the window's first ones).
-    const std::size_t count = first + fragment.Records;
-    Window.erase_front(count);
-    Entry_Base += count;
-    Decided_Until = Window.empty() ? Record_Count : Window.front().Record;
+    Let_Go_Committed(first + fragment.Records);
 }
 
 // The committed state in which Commit_Turn may commit a packet: an open frame, no bytes of no block before it.

@@ -780,10 +780,14 @@ private:
     // Whether a reading scores no more than another: fewer events, then fewer blocks.
     static bool Scores_At_Most(const Reading& a, const Reading& b);
     static void Join_Committed_Ahead(DvDif_Pooled_List<Segment>& segments);
-    Reading Start_Reading() const;
     void Start_Reading(Reading& start) const;
     void Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in = false,
                          std::uint32_t tail = 0, bool tail_put_in = false);
+    // Commit_Fragment's Action::Insert. Out of line, with what it calls inline in it (the decisions' append among
+    // them, which out of line saves and restores six registers for each decision).
+    [[gnu::noinline, gnu::flatten]] void Commit_Insert(const Fragment& fragment);
+    void Decide_Nowhere(std::size_t first, std::size_t end, DvDif_Decision::Kind kind);
+    void Let_Go_Committed(std::size_t count);
     bool Turns_Commit_Plain() const;
     // A packet taken in turn, checked as one (Turn_Action: a packet of plain blocks at its places in order, one time
     // code at most), as its commit reads it: where its records begin (a window entry number), its first place, its
