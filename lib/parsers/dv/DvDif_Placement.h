@@ -1159,7 +1159,8 @@ private:
     mutable std::uint32_t Frame_Step_Timecodes_Last = 0, Frame_Step_Timecodes_Open = 0, Frame_Step_Timecodes_Rate = 0;
     mutable bool Frame_Step_Timecodes_Valid = false;
     bool Frame_Step_Open() const;
-    bool Frame_Step_Records_Open(std::size_t from) const;
+    // Cold, as the key made and the step kept: they run where a step is made, not where one is taken.
+    [[gnu::cold]] bool Frame_Step_Records_Open(std::size_t from) const;
     // A plain block with no time code, at a place of the frame.
     bool Frame_Step_Block(const Window_Record& record) const {
         return record.Type == DvDif_Record::Kind::Block && record.Count == 1 &&
@@ -1179,10 +1180,10 @@ private:
     bool Frame_Digest_Places(const std::vector<Reading>& start, Frame_Digest_At& at) const;
     static std::uint64_t Frame_Digest_Word(const Window_Record& record, const Frame_Digest_At& at,
                                            const std::uint64_t* prev_digests, const std::uint8_t* prev_filled);
-    bool Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint64_t>& key) const;
+    [[gnu::cold]] bool Frame_Digest_Key(const std::vector<Reading>& start, std::vector<std::uint64_t>& key) const;
     enum class Frame_Step_Match : std::uint8_t { Closed, Differs, Same };
     Frame_Step_Match Frame_Step_Matches(Frame_Step& step, std::size_t index, const std::vector<Reading>& start) const;
-    void Frame_Step_Keep(Frame_Step& step, std::size_t index);
+    [[gnu::cold]] void Frame_Step_Keep(Frame_Step& step, std::size_t index);
     // The step over a fragment (from: as Step_Readings), or its readings taken from the frame before's same step.
     void Step_Or_Take(std::size_t index, const std::vector<Reading>* from);
 };
