@@ -367,12 +367,15 @@ inline bool Goes_On_After(const DvDif_Record& before, const std::uint8_t* unit, 
 // sequence's last), the word the undecided queue then reads: a byte stored alone into it would hold that read up.
 // Inline wherever it is called: every unit of a run pushed straight in comes through it, and a call there costs as
 // much as its own work.
-[[gnu::always_inline]] inline void Fill_Following_Unit_Record(DvDif_Record& record, const std::uint8_t* unit) {
+// places: how far on the unit lies (more than one where the units between were pushed at once): the place is stepped
+// by all of them in the one word, not by a byte store first, which the word's load would wait for.
+[[gnu::always_inline]] inline void Fill_Following_Unit_Record(DvDif_Record& record, const std::uint8_t* unit,
+                                                               std::uint32_t places = 1) {
     static_assert(offsetof(DvDif_Record, In_Sequence) == offsetof(DvDif_Record, Type) + 3 &&
                   std::endian::native == std::endian::little);
     std::uint32_t kind;
     std::memcpy(&kind, &record.Type, 4);
-    kind += 1u << 24;
+    kind += places << 24;
     std::memcpy(&record.Type, &kind, 4);
     record.Digest = Unit_Digest(unit);
     record.Timecode = (unit[0] >> 5) == 1 ? Unit_Timecode(unit) : No_Timecode;
@@ -889,9 +892,8 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                         push_block();
                         const std::uint32_t taken = units - 1; // the records pushed after the held one
                         Push_Following_Blocks(record, taken, buffer_file + at, next);
-                        record.In_Sequence = static_cast<std::uint8_t>(record.In_Sequence + taken);
                         next += taken * Block_Size;
-                        Fill_Following_Unit_Record(record, next);
+                        Fill_Following_Unit_Record(record, next, units);
                         expected += units;
                         bytes = next;
                         at += taken * Block_Size;
