@@ -2836,7 +2836,7 @@ bool DvDif_Placement::Repeat_Candidate(std::size_t closed) const {
     const std::vector<Reading>& readings =
         Readings_At_Step != No_Step_Readings ? Repeat_Steps[Readings_At_Step].After : Readings;
     return !readings.empty() && std::all_of(readings.begin(), readings.end(),
-                       [](const Reading& reading) { return reading.Actions.size() == 1; });
+                                            [](const Reading& reading) { return reading.Actions.size() == 1; });
 }
 
 // Two fragments, or two window records, alike in all a search step reads of them but their records' numbers.
@@ -3174,13 +3174,13 @@ bool DvDif_Placement::Frame_Digest_Places(const std::vector<Reading>& start, Fra
 // block's at the place c where runs go on. A digest whose bit is clear in the filter of those digests is none of
 // them: its bits of those places are clear, and are not asked one by one.
 [[gnu::always_inline]] inline std::uint64_t DvDif_Placement::Frame_Digest_Word(const Window_Record& record,
-                                                                              const Frame_Digest_At& at,
-                                                                              const std::uint64_t* prev_digests,
-                                                                              const std::uint8_t* prev_filled) {
+                                                                               const Frame_Digest_At& at,
+                                                                               const std::uint64_t* prev_digests,
+                                                                               const std::uint8_t* prev_filled) {
     const std::uint64_t digest = record.Digest;
     const std::uint32_t place = record.Place;
-    std::uint64_t word = (digest == prev_digests[place] ? 1u : 0u) | (prev_filled[place] ? 2u : 0u) |
-                         (digest == 0 ? 4u : 0u);
+    std::uint64_t word =
+        (digest == prev_digests[place] ? 1u : 0u) | (prev_filled[place] ? 2u : 0u) | (digest == 0 ? 4u : 0u);
     if (at.Filter >> Frame_Digest_Filter_Bit(digest) & 1)
         for (std::size_t c = 0; c < at.Count; ++c)
             word |= (std::uint64_t(digest == at.Digest[c]) | std::uint64_t(digest == at.Prev_Digest[c]) << 1)
@@ -4701,10 +4701,9 @@ void DvDif_Placement::Commit_Insert(const Fragment& fragment) {
     const std::uint32_t first_place = fragment.First_Place, places = fragment.Places, timecode = fragment.Timecode;
     const std::size_t first = fragment.First_Record - Entry_Base;
     const std::size_t end = first + fragment.Records;
-    const std::uint32_t junk_from = type == Fragment::Kind::Junk && !Base.Last_Was_Insert && Base.Frame_Exists &&
-                                            Base.In_Order
-                                        ? Base.Next_Place
-                                        : DvDif_No_Place;
+    const std::uint32_t junk_from =
+        type == Fragment::Kind::Junk && !Base.Last_Was_Insert && Base.Frame_Exists && Base.In_Order ? Base.Next_Place
+                                                                                                    : DvDif_No_Place;
     const std::uint32_t junk_before = Base.Junk_From, noise_before = Base.Noise_End;
     const bool long_before = Base.Junk_Long;
     Base.Junk_From = junk_from;
@@ -4744,15 +4743,15 @@ void DvDif_Placement::Commit_Insert(const Fragment& fragment) {
     Base.Last_Was_Insert = true;
     Base.In_Order = false;
     if (placed)
-        Base.Passed_Timecode = Passing(Base.Passed_Timecode, timecode,
-                                       Base.Open_Timecode != DvDif_No_Timecode ? Base.Open_Timecode
-                                                                               : Base.Last_Timecode);
+        Base.Passed_Timecode =
+            Passing(Base.Passed_Timecode, timecode,
+                    Base.Open_Timecode != DvDif_No_Timecode ? Base.Open_Timecode : Base.Last_Timecode);
     if (junk_mark && Base.Frame_Exists) Emit_Mark(Base.Frame);
     Let_Go_Committed(end);
 }
 
 void DvDif_Placement::Commit_Fragment(const Fragment& fragment, Action action, std::uint32_t copied, bool put_in,
-                                       std::uint32_t tail, bool tail_put_in) {
+                                      std::uint32_t tail, bool tail_put_in) {
     if (action == Action::Insert) {
         Commit_Insert(fragment);
         return;

@@ -1163,8 +1163,8 @@ private:
     [[gnu::cold]] bool Frame_Step_Records_Open(std::size_t from) const;
     // A plain block with no time code, at a place of the frame.
     bool Frame_Step_Block(const Window_Record& record) const {
-        return record.Type == DvDif_Record::Kind::Block && record.Count == 1 &&
-               record.Timecode == DvDif_No_Timecode && record.Place < Places_Per_Frame;
+        return record.Type == DvDif_Record::Kind::Block && record.Count == 1 && record.Timecode == DvDif_No_Timecode &&
+               record.Place < Places_Per_Frame;
     }
     // What a record's digest is compared with at the places where runs go on (Frame_Digest_Key), read once: their
     // digests, the key's first word (their count, and bit 8 + c: the frame before filled place c), and a filter of
@@ -1176,7 +1176,9 @@ private:
         std::uint64_t Filter = 0;
     };
     // A digest's top bits: its last word's, multiplied in (Unit_Digest), are mixed best.
-    static constexpr unsigned Frame_Digest_Filter_Bit(std::uint64_t digest) { return static_cast<unsigned>(digest >> 58); }
+    static constexpr unsigned Frame_Digest_Filter_Bit(std::uint64_t digest) {
+        return static_cast<unsigned>(digest >> 58);
+    }
     bool Frame_Digest_Places(const std::vector<Reading>& start, Frame_Digest_At& at) const;
     static std::uint64_t Frame_Digest_Word(const Window_Record& record, const Frame_Digest_At& at,
                                            const std::uint64_t* prev_digests, const std::uint8_t* prev_filled);

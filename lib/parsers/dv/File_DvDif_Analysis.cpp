@@ -370,7 +370,7 @@ inline bool Goes_On_After(const DvDif_Record& before, const std::uint8_t* unit, 
 // places: how far on the unit lies (more than one where the units between were pushed at once): the place is stepped
 // by all of them in the one word, not by a byte store first, which the word's load would wait for.
 [[gnu::always_inline]] inline void Fill_Following_Unit_Record(DvDif_Record& record, const std::uint8_t* unit,
-                                                               std::uint32_t places = 1) {
+                                                              std::uint32_t places = 1) {
     static_assert(offsetof(DvDif_Record, In_Sequence) == offsetof(DvDif_Record, Type) + 3 &&
                   std::endian::native == std::endian::little);
     std::uint32_t kind;
