@@ -747,13 +747,16 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
             const std::uint64_t last_at = size - Block_Size; // the last unit whole in the view
             // The held unit is numbered as pushed; each record after it, the next number. Unmarked, it is a plain
             // block (no flag set), which the open fragment takes by a shorter way.
-            if (anew || Placement.Keeping()) {
-                S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
-                Placement.Push_In_Run(record);
-            } else {
-                S.Undecided.Push_Block(record, Placement.Pushed(), file_offset, bytes);
-                Placement.Push_In_Run_Block(record);
-            }
+            const auto push_held = [&](bool marked) __attribute__((always_inline)) {
+                if (marked) {
+                    S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
+                    Placement.Push_In_Run(record);
+                } else {
+                    S.Undecided.Push_Block(record, Placement.Pushed(), file_offset, bytes);
+                    Placement.Push_In_Run_Block(record);
+                }
+            };
+            push_held(anew || Placement.Keeping());
             --room;
             for (;;) {
                 // The record made next follows the one pushed in its DIF sequence, unless made anew; either way it
@@ -857,13 +860,7 @@ std::uint64_t DvDif_Analysis::Read_Pushed_Run(const Unit_View& view, std::uint64
                             break;
                         }
                         // With room, pushed as at the loop's entry (a plain block), the unit after it then held.
-                        if (Placement.Keeping()) {
-                            S.Undecided.push_back(record, Placement.Pushed(), file_offset, bytes);
-                            Placement.Push_In_Run(record);
-                        } else {
-                            S.Undecided.Push_Block(record, Placement.Pushed(), file_offset, bytes);
-                            Placement.Push_In_Run_Block(record);
-                        }
+                        push_held(Placement.Keeping());
                         --room;
                         follows_pushed = true;
                         Fill_Following_Unit_Record(record, next);
